@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need (only the missing ones),
+# then configures and builds. Sourced by ./run.sh and ./test.sh.
+set -euo pipefail
+
+PALLOMAR_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+JOBS=$(nproc 2>/dev/null || echo 2)
+
+PALLOMAR_PACKAGES=(
+  build-essential cmake pkg-config clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libsdl2-mixer-dev libjpeg62-turbo-dev libpng-dev
+  libfreetype-dev libfontconfig-dev
+  fonts-dejavu-core fonts-liberation fonts-liberation2
+  xvfb xdotool xauth
+)
+
+# install_packages NAME...: apt-get install of those not yet installed, as root or
+# through sudo.
+install_packages() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# build_tree DIR [CMAKE OPTIONS...]: configure once, then build incrementally.
+build_tree() {
+  local dir=$1; shift
+  if [ ! -f "$PALLOMAR_ROOT/$dir/CMakeCache.txt" ]; then
+    cmake -S "$PALLOMAR_ROOT" -B "$PALLOMAR_ROOT/$dir" "$@"
+  else
+    cmake "$PALLOMAR_ROOT/$dir" "$@" >/dev/null
+  fi
+  cmake --build "$PALLOMAR_ROOT/$dir" -j "$JOBS"
+}
