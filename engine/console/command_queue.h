@@ -1,0 +1,37 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+
+// Lines of standard input, read on a thread of their own so that a running search
+// sees "stop" at its next message pump. HasWaiting is one relaxed atomic load: the
+// pump calls it after every move searched. End of input arrives as "quit".
+class CommandQueue {
+public:
+    explicit CommandQueue(int inputFd);
+    ~CommandQueue();
+    CommandQueue(const CommandQueue&) = delete;
+    CommandQueue& operator=(const CommandQueue&) = delete;
+
+    bool HasWaiting() const { return waiting.load(std::memory_order_relaxed) != 0; }
+    // Takes the oldest line; false when none waits.
+    bool TryPop(std::string& line);
+    // Waits for a line.
+    std::string Pop();
+
+private:
+    void Read();
+    void Push(std::string line);
+
+    int inputFd;
+    int wakeFds[2] = {-1, -1};  // written by the destructor to end the reader
+    std::mutex mutex;
+    std::condition_variable arrived;
+    std::deque<std::string> lines;
+    std::atomic<int> waiting{0};
+    std::thread reader;
+};

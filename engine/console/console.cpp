@@ -1,0 +1,712 @@
+#include "engine/console/console.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cinttypes>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "engine/evaluation.h"
+#include "engine/random.h"
+#include "engine/time_control.h"
+#include "rules/attack_table.h"
+#include "rules/fen.h"
+#include "rules/move_generator.h"
+#include "rules/perft.h"
+
+namespace {
+
+constexpr char EngineName[] = "Velmar 1.2a";
+constexpr int MaxSearchDepth = SearchPlies;
+constexpr int MaxPerftDepth = 10;
+constexpr int DefaultBenchDepth = 5;
+// Moves a clock has to last when the GUI does not say.
+constexpr int64_t DefaultMovesToGo = 30;
+
+// Positions of the bench: the start, the middle game, tactics and endings.
+constexpr const char* BenchPositions[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+    "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    "r1bq1rk1/pp2nppp/2n1p3/3pP3/2pP4/P1P2N2/2Q1BPPP/R1B1K2R w KQ - 0 10",
+    "8/8/1p1k4/p1p1p3/P1P1P3/1P1K4/8/8 w - - 0 1",
+};
+
+int64_t MonotonicMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::vector<std::string> Words(const std::string& line)
+{
+    std::istringstream in(line);
+    return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
+}
+
+// A whole non-negative number, or -1.
+int64_t Number(const std::string& text)
+{
+    if (text.empty() || text.size() > 12)
+        return -1;
+    char* end = nullptr;
+    errno = 0;
+    long long value = std::strtoll(text.c_str(), &end, 10);
+    if (*end != '\0' || errno != 0)
+        return -1;
+    return value < 0 ? 0 : value;
+}
+
+// The legal move of board that UCI text names (e2e4, e7e8q), or the null move.
+Move ParseUciMove(const Board& board, const std::string& text)
+{
+    if (text.size() != 4 && text.size() != 5)
+        return NullMove;
+    Square start = ParseSquare(text[0], text[1]);
+    Square dest = ParseSquare(text[2], text[3]);
+    int promotion = NoPiece;
+    if (text.size() == 5) {
+        const char* letters = "nbrq";
+        const char* at = std::strchr(letters, text[4]);
+        if (at == nullptr)
+            return NullMove;
+        promotion = Knight + static_cast<int>(at - letters);
+    }
+    if (start == InvalidSquare || dest == InvalidSquare)
+        return NullMove;
+    Move list[MoveCapacity];
+    int count = MoveGenerator(board).GenerateMoves(list, false);
+    for (int i = 0; i < count; ++i) {
+        if (list[i].start != start || list[i].dest != dest || list[i].promotion != promotion)
+            continue;
+        Board trial = board;
+        MakeMove(trial, ReversibleMove(trial, list[i]));
+        return LeftKingSafe(trial) ? list[i] : NullMove;
+    }
+    return NullMove;
+}
+
+Move FirstLegalMove(const Board& board)
+{
+    Move list[MoveCapacity];
+    int count = MoveGenerator(board).GenerateMoves(list, false);
+    for (int i = 0; i < count; ++i) {
+        Board trial = board;
+        MakeMove(trial, ReversibleMove(trial, list[i]));
+        if (LeftKingSafe(trial))
+            return list[i];
+    }
+    return NullMove;
+}
+
+// Why the engine cannot take board, or nullptr: both kings present, once, and the
+// side not to move not in check.
+const char* Unplayable(const Board& board)
+{
+    int kings[2] = {0, 0};
+    for (int sq = 0; sq < 64; ++sq)
+        if (TypeOf(board.squares[sq]) == King)
+            ++kings[SideOf(board.squares[sq])];
+    if (kings[White] != 1 || kings[Black] != 1)
+        return "each side needs exactly one king";
+    Side waiting = Opponent(board.sideToMove);
+    if (AttackCount(board, board.kingSquare[waiting], board.sideToMove) > 0)
+        return "the side not to move is in check";
+    return nullptr;
+}
+
+}  // namespace
+
+// The console's side of the search seam: the search timer and the stop and quit
+// commands both arrive through the message pump, on the search's own thread.
+class Console::Host final : public SearchHost {
+public:
+    explicit Host(Console& owner)
+        : console(owner)
+    {
+    }
+
+    uint32_t StartTimer(HostWindow, uint32_t id, HostTimerCallback callback) override
+    {
+        for (Timer& t : timers) {
+            if (t.callback == nullptr) {
+                t = Timer{id, callback, MonotonicMs() + 1000};
+                return id;
+            }
+        }
+        return 0;
+    }
+
+    void KillTimer(HostWindow, uint32_t id) override
+    {
+        for (Timer& t : timers)
+            if (t.callback != nullptr && t.id == id)
+                t.callback = nullptr;
+    }
+
+    PumpResult PumpOneMessage() override
+    {
+        // The clock is read every 64th call only: the search calls this after every
+        // move it searches, far more often than a millisecond passes.
+        if ((++calls & 63) == 0)
+            CheckClock();
+        if (!console.queue.HasWaiting())
+            return PumpResult::Idle;
+        std::string line;
+        if (!console.queue.TryPop(line))
+            return PumpResult::Idle;
+        if (!console.DuringSearch(line))
+            console.deferred.push_back(std::move(line));
+        return PumpResult::Dispatched;
+    }
+
+    void PostCloseToMainWindow() override { console.quitting = true; }
+
+    void ShowWarning(HostWindow, const char* text, const char*) override { console.Print("info string %s\n", text); }
+
+    int64_t Now() override { return static_cast<int64_t>(std::time(nullptr)); }
+
+    // Milliseconds after start at which the search must end, 0 for no limit.
+    void Limit(int64_t start, int64_t stopAt)
+    {
+        searchStart = start;
+        deadline = stopAt;
+    }
+
+private:
+    struct Timer {
+        uint32_t id = 0;
+        HostTimerCallback callback = nullptr;
+        int64_t due = 0;
+    };
+
+    void CheckClock()
+    {
+        int64_t now = MonotonicMs();
+        for (Timer& t : timers) {
+            if (t.callback != nullptr && now >= t.due) {
+                t.due += 1000;
+                t.callback(t.id);
+            }
+        }
+        // A GUI's move time is a hard limit; the engine's own budget counts whole
+        // seconds. Ending by time, not by Stop, keeps the search's result normal.
+        if (deadline > 0 && now - searchStart >= deadline)
+            console.engine.timeUp = 1;
+    }
+
+    Console& console;
+    Timer timers[8];
+    uint32_t calls = 0;
+    int64_t searchStart = 0;
+    int64_t deadline = 0;
+};
+
+class Console::Observer final : public SearchObserver {
+public:
+    explicit Observer(Console& owner)
+        : console(owner)
+    {
+    }
+
+    void OnIteration(const SearchEngine& search, const SearchResult& done) override
+    {
+        // An iteration cut short by stop or time has no settled score to show.
+        if (quiet || search.timeUp)
+            return;
+        int64_t ms = std::max<int64_t>(MonotonicMs() - start, 0);
+        int64_t nps = ms > 0 ? int64_t{search.nodes} * 1000 / ms : 0;
+        char score[32];
+        // Scores count 64 to a pawn; a mate is 10000 minus the plies to it.
+        int32_t value = done.value;
+        if (value > 9900 || value < -9900) {
+            int plies = 10000 - std::abs(value);
+            int moves = (plies + 1) / 2;
+            std::snprintf(score, sizeof score, "mate %d", value > 0 ? moves : -moves);
+        } else {
+            std::snprintf(score, sizeof score, "cp %d", value * 100 / 64);
+        }
+        std::string pv;
+        for (int i = 0; i < SearchPlies && !search.principalVariation[i].IsNull(); ++i)
+            pv += " " + MoveText(search.principalVariation[i]);
+        console.Print("info depth %d score %s nodes %d nps %" PRId64 " time %" PRId64 " pv%s\n", search.iterationDepth,
+            score, search.nodes, nps, ms, pv.c_str());
+    }
+
+    int64_t start = 0;
+    bool quiet = false;
+
+private:
+    Console& console;
+};
+
+Console::Console(int inputFd, std::FILE* output, const std::string& bookDir)
+    : queue(inputFd)
+    , out(output)
+    , host(std::make_unique<Host>(*this))
+    , observer(std::make_unique<Observer>(*this))
+{
+    SetSearchHost(host.get());
+    engine.SetObserver(observer.get());
+    auto loader = [&bookDir](const char* name) {
+        std::ifstream in(bookDir + "/" + name + ".bin", std::ios::binary);
+        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    book = std::make_unique<OpeningBook>(loader, [this](const char* text) { Print("info string %s\n", text); });
+    root.SetInitialPosition();
+    board = root;
+    GameHistory().Clear();
+}
+
+Console::~Console()
+{
+    SetSearchTrace(nullptr);
+    engine.SetObserver(nullptr);
+    SetSearchHost(nullptr);
+}
+
+void Console::Run()
+{
+    while (!quitting) {
+        std::string line;
+        if (!deferred.empty()) {
+            line = std::move(deferred.front());
+            deferred.pop_front();
+        } else {
+            line = queue.Pop();
+        }
+        if (!Execute(line))
+            quitting = true;
+    }
+}
+
+std::string Console::MoveText(const Move& move)
+{
+    if (move.IsNull())
+        return "0000";
+    std::string text = {FileLetter(move.start), RankDigit(move.start), FileLetter(move.dest), RankDigit(move.dest)};
+    if (move.promotion >= Knight && move.promotion <= Queen)
+        text += "nbrq"[move.promotion - Knight];
+    return text;
+}
+
+void Console::Print(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(out, format, args);
+    va_end(args);
+    std::fflush(out);
+}
+
+bool Console::Execute(const std::string& line)
+{
+    std::vector<std::string> words = Words(line);
+    if (words.empty())
+        return true;
+    const std::string& command = words[0];
+    if (command == "quit")
+        return false;
+    if (command == "uci") {
+        Uci();
+    } else if (command == "isready") {
+        Print("readyok\n");
+    } else if (command == "ucinewgame") {
+        root.SetInitialPosition();
+        board = root;
+        played.clear();
+        GameHistory().Clear();
+        result.Clear();
+    } else if (command == "setoption") {
+        SetOption(words);
+    } else if (command == "position") {
+        Position(words);
+    } else if (command == "go") {
+        Go(words);
+    } else if (command == "stop") {
+        // Nothing runs: a stop that arrives after the search ended.
+    } else if (command == "perft") {
+        int64_t depth = words.size() > 1 ? Number(words[1]) : -1;
+        if (depth < 1 || depth > MaxPerftDepth)
+            Print("info string perft needs a depth from 1 to %d\n", MaxPerftDepth);
+        else
+            RunPerft(static_cast<int>(depth));
+    } else if (command == "d") {
+        Display();
+    } else if (command == "eval") {
+        Evaluation();
+    } else if (command == "bench") {
+        Bench(words);
+    } else if (command == "trace" && words.size() == 2 && (words[1] == "on" || words[1] == "off")) {
+        // The search's node-by-node trace, on the console's output.
+        SetSearchTrace(words[1] == "on" ? out : nullptr);
+    } else {
+        Print("info string unknown command: %s\n", command.c_str());
+    }
+    return !quitting;
+}
+
+bool Console::DuringSearch(const std::string& line)
+{
+    std::vector<std::string> words = Words(line);
+    if (words.empty())
+        return true;
+    if (words[0] == "stop") {
+        stopRequested = true;
+        engine.Stop();
+        return true;
+    }
+    if (words[0] == "quit") {
+        quitting = true;
+        stopRequested = true;
+        engine.Stop();
+        return true;
+    }
+    if (words[0] == "isready") {
+        Print("readyok\n");
+        return true;
+    }
+    return false;
+}
+
+void Console::AwaitStop()
+{
+    while (!stopRequested && !quitting) {
+        std::string line = queue.Pop();
+        if (!DuringSearch(line))
+            deferred.push_back(std::move(line));
+    }
+}
+
+void Console::Uci()
+{
+    Print("id name %s\n", EngineName);
+    Print("id author the Pallomar developers\n");
+    Print("option name OwnBook type check default true\n");
+    Print("option name Randomize type check default false\n");
+    Print("uciok\n");
+}
+
+void Console::SetOption(const std::vector<std::string>& words)
+{
+    // setoption name NAME [value VALUE]; names are compared without case.
+    auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+        return s;
+    };
+    if (words.size() < 3 || words[1] != "name") {
+        Print("info string setoption needs: setoption name NAME value VALUE\n");
+        return;
+    }
+    std::string name = lower(words[2]);
+    std::string value = words.size() >= 5 && words[3] == "value" ? lower(words[4]) : "";
+    bool on = value == "true";
+    if (name != "ownbook" && name != "randomize") {
+        Print("info string unknown option: %s\n", words[2].c_str());
+        return;
+    }
+    if (value != "true" && value != "false") {
+        Print("info string option %s takes the value true or false\n", words[2].c_str());
+        return;
+    }
+    if (name == "ownbook")
+        ownBook = on;
+    else
+        SetRandomizeMoves(on);
+}
+
+void Console::Position(const std::vector<std::string>& words)
+{
+    // position startpos|fen FIELDS... [moves MOVE...]; on any error the previous
+    // position stays.
+    size_t at = 1;
+    Board start;
+    if (at < words.size() && words[at] == "startpos") {
+        start.SetInitialPosition();
+        ++at;
+    } else if (at < words.size() && words[at] == "fen") {
+        std::string fen;
+        for (++at; at < words.size() && words[at] != "moves"; ++at)
+            fen += (fen.empty() ? "" : " ") + words[at];
+        std::string error;
+        if (!ReadFen(fen, start, &error)) {
+            Print("info string bad FEN (%s): %s\n", error.c_str(), fen.c_str());
+            return;
+        }
+        if (const char* why = Unplayable(start)) {
+            Print("info string bad FEN (%s): %s\n", why, fen.c_str());
+            return;
+        }
+    } else {
+        Print("info string position needs startpos or fen\n");
+        return;
+    }
+    std::vector<Move> moves;
+    Board now = start;
+    if (at < words.size()) {
+        if (words[at] != "moves") {
+            Print("info string unexpected word in position: %s\n", words[at].c_str());
+            return;
+        }
+        for (++at; at < words.size(); ++at) {
+            Move move = ParseUciMove(now, words[at]);
+            if (move.IsNull()) {
+                Print("info string illegal move in position: %s\n", words[at].c_str());
+                return;
+            }
+            moves.push_back(move);
+            MakeMove(now, ReversibleMove(now, move));
+        }
+    }
+    // The game's history holds the moves from the given start, for the search's
+    // repetition test and the clock budgets.
+    root = start;
+    board = now;
+    played = std::move(moves);
+    RebuildHistory();
+}
+
+void Console::RebuildHistory()
+{
+    GameHistory().Clear();
+    Board replay = root;
+    for (const Move& move : played) {
+        ReversibleMove rm(replay, move);
+        MakeMove(replay, rm);
+        GameHistory().Push(replay, rm);
+    }
+}
+
+void Console::Go(const std::vector<std::string>& words)
+{
+    int64_t depth = -1, moveTime = -1, movesToGo = -1;
+    int64_t time[2] = {-1, -1}, increment[2] = {0, 0};
+    bool infinite = false;
+    for (size_t i = 1; i < words.size(); ++i) {
+        const std::string& w = words[i];
+        auto value = [&]() -> int64_t {
+            if (i + 1 >= words.size())
+                return -1;
+            return Number(words[++i]);
+        };
+        int64_t v = 0;
+        if (w == "infinite" || w == "ponder") {
+            infinite = true;
+            continue;
+        }
+        if (w == "perft") {
+            v = value();
+            if (v < 1 || v > MaxPerftDepth)
+                Print("info string perft needs a depth from 1 to %d\n", MaxPerftDepth);
+            else
+                RunPerft(static_cast<int>(v));
+            return;
+        }
+        // Limits this engine does not offer: said so, and their arguments skipped.
+        if (w == "nodes" || w == "mate" || w == "searchmoves") {
+            Print("info string go %s is not supported, ignored\n", w.c_str());
+            if (w != "searchmoves" && i + 1 < words.size())
+                ++i;
+            while (w == "searchmoves" && i + 1 < words.size() && !ParseUciMove(board, words[i + 1]).IsNull())
+                ++i;
+            continue;
+        }
+        if (w != "depth" && w != "movetime" && w != "wtime" && w != "btime" && w != "winc" && w != "binc"
+            && w != "movestogo") {
+            Print("info string unknown word in go: %s\n", w.c_str());
+            continue;
+        }
+        v = value();
+        if (v < 0) {
+            Print("info string go %s needs a number\n", w.c_str());
+            return;
+        }
+        if (w == "depth")
+            depth = v;
+        else if (w == "movetime")
+            moveTime = v;
+        else if (w == "wtime")
+            time[White] = v;
+        else if (w == "btime")
+            time[Black] = v;
+        else if (w == "winc")
+            increment[White] = v;
+        else if (w == "binc")
+            increment[Black] = v;
+        else
+            movesToGo = v;
+    }
+
+    // The limit: a depth is Fixed Ply; a move time or a clock is Fixed Time per
+    // Move in whole seconds (at least 1) with the GUI's milliseconds as a hard stop;
+    // nothing, or infinite, searches to the deepest iteration until stop.
+    Side side = board.sideToMove;
+    TimeControl control;
+    int64_t stopAt = 0;
+    if (infinite) {
+        control = TimeControl{MaxSearchDepth, 0, FixedPly};
+    } else if (depth >= 0) {
+        control = TimeControl{static_cast<int32_t>(std::min<int64_t>(depth, MaxSearchDepth)), 0, FixedPly};
+    } else if (moveTime >= 0) {
+        control = TimeControl{static_cast<int32_t>(std::max<int64_t>(moveTime / 1000, 1)), 0, FixedTimePerMove};
+        stopAt = std::max<int64_t>(moveTime, 1);
+    } else if (time[side] >= 0) {
+        int64_t left = time[side];
+        int64_t share = left / (movesToGo > 0 ? movesToGo : DefaultMovesToGo) + increment[side] * 3 / 4;
+        share = std::min(share, left / 2);
+        control = TimeControl{static_cast<int32_t>(std::max<int64_t>(share / 1000, 1)), 0, FixedTimePerMove};
+        stopAt = std::max<int64_t>(std::min(2 * std::max<int64_t>(share, 1000), left / 2), 1);
+    } else {
+        infinite = true;
+        control = TimeControl{MaxSearchDepth, 0, FixedPly};
+    }
+
+    stopRequested = false;
+    Move best = NullMove;
+    if (ownBook && !infinite) {
+        best = book->BookMove(board);
+        if (!best.IsNull())
+            Print("info string book move\n");
+    }
+    if (best.IsNull())
+        best = Search(board, control, stopAt, false);
+    // A search stopped before its first root move, or one at a drawn root, gives no
+    // move; a GUI must still get one while the position has any.
+    if (best.IsNull())
+        best = FirstLegalMove(board);
+    if (infinite)
+        AwaitStop();
+    Print("bestmove %s\n", MoveText(best).c_str());
+}
+
+Move Console::Search(const Board& position, const TimeControl& control, int64_t stopAt, bool quiet)
+{
+    observer->start = MonotonicMs();
+    observer->quiet = quiet;
+    host->Limit(observer->start, stopAt);
+    Move best = engine.FindMove(nullptr, position, control, result, NullMove, false);
+    host->Limit(0, 0);
+    return best;
+}
+
+void Console::RunPerft(int depth)
+{
+    // Divided by hand, root move by root move, so that stop and quit are heard
+    // between them.
+    Board position = board;
+    Perft perft;
+    uint64_t total = 0;
+    Move list[MoveCapacity];
+    int count = MoveGenerator(position).GenerateMoves(list, false);
+    stopRequested = false;
+    for (int i = 0; i < count && !stopRequested && !quitting; ++i) {
+        ReversibleMove rm(position, list[i]);
+        MakeMove(position, rm);
+        if (LeftKingSafe(position)) {
+            uint64_t nodes = perft.Count(position, depth - 1);
+            Print("%s: %" PRIu64 "\n", MoveText(list[i]).c_str(), nodes);
+            total += nodes;
+        }
+        UnmakeMove(position, rm);
+        std::string line;
+        while (queue.TryPop(line))
+            if (!DuringSearch(line))
+                deferred.push_back(std::move(line));
+    }
+    Print("\nNodes searched: %" PRIu64 "\n", total);
+}
+
+void Console::Display()
+{
+    for (int row = 0; row < 8; ++row) {
+        std::string text = " ";
+        text += static_cast<char>('8' - row);
+        text += " ";
+        for (int col = 0; col < 8; ++col) {
+            Piece p = board.squares[row * 8 + col];
+            char c = IsPiece(p) ? PieceLetters[TypeOf(p)] : '.';
+            if (IsPiece(p) && SideOf(p) == Black)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            text += ' ';
+            text += c;
+        }
+        Print("%s\n", text.c_str());
+    }
+    Print("    a b c d e f g h\n");
+    Print("Fen: %s\n", WriteFen(board).c_str());
+    Print("Hash: %08" PRIx32 "\n", board.hash);
+    uint32_t signature = board.BookSignature();
+    const BookFile& file = book->File(board.sideToMove);
+    if (file.valid)
+        Print("Book signature: %" PRIu32 " (bucket %" PRIu32 ")\n", signature, signature % file.bucketCount);
+    else
+        Print("Book signature: %" PRIu32 " (no book for this side)\n", signature);
+}
+
+void Console::Evaluation()
+{
+    // Evaluate first: it leaves the endgame phase that the terms read.
+    int32_t total = Evaluate(board);
+    int32_t positional = PositionalScore(board);
+    Side s = board.sideToMove;
+    Print("Evaluate: %d (for %s, 64 to a pawn)\n", total, s == White ? "White" : "Black");
+    Print("%-12s %7s %7s\n", "term", "White", "Black");
+    struct Term {
+        const char* name;
+        int32_t (*score)(const Board&, int);
+    };
+    const Term terms[] = {
+        {"material", MaterialScore},
+        {"placement", PlacementTerm},
+        {"pieces", PieceTerm},
+        {"pawns", PawnTerm},
+        {"castling", CastlingTerm},
+        {"king safety", KingSafetyTerm},
+    };
+    for (const Term& t : terms)
+        Print("%-12s %7d %7d\n", t.name, t.score(board, White), t.score(board, Black));
+    int32_t hanging = HangingTerm(board, s);
+    Print("%-12s %7s %7s\n", "hanging", s == White ? std::to_string(hanging).c_str() : "-",
+        s == Black ? std::to_string(hanging).c_str() : "-");
+    Print("positional %d, endgame phase %s, threatened %d, trapped %s\n", positional,
+        evaluationState.endgamePhase ? "yes" : "no", evaluationState.threatenedCount,
+        evaluationState.trappedFlag ? "yes" : "no");
+}
+
+void Console::Bench(const std::vector<std::string>& words)
+{
+    int64_t depth = words.size() > 1 ? Number(words[1]) : DefaultBenchDepth;
+    if (depth < 1 || depth > MaxSearchDepth) {
+        Print("info string bench needs a depth from 1 to %d\n", MaxSearchDepth);
+        return;
+    }
+    int64_t nodes = 0;
+    int64_t start = MonotonicMs();
+    int index = 0;
+    for (const char* fen : BenchPositions) {
+        Board position;
+        ReadFen(fen, position);
+        GameHistory().Clear();
+        stopRequested = false;
+        Move best = Search(position, TimeControl{static_cast<int32_t>(depth), 0, FixedPly}, 0, true);
+        nodes += result.nodes;
+        Print("position %d: bestmove %s nodes %d\n", ++index, MoveText(best).c_str(), result.nodes);
+        if (stopRequested || quitting)
+            break;
+    }
+    int64_t ms = std::max<int64_t>(MonotonicMs() - start, 1);
+    Print("Nodes searched: %" PRId64 "\n", nodes);
+    Print("Time (ms): %" PRId64 "\n", ms);
+    Print("Nodes/second: %" PRId64 "\n", nodes * 1000 / ms);
+    // The bench used the game's history; the console's position gets it back.
+    RebuildHistory();
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/console/command_queue.h"
+#include "engine/opening_book.h"
+#include "engine/search_engine.h"
+#include "rules/board.h"
+#include "rules/move.h"
+
+// The engine console: the UCI protocol on standard input and output, plus the
+// commands perft, go perft, d, eval, bench and trace on|off for testing by hand.
+// Commands run on the calling thread; a search pumps the command queue after
+// every move it searches, so stop, quit and isready are answered while it runs and
+// every other line waits for the search to end.
+class Console {
+public:
+    // Reads commands from inputFd, writes to out; the books are bookDir/BOOKW.bin and
+    // bookDir/BOOKB.bin.
+    Console(int inputFd, std::FILE* out, const std::string& bookDir);
+    ~Console();
+
+    // Runs commands until quit or the end of input.
+    void Run();
+
+    // The UCI text of a move: e2e4, e7e8q; 0000 for the null move.
+    static std::string MoveText(const Move& move);
+
+private:
+    class Host;
+    class Observer;
+
+    // One command line; false once the console should end.
+    bool Execute(const std::string& line);
+    void Print(const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+    void Uci();
+    void SetOption(const std::vector<std::string>& words);
+    void Position(const std::vector<std::string>& words);
+    void Go(const std::vector<std::string>& words);
+    void RunPerft(int depth);
+    void Display();
+    void Evaluation();
+    void Bench(const std::vector<std::string>& words);
+    // The game's history: the played moves from root.
+    void RebuildHistory();
+
+    // Searches position under control; stopAt is the wall-clock limit in
+    // milliseconds after the start, 0 for none.
+    Move Search(const Board& position, const TimeControl& control, int64_t stopAt, bool quiet);
+    // Handles a line that arrives while a search runs; false for a line to keep.
+    bool DuringSearch(const std::string& line);
+    // After a search that must wait for stop: takes lines until stop or quit.
+    void AwaitStop();
+
+    CommandQueue queue;
+    std::FILE* out;
+    std::unique_ptr<Host> host;
+    std::unique_ptr<Observer> observer;
+    std::unique_ptr<OpeningBook> book;
+    SearchEngine engine;
+    SearchResult result;
+    Board board;
+    std::vector<Move> played;  // moves of the last position command, after its start
+    Board root;  // the start of those moves
+    std::deque<std::string> deferred;
+    bool ownBook = true;
+    bool quitting = false;
+    bool stopRequested = false;
+};

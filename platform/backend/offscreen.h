@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+#include "platform/gfx/color.h"
+#include "platform/gfx/geometry.h"
+#include "platform/window/message.h"
+
+// The offscreen desktop: no display at all. Tests inject input at desktop points,
+// move the virtual clock on, and read the framebuffer's pixels. Injected input waits
+// in the queue like real input; ProcessPending (window.h) or a loop handles it.
+namespace platform::offscreen {
+
+bool Active();
+
+void MouseMove(Point desktop);
+void MouseDown(Point desktop, MouseButton button = MouseButton::Left);
+void MouseUp(Point desktop, MouseButton button = MouseButton::Left);
+void Click(Point desktop, MouseButton button = MouseButton::Left);  // move, down, up
+void KeyDown(Key key, std::uint32_t modifiers = 0);
+void KeyUp(Key key, std::uint32_t modifiers = 0);
+void PressKey(Key key, std::uint32_t modifiers = 0);  // down, up
+void TypeText(std::string_view utf8);                 // Char messages, one per code point
+void ActivateApp(bool active);
+void CloseRequest();  // the desktop asks the program to close (the window manager's close)
+
+// Moves the virtual clock on by ms, handling every timer tick that falls due on the way
+// (one tick per timer at a time, as a real clock would) and everything pending.
+void Advance(std::uint32_t ms);
+
+// Called when a loop on the offscreen desktop would sleep with nothing to do. Return
+// true after doing something (injecting input, posting, ending a dialog). Without a
+// handler, or when it returns false, the virtual clock jumps to the next timer; with
+// no timer either the program could never wake, so it stops with a message.
+void SetIdleHandler(std::function<bool()> handler);
+
+// Pixels of the composed desktop.
+Color PixelAt(Point desktop);
+
+}  // namespace platform::offscreen

@@ -1,0 +1,402 @@
+#include "platform/gfx/surface.h"
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "platform/gfx/backing_store.h"
+
+namespace platform {
+
+namespace {
+
+// x / 255 rounded to nearest, exact for 0 <= x <= 255 * 255.
+inline unsigned Div255(unsigned x) {
+  x += 128;
+  return (x + (x >> 8)) >> 8;
+}
+
+template <RasterOp Op>
+inline std::uint8_t Combine(std::uint8_t d, std::uint8_t s) {
+  if constexpr (Op == RasterOp::Copy) return s;
+  if constexpr (Op == RasterOp::And) return static_cast<std::uint8_t>(d & s);
+  return static_cast<std::uint8_t>(d | s);
+}
+
+// One row of a one-to-one copy: n pixels from s to d.
+template <int SrcBytes, int DstBytes, RasterOp Op>
+void CopyRow(std::uint8_t* d, const std::uint8_t* s, int n) {
+  if constexpr (SrcBytes == DstBytes && Op == RasterOp::Copy) {
+    std::memcpy(d, s, static_cast<std::size_t>(n) * SrcBytes);
+  } else {
+    for (int i = 0; i < n; ++i, d += DstBytes, s += SrcBytes) {
+      d[0] = Combine<Op>(d[0], s[0]);
+      d[1] = Combine<Op>(d[1], s[1]);
+      d[2] = Combine<Op>(d[2], s[2]);
+      if constexpr (DstBytes == 4) {
+        if constexpr (SrcBytes == 4)
+          d[3] = Combine<Op>(d[3], s[3]);
+        else if constexpr (Op == RasterOp::Copy)
+          d[3] = 255;
+      }
+    }
+  }
+}
+
+using RowCopier = void (*)(std::uint8_t*, const std::uint8_t*, int);
+
+template <RasterOp Op>
+RowCopier PickCopier(int srcBytes, int dstBytes) {
+  if (srcBytes == 3) return dstBytes == 3 ? &CopyRow<3, 3, Op> : &CopyRow<3, 4, Op>;
+  return dstBytes == 3 ? &CopyRow<4, 3, Op> : &CopyRow<4, 4, Op>;
+}
+
+RowCopier PickCopier(RasterOp op, int srcBytes, int dstBytes) {
+  switch (op) {
+    case RasterOp::And: return PickCopier<RasterOp::And>(srcBytes, dstBytes);
+    case RasterOp::Or: return PickCopier<RasterOp::Or>(srcBytes, dstBytes);
+    case RasterOp::Copy: break;
+  }
+  return PickCopier<RasterOp::Copy>(srcBytes, dstBytes);
+}
+
+// Where, along one axis, destination pixel i of n lands in a source span of m.
+inline int StretchIndex(int i, int n, int m) {
+  return static_cast<int>((static_cast<long long>(i) * m) / n);
+}
+
+bool SizesOk(const Rect& r) { return r.right > r.left && r.bottom > r.top; }
+
+// A copy of part of a bitmap, for sources that overlap the destination.
+Bitmap CopyRegion(const Bitmap& from, const Rect& region) {
+  Bitmap out;
+  Rect r = region.Intersection(Rect{0, 0, from.Width(), from.Height()});
+  if (r.IsEmpty() || !out.Allocate(r.Width(), r.Height(), from.BitsPerPixel())) return out;
+  int bpp = from.Info().BytesPerPixel();
+  for (int y = 0; y < r.Height(); ++y)
+    std::memcpy(out.Row(y), from.Row(r.top + y) + r.left * bpp, static_cast<std::size_t>(r.Width()) * bpp);
+  return out;
+}
+
+// One row of a blend: n destination pixels from the source columns given.
+template <AlphaMode Mode, int SrcBytes, int DstBytes>
+void BlendRow(std::uint8_t* p, const std::uint8_t* srow, const int* columns, int n, unsigned a) {
+  for (int i = 0; i < n; ++i, p += DstBytes) {
+    const std::uint8_t* s = srow + columns[i] * SrcBytes;
+    if constexpr (Mode == AlphaMode::Constant) {
+      unsigned keep = 255 - a;
+      p[0] = static_cast<std::uint8_t>(Div255(s[0] * a + p[0] * keep));
+      p[1] = static_cast<std::uint8_t>(Div255(s[1] * a + p[1] * keep));
+      p[2] = static_cast<std::uint8_t>(Div255(s[2] * a + p[2] * keep));
+      if constexpr (DstBytes == 4) {
+        unsigned sa = SrcBytes == 4 ? s[3] : 255;
+        p[3] = static_cast<std::uint8_t>(Div255(sa * a + p[3] * keep));
+      }
+    } else {
+      // The source is premultiplied: scale it by a, then keep what it leaves uncovered.
+      unsigned sa = Div255(s[3] * a);
+      if (sa == 0 && a == 255) continue;
+      unsigned keep = 255 - sa;
+      for (int c = 0; c < 3; ++c) {
+        unsigned v = Div255(s[c] * a) + Div255(p[c] * keep);
+        p[c] = static_cast<std::uint8_t>(v > 255 ? 255 : v);
+      }
+      if constexpr (DstBytes == 4) {
+        unsigned v = sa + Div255(p[3] * keep);
+        p[3] = static_cast<std::uint8_t>(v > 255 ? 255 : v);
+      }
+    }
+  }
+}
+
+using BlendRowFn = void (*)(std::uint8_t*, const std::uint8_t*, const int*, int, unsigned);
+
+BlendRowFn PickBlender(AlphaMode mode, int srcBytes, int dstBytes) {
+  if (mode == AlphaMode::PerPixel)
+    return dstBytes == 4 ? &BlendRow<AlphaMode::PerPixel, 4, 4> : &BlendRow<AlphaMode::PerPixel, 4, 3>;
+  if (srcBytes == 3)
+    return dstBytes == 4 ? &BlendRow<AlphaMode::Constant, 3, 4> : &BlendRow<AlphaMode::Constant, 3, 3>;
+  return dstBytes == 4 ? &BlendRow<AlphaMode::Constant, 4, 4> : &BlendRow<AlphaMode::Constant, 4, 3>;
+}
+
+}  // namespace
+
+Surface::Surface(Bitmap& target)
+    : target_(&target), clip_{0, 0, target.Width(), target.Height()} {}
+
+Surface::Surface(Bitmap& target, Point origin, const Rect& clip)
+    : target_(&target),
+      origin_(origin),
+      clip_(clip.Intersection(Rect{0, 0, target.Width(), target.Height()})) {}
+
+Surface::Surface(Surface&& other) noexcept { *this = std::move(other); }
+
+Surface& Surface::operator=(Surface&& other) noexcept {
+  if (this == &other) return *this;
+  target_ = std::exchange(other.target_, nullptr);
+  origin_ = other.origin_;
+  clip_ = std::exchange(other.clip_, Rect{});
+  state_ = other.state_;
+  persistent_ = std::exchange(other.persistent_, nullptr);
+  store_ = std::move(other.store_);
+  return *this;
+}
+
+Surface::~Surface() = default;
+
+void Surface::AttachStore(std::shared_ptr<BackingStore> store, SurfaceState* persistent) {
+  store_ = std::move(store);
+  persistent_ = persistent;
+  if (persistent_) state_ = *persistent_;
+}
+
+void Surface::IntersectClip(const Rect& rect) { clip_ = clip_.Intersection(rect.Offset(origin_)); }
+
+void Surface::SetTextColor(Color c) {
+  state_.textColor = c;
+  if (persistent_) persistent_->textColor = c;
+}
+void Surface::SetBackgroundColor(Color c) {
+  state_.backgroundColor = c;
+  if (persistent_) persistent_->backgroundColor = c;
+}
+void Surface::SetBackgroundMode(BackgroundMode mode) {
+  state_.backgroundMode = mode;
+  if (persistent_) persistent_->backgroundMode = mode;
+}
+void Surface::SetTextAlign(TextAlign align) {
+  state_.textAlign = align;
+  if (persistent_) persistent_->textAlign = align;
+}
+void Surface::SetFont(const Font* font) {
+  state_.font = font;
+  if (persistent_) persistent_->font = font;
+}
+
+void Surface::Touch(const Rect& targetRect) {
+  if (!store_ || targetRect.IsEmpty()) return;
+  store_->damage = store_->damage.Union(targetRect);
+  BackingStore::anyDamage.store(true, std::memory_order_relaxed);
+}
+
+void Surface::MarkDrawn(const Rect& rect) {
+  if (target_) Touch(ToTarget(rect));
+}
+
+void Surface::Fill(const Rect& rect, Color color) {
+  if (!target_) return;
+  Rect r = ToTarget(rect);
+  if (r.IsEmpty()) return;
+  if (target_->BitsPerPixel() == 32) {
+    std::uint32_t v = 0xff000000u | (std::uint32_t{color.r} << 16) | (std::uint32_t{color.g} << 8) | color.b;
+    for (int y = r.top; y < r.bottom; ++y) {
+      std::uint8_t* p = target_->Row(y) + r.left * 4;
+      for (int x = r.left; x < r.right; ++x, p += 4) std::memcpy(p, &v, 4);
+    }
+  } else {
+    for (int y = r.top; y < r.bottom; ++y) {
+      std::uint8_t* p = target_->Row(y) + r.left * 3;
+      for (int x = r.left; x < r.right; ++x, p += 3) {
+        p[0] = color.b;
+        p[1] = color.g;
+        p[2] = color.r;
+      }
+    }
+  }
+  Touch(r);
+}
+
+void Surface::DrawFocusRect(const Rect& rect) {
+  if (!target_ || rect.IsEmpty()) return;
+  auto invert = [this](int x, int y) {
+    if (((x + y) & 1) != 0) return;
+    Point t{x + origin_.x, y + origin_.y};
+    if (!clip_.Contains(t)) return;
+    std::uint8_t* p = target_->Row(t.y) + t.x * target_->Info().BytesPerPixel();
+    p[0] ^= 0xff;
+    p[1] ^= 0xff;
+    p[2] ^= 0xff;
+  };
+  for (int x = rect.left; x < rect.right; ++x) {
+    invert(x, rect.top);
+    if (rect.bottom - 1 > rect.top) invert(x, rect.bottom - 1);
+  }
+  for (int y = rect.top + 1; y < rect.bottom - 1; ++y) {
+    invert(rect.left, y);
+    if (rect.right - 1 > rect.left) invert(rect.right - 1, y);
+  }
+  Touch(ToTarget(rect));
+}
+
+void Surface::Copy(const Rect& dest, const PictureRef& src, Point srcTopLeft, RasterOp op) {
+  if (!target_ || src.IsEmpty() || !SizesOk(dest)) return;
+  // Only the part of dest whose source pixels exist is drawn.
+  Rect fromSource = Rect{0, 0, src.info.width, src.info.height}.Offset(dest.left - srcTopLeft.x,
+                                                                        dest.top - srcTopLeft.y);
+  Rect r = ToTarget(dest.Intersection(fromSource));
+  if (r.IsEmpty()) return;
+  RowCopier copy = PickCopier(op, src.info.BytesPerPixel(), target_->Info().BytesPerPixel());
+  int sbpp = src.info.BytesPerPixel();
+  int dbpp = target_->Info().BytesPerPixel();
+  // Source point of target point (x, y): (x, y) - origin - dest.topLeft + srcTopLeft.
+  int dx = srcTopLeft.x - dest.left - origin_.x;
+  int dy = srcTopLeft.y - dest.top - origin_.y;
+  for (int y = r.top; y < r.bottom; ++y)
+    copy(target_->Row(y) + r.left * dbpp, src.Row(y + dy) + (r.left + dx) * sbpp, r.Width());
+  Touch(r);
+}
+
+void Surface::Stretch(const Rect& dest, const PictureRef& src, const Rect& srcRect, RasterOp op) {
+  if (!target_ || src.IsEmpty() || !SizesOk(dest) || !SizesOk(srcRect)) return;
+  if (dest.Width() == srcRect.Width() && dest.Height() == srcRect.Height()) {
+    // The part of the picture outside srcRect stays out of a one-to-one copy too.
+    Rect inside = dest.Intersection(srcRect.Offset(dest.left - srcRect.left, dest.top - srcRect.top));
+    if (!inside.IsEmpty())
+      Copy(inside, src, {srcRect.left + inside.left - dest.left, srcRect.top + inside.top - dest.top}, op);
+    return;
+  }
+  Rect d = dest.Offset(origin_);
+  Rect r = d.Intersection(clip_);
+  if (r.IsEmpty()) return;
+  RowCopier copy = PickCopier(op, src.info.BytesPerPixel(), target_->Info().BytesPerPixel());
+  int sbpp = src.info.BytesPerPixel();
+  int dbpp = target_->Info().BytesPerPixel();
+  for (int y = r.top; y < r.bottom; ++y) {
+    int sy = srcRect.top + StretchIndex(y - d.top, d.Height(), srcRect.Height());
+    if (sy < 0 || sy >= src.info.height) continue;
+    const std::uint8_t* srow = src.Row(sy);
+    std::uint8_t* drow = target_->Row(y);
+    for (int x = r.left; x < r.right; ++x) {
+      int sx = srcRect.left + StretchIndex(x - d.left, d.Width(), srcRect.Width());
+      if (sx < 0 || sx >= src.info.width) continue;
+      copy(drow + x * dbpp, srow + sx * sbpp, 1);
+    }
+  }
+  Touch(r);
+}
+
+void Surface::Copy(const Rect& dest, const Surface& src, Point srcTopLeft, RasterOp op) {
+  if (!src.target_) return;
+  Point at = srcTopLeft + src.origin_;
+  if (src.target_ == target_) {
+    // Overlapping source and destination: copy the source out first.
+    Bitmap part = CopyRegion(*src.target_, Rect::FromSize(at, dest.GetSize()));
+    Point partTopLeft{std::max(at.x, 0), std::max(at.y, 0)};
+    Copy(dest, part.Ref(), at - partTopLeft, op);
+    return;
+  }
+  Copy(dest, src.target_->Ref(), at, op);
+}
+
+void Surface::Stretch(const Rect& dest, const Surface& src, const Rect& srcRect, RasterOp op) {
+  if (!src.target_) return;
+  Rect s = srcRect.Offset(src.origin_);
+  if (src.target_ == target_) {
+    Bitmap whole = *src.target_;
+    Stretch(dest, whole.Ref(), s, op);
+    return;
+  }
+  Stretch(dest, src.target_->Ref(), s, op);
+}
+
+bool Surface::Blend(const Rect& dest, const PictureRef& src, const Rect& srcRect, std::uint8_t alpha,
+                    AlphaMode mode) {
+  if (!target_ || src.IsEmpty() || !SizesOk(dest) || !SizesOk(srcRect)) return false;
+  if (mode == AlphaMode::PerPixel && src.info.bitsPerPixel != 32) return false;
+  Rect d = dest.Offset(origin_);
+  Rect r = d.Intersection(clip_);
+  if (r.IsEmpty()) return true;
+  // Source columns of the destination columns, kept between calls so that steady
+  // drawing allocates nothing.
+  thread_local std::vector<int> columns;
+  columns.resize(static_cast<std::size_t>(r.Width()));
+  int first = -1, last = -1;
+  for (int x = r.left; x < r.right; ++x) {
+    int sx = srcRect.left + StretchIndex(x - d.left, d.Width(), srcRect.Width());
+    columns[x - r.left] = sx;
+    if (sx >= 0 && sx < src.info.width) {
+      if (first < 0) first = x - r.left;
+      last = x - r.left;
+    }
+  }
+  if (first < 0) return true;
+  BlendRowFn blend = PickBlender(mode, src.info.BytesPerPixel(), target_->Info().BytesPerPixel());
+  int dbpp = target_->Info().BytesPerPixel();
+  for (int y = r.top; y < r.bottom; ++y) {
+    int sy = srcRect.top + StretchIndex(y - d.top, d.Height(), srcRect.Height());
+    if (sy < 0 || sy >= src.info.height) continue;
+    blend(target_->Row(y) + (r.left + first) * dbpp, src.Row(sy), columns.data() + first, last - first + 1, alpha);
+  }
+  Touch(r);
+  return true;
+}
+
+bool Surface::Blend(const Rect& dest, const Surface& src, const Rect& srcRect, std::uint8_t alpha,
+                    AlphaMode mode) {
+  if (!src.target_) return false;
+  Rect s = srcRect.Offset(src.origin_);
+  if (src.target_ == target_) {
+    Bitmap whole = *src.target_;
+    return Blend(dest, whole.Ref(), s, alpha, mode);
+  }
+  return Blend(dest, src.target_->Ref(), s, alpha, mode);
+}
+
+void Surface::DrawCoverage(Point topLeft, const std::uint8_t* coverage, int width, int height, int pitch,
+                           Color color) {
+  if (!target_ || !coverage || width <= 0 || height <= 0) return;
+  Rect d = Rect::FromSize(topLeft, {width, height}).Offset(origin_);
+  Rect r = d.Intersection(clip_);
+  if (r.IsEmpty()) return;
+  int dbpp = target_->Info().BytesPerPixel();
+  const unsigned cb = color.b, cg = color.g, cr = color.r;
+  for (int y = r.top; y < r.bottom; ++y) {
+    const std::uint8_t* m = coverage + static_cast<std::ptrdiff_t>(y - d.top) * pitch + (r.left - d.left);
+    std::uint8_t* p = target_->Row(y) + r.left * dbpp;
+    for (int x = r.left; x < r.right; ++x, ++m, p += dbpp) {
+      unsigned c = *m;
+      if (c == 0) continue;
+      if (c == 255) {
+        p[0] = color.b;
+        p[1] = color.g;
+        p[2] = color.r;
+        continue;
+      }
+      p[0] = static_cast<std::uint8_t>(Div255(cb * c + p[0] * (255 - c)));
+      p[1] = static_cast<std::uint8_t>(Div255(cg * c + p[1] * (255 - c)));
+      p[2] = static_cast<std::uint8_t>(Div255(cr * c + p[2] * (255 - c)));
+    }
+  }
+  Touch(r);
+}
+
+Color Surface::PixelAt(Point p) const {
+  if (!target_) return {};
+  return target_->PixelAt(p.x + origin_.x, p.y + origin_.y);
+}
+
+void Surface::SetPixel(Point p, Color c) {
+  if (!target_) return;
+  Point t = p + origin_;
+  if (!clip_.Contains(t)) return;
+  target_->SetPixel(t.x, t.y, c);
+  Touch(Rect{t.x, t.y, t.x + 1, t.y + 1});
+}
+
+MemorySurface::MemorySurface(int width, int height, int bitsPerPixel, RowOrder order) {
+  Create(width, height, bitsPerPixel, order);
+}
+
+bool MemorySurface::Create(int width, int height, int bitsPerPixel, RowOrder order) {
+  auto bitmap = std::make_unique<Bitmap>();
+  if (!bitmap->Allocate(width, height, bitsPerPixel, order)) {
+    static_cast<Surface&>(*this) = Surface();
+    bitmap_.reset();
+    return false;
+  }
+  static_cast<Surface&>(*this) = Surface(*bitmap);
+  bitmap_ = std::move(bitmap);
+  return true;
+}
+
+}  // namespace platform

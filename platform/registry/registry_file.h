@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// The three kinds of value a key holds.
+enum class RegistryType : std::uint8_t { Number, Text, Bytes };
+
+// One value. A number keeps its 4 bytes little-endian; a text keeps its characters
+// without the terminating zero that readers see; bytes are kept as they are.
+struct RegistryValue {
+  std::string name;
+  RegistryType type = RegistryType::Number;
+  std::vector<std::uint8_t> data;
+
+  bool operator==(const RegistryValue&) const = default;
+};
+
+// The values of one key in file order. Names compare without regard to ASCII case
+// and keep the case they were first written with.
+class RegistryValues {
+ public:
+  const RegistryValue* Find(std::string_view name) const;
+  // Replaces the value of that name or appends a new one.
+  void Set(RegistryValue value);
+  const std::vector<RegistryValue>& All() const { return values_; }
+  bool operator==(const RegistryValues&) const = default;
+
+ private:
+  std::vector<RegistryValue> values_;
+};
+
+// The key's file is text, one value a line, so that people can read and mend it:
+//   number "Preferences/Use Book" = 1
+//   text "skin\\board" = "skin\\skin01.dll"
+//   bytes "game1" = "1. e4 e5\r\n"
+// Inside quotes \\ \" \n \r \t and \xHH stand for bytes; every other byte from space
+// up stands for itself, so any name, text and byte string survives. Blank lines and
+// lines starting with # are skipped. A file with any other line is unparsable:
+// the reader returns nothing rather than guess.
+std::optional<RegistryValues> ParseRegistryText(std::string_view text);
+std::string FormatRegistryText(const RegistryValues& values);
+
+}  // namespace platform

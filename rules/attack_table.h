@@ -1,0 +1,116 @@
+#pragma once
+// Per square and side, one AttackWord counts that side's pieces attacking the
+// square: pawns in bits 0-1, knights 2-3, bishops 4-5, rooks 6-7, queens 8-10,
+// the king in bit 11 and the total in bits 12-15. Own pieces count too.
+
+#include <cstdint>
+
+#include "rules/piece.h"
+#include "rules/square.h"
+
+struct Board;
+struct ExtendedMove;
+
+using AttackWord = std::uint32_t;
+
+// Added per attacker of each type, indexed by PieceType; every attacker also adds
+// AttackTotalUnit.
+inline constexpr AttackWord AttackUnit[8] = {0, 1, 4, 16, 64, 256, 2048, 0};
+inline constexpr AttackWord AttackTotalUnit = 4096;
+
+struct AttackTable {
+    AttackWord word[64][2];
+
+    AttackWord* operator[](int sq) { return word[sq]; }
+    const AttackWord* operator[](int sq) const { return word[sq]; }
+    bool operator==(const AttackTable&) const = default;
+};
+
+// Directions 0-3 are the diagonal rays (toward h8, a8, h1, a1), 4-7 the
+// orthogonal ones (toward rank 8, rank 1, the h-file, the a-file). A queen uses
+// all eight in this order. Move order depends on it, and the book on move order.
+inline constexpr int DirectionStep[8] = {-7, -9, 9, 7, -8, 8, 1, -1};
+inline constexpr int OppositeDirection[8] = {3, 2, 1, 0, 5, 4, 7, 6};
+inline constexpr int KnightStep[8] = {-15, 15, -17, 17, -6, 6, 10, -10};
+
+constexpr bool IsDiagonalDirection(int dir) { return dir < 4; }
+
+// Precomputed per-square lists, each ended by InvalidSquare.
+struct SquareTables {
+    Square ray[64][8][8];  // nearest first, up to the edge
+    Square knight[64][9];  // in KnightStep order, off-board targets dropped
+    Square king[64][9];    // diagonal steps, then orthogonal, off-board dropped
+    std::uint64_t rayMask[64][8];  // the squares of each ray as bits
+};
+
+extern const SquareTables Tables;
+
+// Word queries.
+constexpr int AttackCount(AttackWord w) { return static_cast<int>((w >> 12) & 15); }
+constexpr int AttackerCount(AttackWord w, PieceType type)
+{
+    switch (type) {
+    case Pawn: return static_cast<int>(w & 3);
+    case Knight: return static_cast<int>((w >> 2) & 3);
+    case Bishop: return static_cast<int>((w >> 4) & 3);
+    case Rook: return static_cast<int>((w >> 6) & 3);
+    case Queen: return static_cast<int>((w >> 8) & 7);
+    case King: return static_cast<int>((w >> 11) & 1);
+    default: return 0;
+    }
+}
+// 0 for an empty word; else the cheapest attacking type, the king last.
+constexpr PieceType LeastValuableAttacker(AttackWord w)
+{
+    if (w == 0)
+        return Empty;
+    for (PieceType t = Pawn; t <= Queen; ++t)
+        if (AttackerCount(w, t) != 0)
+            return t;
+    return King;
+}
+// As LeastValuableAttacker, and takes one attacker of that type out of w.
+constexpr PieceType RemoveLeastValuableAttacker(AttackWord& w)
+{
+    PieceType t = LeastValuableAttacker(w);
+    if (t != Empty)
+        w -= AttackUnit[t] + AttackTotalUnit;
+    return t;
+}
+
+// Table queries; 0 for squares of 64 or more.
+int AttackCount(const Board& board, int sq, Side side);
+int PawnAttackerCount(const Board& board, int sq, Side side);
+
+// The squares the piece on q attacks (at most 27); returns their number.
+int AttackedSquares(const Board& board, int q, Square* out);
+
+// Table maintenance for Rebuild, MakeMove and UnmakeMove.
+void AddAttacks(Board& board, int q);
+void RemoveAttacks(Board& board, int q);
+// v has just become empty: lengthen slider rays through it (stop may be InvalidSquare).
+void ExtendThrough(Board& board, int v, int stop);
+// v has just become occupied: shorten slider rays through it.
+void CutThrough(Board& board, int v, int other);
+// The table a full recount of the squares gives.
+AttackTable CountAttacks(const Board& board);
+
+// Line geometry.
+int LineStep(int a, int b);
+// Squares strictly between a and b on their common line, nearest to a first.
+int SquaresBetween(int a, int b, Square* out);
+
+// Side's pieces attacking q (for an empty q: those that can move there);
+// at most 19 entries.
+int AttackersOf(const Board& board, int q, Side side, Square* out);
+
+// Pins and checks.
+bool PinDirection(const Board& board, int from, int& pinnerSquare, int& pinnerPiece, int& step);
+bool ExposesKing(const Board& board, int from, int to);
+// ExposesKing with the square ignore read as empty (an en-passant capture whose
+// taken pawn is already gone).
+bool ExposesKingIgnoring(const Board& board, int from, int to, int ignore);
+int NotInCheck(const Board& board);
+
+// Material balance, for the mover, of the exchanges on the move's destination.
+int StaticExchange(const Board& board, const ExtendedMove& move);

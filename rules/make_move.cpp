@@ -1,0 +1,443 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "rules/attack_update.h"
+#include "rules/board.h"
+#include "rules/move.h"
+
+namespace {
+
+// Castling-status rule for a rook of side leaving, or taken on, square q. Only
+// the corners count: another rook leaving the a- or h-file (a promoted one, or
+// one that came back to the file) leaves the castling rook where it stands.
+inline void ApplyRookRule(Board& board, Side side, int q)
+{
+    CastleStatus& status = board.castleStatus[side];
+    if (status == CastledKingside || status == CastledQueenside || RankOf(q, side) != 1)
+        return;
+    int file = FileOf(q);
+    if (file == 1) {
+        if (status == CanCastleBoth)
+            status = KingsideOnly;
+        else if (status == QueensideOnly)
+            status = CannotCastle;
+    } else if (file == 8) {
+        if (status == CanCastleBoth)
+            status = QueensideOnly;
+        else if (status == KingsideOnly)
+            status = CannotCastle;
+    }
+}
+
+inline void ReplaceSlot(Board& board, Side side, int from, int to)
+{
+    for (int slot = 0; slot < PieceSlots; ++slot)
+        if (board.pieceList[slot][side] == from) {
+            board.pieceList[slot][side] = static_cast<Square>(to);
+            return;
+        }
+}
+
+inline void FillFirstHole(Board& board, Side side, int sq)
+{
+    for (int slot = 0; slot < PieceSlots; ++slot)
+        if (board.pieceList[slot][side] == InvalidSquare) {
+            board.pieceList[slot][side] = static_cast<Square>(sq);
+            return;
+        }
+}
+
+inline void Place(Board& board, int sq, int piece)
+{
+    board.squares[sq] = static_cast<Piece>(piece);
+    if (piece != Empty)
+        board.occupied |= std::uint64_t{1} << sq;
+    else
+        board.occupied &= ~(std::uint64_t{1} << sq);
+}
+
+#ifdef PALLOMAR_SELF_CHECK
+void VerifyBoard(const Board& board, const char* after, const ReversibleMove& rm)
+{
+    const char* problem = nullptr;
+    if (!board.SelfCheck(&problem)) {
+        std::fprintf(stderr, "board self-check failed after %s of %d-%d (kind %d): %s\n", after,
+                     rm.start, rm.dest, rm.kind, problem);
+        std::abort();
+    }
+}
+#endif
+
+}  // namespace
+
+ExtendedMove::ExtendedMove(const Board& board, const Move& move)
+    : ExtendedMove(board, move.start, move.dest, move.promotion)
+{
+}
+
+ExtendedMove::ExtendedMove(const Board& board, int start_, int dest_, int promotion_)
+    : Move(start_, dest_, promotion_)
+{
+    movedPiece = OnBoard(start) ? board.squares[start] : static_cast<Piece>(NoPiece);
+    capturedPiece = OnBoard(dest) ? board.squares[dest] : static_cast<Piece>(NoPiece);
+    kind = Normal;
+    if (!OnBoard(start) || !OnBoard(dest))
+        return;
+    Side side = board.sideToMove;
+    PieceType type = TypeOf(movedPiece);
+    if (type == Pawn) {
+        if (RankOf(dest, side) == 8) {
+            kind = Promotion;
+        } else if (capturedPiece == Empty && FileOf(dest) != FileOf(start)) {
+            kind = EnPassant;
+            capturedPiece = MakePiece(Pawn, Opponent(side));
+        }
+    } else if (type == King && (dest - start == 2 || start - dest == 2)) {
+        kind = dest > start ? KingsideCastle : QueensideCastle;
+    }
+}
+
+ReversibleMove::ReversibleMove(const Board& board, const Move& move) : ExtendedMove(board, move)
+{
+    savedHash = board.hash;
+    savedCastleStatus[Black] = board.castleStatus[Black];
+    savedCastleStatus[White] = board.castleStatus[White];
+    savedEpSquare[Black] = board.epSquare[Black];
+    savedEpSquare[White] = board.epSquare[White];
+    savedAttacks = board.attacks;
+}
+
+ReversibleMove::ReversibleMove(const Board& board, int start_, int dest_, int promotion_)
+    : ReversibleMove(board, Move(start_, dest_, promotion_))
+{
+}
+
+std::uint32_t UpdateHash(const Board& board, const ExtendedMove& move, std::uint32_t h)
+{
+    const auto& H = HashCodes;
+    Side side = board.sideToMove;
+    if (move.start != InvalidSquare) {
+        int start = move.start, dest = move.dest;
+        switch (move.kind) {
+        case Normal:
+            h ^= H[start][move.movedPiece];
+            if (IsPiece(move.capturedPiece))
+                h ^= H[dest][move.capturedPiece];
+            h ^= H[dest][move.movedPiece];
+            break;
+        case KingsideCastle: {
+            int k = board.kingSquare[side];
+            int rook = MakePiece(Rook, side), king = MakePiece(King, side);
+            h ^= H[k + 3][rook] ^ H[k][king] ^ H[k + 1][rook] ^ H[k + 2][king];
+            break;
+        }
+        case QueensideCastle: {
+            int k = board.kingSquare[side];
+            int rook = MakePiece(Rook, side), king = MakePiece(King, side);
+            h ^= H[k - 4][rook] ^ H[k][king] ^ H[k - 1][rook] ^ H[k - 2][king];
+            break;
+        }
+        case EnPassant: {
+            int e = board.epSquare[Opponent(side)];
+            h ^= H[e][move.capturedPiece] ^ H[dest][move.movedPiece] ^ H[start][move.movedPiece];
+            break;
+        }
+        case Promotion:
+            h ^= H[start][MakePiece(Pawn, side)];
+            if (IsPiece(move.capturedPiece))
+                h ^= H[dest][move.capturedPiece];
+            h ^= H[dest][MakePiece(move.promotion, side)];
+            break;
+        }
+    }
+    // The low bit is set when Black moves next.
+    return side == White ? (h | 1u) : (h & ~1u);
+}
+
+void MakeMove(Board& board, const ReversibleMove& rm)
+{
+    Side side = board.sideToMove;
+    Side opp = Opponent(side);
+
+    // 1. The null move only passes the turn.
+    if (rm.start == InvalidSquare) {
+        board.hash = UpdateHash(board, rm, board.hash);
+        board.sideToMove = opp;
+        return;
+    }
+
+    // 2. The hash, from the board before anything moves.
+    board.hash = UpdateHash(board, rm, board.hash);
+
+    if (rm.kind == KingsideCastle || rm.kind == QueensideCastle) {
+        // 3-4. King two squares toward the rook, the rook over it.
+        int k = board.kingSquare[side];
+        bool kingside = rm.kind == KingsideCastle;
+        int rookFrom = kingside ? k + 3 : k - 4;
+        int rookTo = kingside ? k + 1 : k - 1;
+        int kingTo = kingside ? k + 2 : k - 2;
+        RemovePieceAttacks(board, k);
+        RemovePieceAttacks(board, rookFrom);
+        ReplaceSlot(board, side, k, kingTo);
+        ReplaceSlot(board, side, rookFrom, rookTo);
+        board.kingSquare[side] = static_cast<Square>(kingTo);
+        board.castleStatus[side] = kingside ? CastledKingside : CastledQueenside;
+        Place(board, k, Empty);
+        Place(board, rookFrom, Empty);
+        Place(board, rookTo, MakePiece(Rook, side));
+        Place(board, kingTo, MakePiece(King, side));
+        --board.rooksOnFile[FileOf(rookFrom) - 1][side];
+        ++board.rooksOnFile[FileOf(rookTo) - 1][side];
+        AddPieceAttacks(board, rookTo);
+        AddPieceAttacks(board, kingTo);
+        WalkRaysThrough<true>(board, k, rookTo);
+    } else {
+        // 5. Normal, en passant and promotion.
+        int start = rm.start, dest = rm.dest;
+        bool enPassant = rm.kind == EnPassant;
+        bool promotion = rm.kind == Promotion;
+        bool capture = IsPiece(rm.capturedPiece);
+        int captureSquare = enPassant ? board.epSquare[opp] : dest;
+
+        // 5.2
+        RemovePieceAttacks(board, start);
+
+        // 5.3 The mover takes the first hole before its own slot, if any.
+        {
+            int hole = -1;
+            for (int slot = 0; slot < PieceSlots; ++slot) {
+                int sq = board.pieceList[slot][side];
+                if (sq == start) {
+                    if (hole >= 0) {
+                        board.pieceList[hole][side] = static_cast<Square>(dest);
+                        board.pieceList[slot][side] = InvalidSquare;
+                    } else {
+                        board.pieceList[slot][side] = static_cast<Square>(dest);
+                    }
+                    break;
+                }
+                if (sq == InvalidSquare && hole < 0)
+                    hole = slot;
+            }
+        }
+
+        // 5.4
+        if (capture)
+            RemovePieceAttacks(board, captureSquare);
+
+        // 5.5
+        int moved = rm.movedPiece;
+        int arriving = promotion ? MakePiece(rm.promotion, side) : moved;
+        Place(board, dest, arriving);
+        Place(board, start, Empty);
+        board.epSquare[side] = InvalidSquare;
+
+        // 5.6 Bookkeeping by the moving type.
+        switch (TypeOf(moved)) {
+        case King:
+            board.kingSquare[side] = static_cast<Square>(dest);
+            if (board.castleStatus[side] != CastledKingside && board.castleStatus[side] != CastledQueenside)
+                board.castleStatus[side] = CannotCastle;
+            break;
+        case Rook:
+            --board.rooksOnFile[FileOf(start) - 1][side];
+            ++board.rooksOnFile[FileOf(dest) - 1][side];
+            ApplyRookRule(board, side, start);
+            break;
+        case Pawn: {
+            int ranks = RankOf(start, side) - RankOf(dest, side);
+            if (ranks == 2 || ranks == -2)
+                board.epSquare[side] = static_cast<Square>(dest);
+            if (promotion) {
+                board.material[side].Remove(Pawn);
+                board.material[side].Add(rm.promotion);
+                if (rm.promotion == Rook)
+                    ++board.rooksOnFile[FileOf(dest) - 1][side];
+                --board.pawnsOnFile[FileOf(start) - 1][side];
+            }
+            break;
+        }
+        default:
+            break;
+        }
+
+        // 5.7 The captured piece leaves the opponent's records.
+        if (capture) {
+            PieceType taken = TypeOf(rm.capturedPiece);
+            board.material[opp].Remove(taken);
+            for (int slot = 0; slot < PieceSlots; ++slot)
+                if (board.pieceList[slot][opp] == captureSquare) {
+                    board.pieceList[slot][opp] = InvalidSquare;
+                    break;
+                }
+            if (taken == Pawn) {
+                --board.pawnsOnFile[FileOf(captureSquare) - 1][opp];
+            } else if (taken == Rook) {
+                --board.rooksOnFile[FileOf(dest) - 1][opp];
+                ApplyRookRule(board, opp, dest);
+            }
+            if (TypeOf(arriving) == Pawn && !promotion) {
+                --board.pawnsOnFile[FileOf(start) - 1][side];
+                ++board.pawnsOnFile[FileOf(dest) - 1][side];
+            }
+        }
+
+        // 5.8
+        AddPieceAttacks(board, dest);
+
+        // 5.9 Slider rays through the squares whose occupancy changed.
+        if (enPassant) {
+            WalkRaysThrough<true>(board, start, dest);
+            WalkRaysThrough<false>(board, dest, start);
+            Place(board, captureSquare, Empty);
+            WalkRaysThrough<true>(board, captureSquare, InvalidSquare);
+        } else {
+            WalkRaysThrough<true>(board, start, dest);
+            if (!capture)
+                WalkRaysThrough<false>(board, dest, start);
+        }
+    }
+
+    // 6-7.
+    board.epSquare[opp] = InvalidSquare;
+    board.sideToMove = opp;
+#ifdef PALLOMAR_SELF_CHECK
+    VerifyBoard(board, "make", rm);
+#endif
+}
+
+void UnmakeMove(Board& board, const ReversibleMove& rm)
+{
+    // 1.
+    Side side = Opponent(board.sideToMove);
+    Side opp = Opponent(side);
+    board.sideToMove = side;
+    if (rm.start == InvalidSquare) {
+        board.hash = rm.savedHash;
+        return;
+    }
+
+    if (rm.kind == KingsideCastle || rm.kind == QueensideCastle) {
+        // 2.
+        int k = board.kingSquare[side];
+        bool kingside = rm.kind == KingsideCastle;
+        int kingNow = k;
+        int kingHome = kingside ? k - 2 : k + 2;
+        int rookNow = kingside ? k - 1 : k + 1;
+        int rookHome = kingside ? k + 1 : k - 2;
+        Place(board, kingNow, Empty);
+        Place(board, rookNow, Empty);
+        Place(board, rookHome, MakePiece(Rook, side));
+        Place(board, kingHome, MakePiece(King, side));
+        board.kingSquare[side] = static_cast<Square>(kingHome);
+        ++board.rooksOnFile[FileOf(rookHome) - 1][side];
+        --board.rooksOnFile[FileOf(rookNow) - 1][side];
+        // Rook and king go back into the first two holes, rook first.
+        int placed = 0;
+        for (int slot = 0; slot < PieceSlots; ++slot) {
+            Square& sq = board.pieceList[slot][side];
+            if (sq == rookNow || sq == kingNow)
+                sq = InvalidSquare;
+            if (sq == InvalidSquare && placed < 2)
+                sq = static_cast<Square>(placed++ == 0 ? rookHome : kingHome);
+        }
+    } else {
+        // 3.
+        int start = rm.start, dest = rm.dest;
+        bool enPassant = rm.kind == EnPassant;
+        bool promotion = rm.kind == Promotion;
+        bool capture = IsPiece(rm.capturedPiece);
+        int moved = rm.movedPiece;
+
+        // 3.2
+        int captureSquare = dest;
+        if (enPassant)
+            captureSquare = side == White ? dest + 8 : dest - 8;
+
+        // 3.3
+        if (promotion) {
+            Place(board, start, MakePiece(Pawn, side));
+            ++board.pawnsOnFile[FileOf(start) - 1][side];
+            if (rm.promotion == Rook)
+                --board.rooksOnFile[FileOf(dest) - 1][side];
+        } else {
+            if (!enPassant)
+                Place(board, start, moved);
+            switch (TypeOf(moved)) {
+            case Pawn:
+                ++board.pawnsOnFile[FileOf(start) - 1][side];
+                --board.pawnsOnFile[FileOf(dest) - 1][side];
+                break;
+            case Rook:
+                ++board.rooksOnFile[FileOf(start) - 1][side];
+                --board.rooksOnFile[FileOf(dest) - 1][side];
+                break;
+            case King:
+                board.kingSquare[side] = static_cast<Square>(start);
+                break;
+            default:
+                break;
+            }
+        }
+
+        // 3.4 The mover goes back into the first hole, which may be before the
+        //     slot it leaves.
+        {
+            bool placed = false;
+            for (int slot = 0; slot < PieceSlots; ++slot) {
+                Square& sq = board.pieceList[slot][side];
+                if (sq == dest) {
+                    sq = InvalidSquare;
+                    if (!placed) {
+                        sq = static_cast<Square>(start);
+                        placed = true;
+                    }
+                    break;
+                }
+                if (sq == InvalidSquare && !placed) {
+                    sq = static_cast<Square>(start);
+                    placed = true;
+                }
+            }
+        }
+
+        if (enPassant) {
+            // 3.5
+            Place(board, dest, Empty);
+            Place(board, captureSquare, MakePiece(Pawn, opp));
+            ++board.pawnsOnFile[FileOf(dest) - 1][opp];
+            board.material[opp].Add(Pawn);
+            FillFirstHole(board, opp, captureSquare);
+            Place(board, start, moved);
+        } else {
+            // 3.6
+            Place(board, dest, capture ? rm.capturedPiece : Empty);
+            if (promotion) {
+                board.material[side].Add(Pawn);
+                board.material[side].Remove(rm.promotion);
+            }
+            if (capture) {
+                PieceType taken = TypeOf(rm.capturedPiece);
+                board.material[opp].Add(taken);
+                FillFirstHole(board, opp, dest);
+                if (taken == Rook)
+                    ++board.rooksOnFile[FileOf(dest) - 1][opp];
+                else if (taken == Pawn)
+                    ++board.pawnsOnFile[FileOf(dest) - 1][opp];
+            }
+        }
+    }
+
+    // 4.
+    board.epSquare[Black] = rm.savedEpSquare[Black];
+    board.epSquare[White] = rm.savedEpSquare[White];
+    board.castleStatus[Black] = static_cast<CastleStatus>(rm.savedCastleStatus[Black]);
+    board.castleStatus[White] = static_cast<CastleStatus>(rm.savedCastleStatus[White]);
+    board.hash = rm.savedHash;
+    // The attack table as it was: what removing and adding the moved pieces'
+    // attacks and walking the rays back would give, in one copy.
+    board.attacks = rm.savedAttacks;
+#ifdef PALLOMAR_SELF_CHECK
+    VerifyBoard(board, "unmake", rm);
+#endif
+}

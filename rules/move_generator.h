@@ -1,0 +1,31 @@
+#pragma once
+// Lists the moves of the side to move in a fixed order (the opening book stores
+// indexes into it): pseudo-legal out of check, filtered evasions in check.
+// Callers make each move and reject it when the mover's king is then attacked.
+
+#include "rules/board.h"
+#include "rules/move.h"
+
+// Room every move list must have. No position generates more: nine queens with
+// 27 targets each, two rooks (14), bishops (13) and knights (8), the king's 8 and
+// both castlings make 323.
+inline constexpr int MoveCapacity = 323;
+
+// The destinations of the side to move's piece on q (at most 27), in generation order.
+int PieceDestinations(const Board& board, int q, Square* out);
+
+class MoveGenerator {
+public:
+    explicit MoveGenerator(const Board& board) : board_(board) {}
+
+    // moves must hold MoveCapacity entries. In check this is GenerateEvasions.
+    int GenerateMoves(Move* moves, bool capturesOnly) const;
+    int GenerateEvasions(Move* moves) const;
+
+private:
+    const Board& board_;
+};
+
+// The legality test of the generation contract, after MakeMove: the mover's king
+// is not attacked by the side now to move.
+bool LeftKingSafe(const Board& board);

@@ -1,0 +1,239 @@
+#include "rules/notation.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "rules/attack_table.h"
+#include "rules/move_generator.h"
+
+namespace {
+
+// e2-e4, e4xd5, e7-e8=Q; separator is '-' or 'x'.
+void WriteCoordinates(char* out, const Move& move, char separator)
+{
+    int n = 0;
+    out[n++] = FileLetter(move.start);
+    out[n++] = RankDigit(move.start);
+    out[n++] = separator;
+    out[n++] = FileLetter(move.dest);
+    out[n++] = RankDigit(move.dest);
+    if (move.promotion > Empty && move.promotion < NoPiece) {
+        out[n++] = '=';
+        out[n++] = PieceLetters[move.promotion];
+    }
+    out[n] = '\0';
+}
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+
+Move FailedMove() { return Move(InvalidSquare, InvalidSquare, NoPiece); }
+
+}  // namespace
+
+const char* MoveImage(const Move& move)
+{
+    static char text[8];
+    if (!OnBoard(move.start) || !OnBoard(move.dest)) {
+        std::strcpy(text, "(null)");
+        return text;
+    }
+    WriteCoordinates(text, move, '-');
+    return text;
+}
+
+const char* MoveImage(const ExtendedMove& move)
+{
+    static char text[8];
+    if (!OnBoard(move.start) || !OnBoard(move.dest))
+        std::strcpy(text, "(null)");
+    else if (move.kind == KingsideCastle)
+        std::strcpy(text, "o-o");
+    else if (move.kind == QueensideCastle)
+        std::strcpy(text, "o-o-o");
+    else
+        WriteCoordinates(text, move, IsPiece(move.capturedPiece) ? 'x' : '-');
+    return text;
+}
+
+void SanImage(const Board& board, const Move& move, char* out)
+{
+    ExtendedMove x(board, move);
+    int n = 0;
+    // 1. Castling.
+    if (x.kind == KingsideCastle) {
+        std::strcpy(out, "O-O");
+        return;
+    }
+    if (x.kind == QueensideCastle) {
+        std::strcpy(out, "O-O-O");
+        return;
+    }
+    if (!OnBoard(x.start) || !OnBoard(x.dest) || !IsPiece(x.movedPiece)) {
+        std::strcpy(out, "(null)");
+        return;
+    }
+    bool capture = IsPiece(x.capturedPiece);
+    PieceType type = TypeOf(x.movedPiece);
+    if (type == Pawn) {
+        // 2. Pawns: e4, exd5, e8=Q.
+        if (capture) {
+            out[n++] = FileLetter(x.start);
+            out[n++] = 'x';
+        }
+        out[n++] = FileLetter(x.dest);
+        out[n++] = RankDigit(x.dest);
+        if (x.promotion >= Knight && x.promotion <= Queen) {
+            out[n++] = '=';
+            out[n++] = PieceLetters[x.promotion];
+        }
+    } else {
+        // 3. Pieces, with a file or rank when another piece of the type could go
+        //    there too (legal or not).
+        out[n++] = PieceLetters[type];
+        Square list[19];
+        int count = AttackersOf(board, x.dest, board.sideToMove, list);
+        if (count > 1) {
+            int picked[2];
+            int np = 0;
+            for (int i = 0; i < count && np < 2; ++i)
+                if (TypeOf(board.squares[list[i]]) == type)
+                    picked[np++] = list[i];
+            if (np >= 2)
+                out[n++] = FileOf(picked[0]) == FileOf(picked[1]) ? RankDigit(x.start) : FileLetter(x.start);
+        }
+        if (capture)
+            out[n++] = 'x';
+        out[n++] = FileLetter(x.dest);
+        out[n++] = RankDigit(x.dest);
+    }
+    // 4. No check or mate sign.
+    out[n] = '\0';
+}
+
+Move ParseCastling(const char* text, Side side)
+{
+    int home = side == White ? SquareOf(5, 1, White) : SquareOf(5, 1, Black);
+    if (std::strcmp(text, "O-O") == 0)
+        return Move(home, home + 2, NoPiece);
+    if (std::strcmp(text, "O-O-O") == 0)
+        return Move(home, home - 2, NoPiece);
+    return FailedMove();
+}
+
+Move ParseMove(const Board& board, Side side, const char* text)
+{
+    int fileFilter = 0, rankFilter = 0;
+    bool capture = false;
+    int promotion = NoPiece;
+    const char* p = text;
+
+    // 1.
+    while (IsSpace(*p))
+        ++p;
+    if (!IsLetter(*p))
+        return FailedMove();
+
+    // 2. Castling in any letter case; only the first 9 characters count.
+    if (*p == 'O' || *p == 'o') {
+        char copy[10];
+        int n = 0;
+        for (; n < 9 && p[n] != '\0'; ++n)
+            copy[n] = static_cast<char>(std::toupper(static_cast<unsigned char>(p[n])));
+        copy[n] = '\0';
+        return ParseCastling(copy, side);
+    }
+
+    PieceType type;
+    if (IsUpper(*p)) {
+        // 3. A piece letter, then an optional rank digit or file letter.
+        type = TypeOfLetter(*p);
+        if (type == NoPiece)
+            return FailedMove();
+        ++p;
+        if (type != Pawn) {
+            if (*p >= '1' && *p <= '8') {
+                rankFilter = *p - '0';
+                ++p;
+            } else if (*p != 'x' && IsLetter(*p) && IsLetter(p[1])) {
+                if (*p < 'a' || *p > 'h')
+                    return FailedMove();
+                fileFilter = *p - 'a' + 1;
+                ++p;
+            }
+        }
+    } else {
+        // 4. A pawn move names its file first.
+        type = Pawn;
+        if (*p > 'h')
+            return FailedMove();
+        fileFilter = *p - 'a' + 1;
+        if (p[1] == 'x') {
+            capture = true;
+            ++p;
+        }
+    }
+
+    // 5. Destination.
+    if (*p == 'x') {
+        capture = true;
+        ++p;
+    }
+    if (p[0] == '\0')
+        return FailedMove();
+    int dest = ParseSquare(p[0], p[1]);
+    if (dest == InvalidSquare)
+        return FailedMove();
+    p += 2;
+
+    // 6. Promotion; anything else after the square is ignored.
+    if (*p == '=') {
+        PieceType promoted = TypeOfLetter(p[1]);
+        if (type != Pawn || promoted < Knight || promoted > Queen)
+            return FailedMove();
+        promotion = promoted;
+    }
+    // A pawn reaching its last rank must name its piece: the move cannot be
+    // played without one.
+    if (type == Pawn && RankOf(dest, side) == 8 && promotion == NoPiece)
+        return FailedMove();
+
+    // 7. En passant shortcut: a pawn capture onto an empty square.
+    if (capture && type == Pawn && board.squares[dest] == Empty &&
+        RankOf(dest, board.sideToMove) != 8) {
+        if (fileFilter < 1 || fileFilter > 8)
+            return FailedMove();
+        int rank = RankOf(dest, White) + (board.sideToMove == White ? -1 : 1);
+        if (rank < 1 || rank > 8)
+            return FailedMove();
+        return Move(SquareOf(fileFilter, rank, White), dest, promotion);
+    }
+
+    // 8-9. Exactly one candidate whose trial move leaves its king safe.
+    Square list[19];
+    int count = AttackersOf(board, dest, side, list);
+    Move found = FailedMove();
+    int legal = 0;
+    for (int i = 0; i < count; ++i) {
+        int c = list[i];
+        int piece = board.squares[c];
+        if (TypeOf(piece) != type)
+            continue;
+        if (fileFilter != 0 && FileOf(c) != fileFilter)
+            continue;
+        if (rankFilter != 0 && RankOf(c, White) != rankFilter)
+            continue;
+        Board trial = board;
+        ReversibleMove rm(trial, c, dest, promotion);
+        MakeMove(trial, rm);
+        if (AttackCount(trial, trial.kingSquare[SideOf(piece)], trial.sideToMove) == 0) {
+            ++legal;
+            found = Move(c, dest, promotion);
+        }
+    }
+    return legal == 1 ? found : FailedMove();
+}

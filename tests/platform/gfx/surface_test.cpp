@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include "platform/gfx/surface.h"
+
+namespace platform {
+namespace {
+
+// A picture of one colour, in the given layout.
+Bitmap Solid(int w, int h, Color c, int bpp = 24, std::uint8_t alpha = 255, RowOrder order = RowOrder::TopDown) {
+  Bitmap b(w, h, bpp, order);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) b.SetPixel(x, y, c, alpha);
+  return b;
+}
+
+TEST(Bitmap, RowsArePaddedToFourBytesAndAddressedFromTheTop) {
+  Bitmap narrow(99, 2, 24);
+  EXPECT_EQ(narrow.Stride(), 300);
+
+  Bitmap up(3, 2, 24, RowOrder::BottomUp);
+  up.SetPixel(1, 0, Rgb(10, 20, 30));
+  // The top row of a bottom-up picture is the last one in memory.
+  const std::uint8_t* last = up.Bits() + up.Stride();
+  EXPECT_EQ(last[3], 30);  // blue first
+  EXPECT_EQ(last[4], 20);
+  EXPECT_EQ(last[5], 10);
+  EXPECT_EQ(up.PixelAt(1, 0), Rgb(10, 20, 30));
+  EXPECT_EQ(up.PixelAt(5, 5), Rgb(0, 0, 0));  // outside reads black
+
+  Bitmap absurd;
+  EXPECT_FALSE(absurd.Allocate(-1, 5));
+  EXPECT_FALSE(absurd.Allocate(100000, 100000));
+  EXPECT_FALSE(absurd.Allocate(4, 4, 16));
+  EXPECT_TRUE(absurd.IsEmpty());
+}
+
+struct RopCase {
+  RasterOp op;
+  int srcBpp;
+  int dstBpp;
+  Color expected;
+};
+
+class RasterOps : public ::testing::TestWithParam<RopCase> {};
+
+TEST_P(RasterOps, CombineWithTheDestinationOnKnownPixels) {
+  const RopCase& c = GetParam();
+  Bitmap src = Solid(2, 2, Rgb(0xF0, 0x0F, 0x33), c.srcBpp);
+  Bitmap dst = Solid(4, 4, Rgb(0x3C, 0xFF, 0x0C), c.dstBpp);
+  Surface s(dst);
+  s.Copy({1, 1, 3, 3}, src.Ref(), {0, 0}, c.op);
+  EXPECT_EQ(dst.PixelAt(1, 1), c.expected);
+  EXPECT_EQ(dst.PixelAt(2, 2), c.expected);
+  EXPECT_EQ(dst.PixelAt(0, 0), Rgb(0x3C, 0xFF, 0x0C));
+  EXPECT_EQ(dst.PixelAt(3, 3), Rgb(0x3C, 0xFF, 0x0C));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AllLayouts, RasterOps,
+    ::testing::Values(RopCase{RasterOp::Copy, 24, 24, Rgb(0xF0, 0x0F, 0x33)},
+                      RopCase{RasterOp::Copy, 24, 32, Rgb(0xF0, 0x0F, 0x33)},
+                      RopCase{RasterOp::Copy, 32, 24, Rgb(0xF0, 0x0F, 0x33)},
+                      RopCase{RasterOp::And, 24, 24, Rgb(0x30, 0x0F, 0x00)},
+                      RopCase{RasterOp::And, 32, 32, Rgb(0x30, 0x0F, 0x00)},
+                      RopCase{RasterOp::Or, 24, 32, Rgb(0xFC, 0xFF, 0x3F)},
+                      RopCase{RasterOp::Or, 32, 24, Rgb(0xFC, 0xFF, 0x3F)}));
+
+TEST(Blits, StretchPicksTheNearestSourcePixelAndCountsSourceRowsFromTheTop) {
+  // A bottom-up 2 x 2 picture: red green over blue white.
+  Bitmap src(2, 2, 24, RowOrder::BottomUp);
+  src.SetPixel(0, 0, Rgb(255, 0, 0));
+  src.SetPixel(1, 0, Rgb(0, 255, 0));
+  src.SetPixel(0, 1, Rgb(0, 0, 255));
+  src.SetPixel(1, 1, Rgb(255, 255, 255));
+  Bitmap dst(4, 4, 32);
+  Surface s(dst);
+  s.Stretch({0, 0, 4, 4}, src.Ref(), {0, 0, 2, 2});
+  EXPECT_EQ(dst.PixelAt(1, 1), Rgb(255, 0, 0));
+  EXPECT_EQ(dst.PixelAt(2, 1), Rgb(0, 255, 0));
+  EXPECT_EQ(dst.PixelAt(1, 2), Rgb(0, 0, 255));
+  EXPECT_EQ(dst.PixelAt(3, 3), Rgb(255, 255, 255));
+
+  // The bottom row alone, one to one: the source rectangle stays a top-down one.
+  Bitmap one(2, 1, 24);
+  Surface t(one);
+  t.Stretch({0, 0, 2, 1}, src.Ref(), {0, 1, 2, 2});
+  EXPECT_EQ(one.PixelAt(0, 0), Rgb(0, 0, 255));
+  EXPECT_EQ(one.PixelAt(1, 0), Rgb(255, 255, 255));
+
+  // Shrinking, and rectangles of negative size drawing nothing.
+  Bitmap small = Solid(1, 1, Rgb(9, 9, 9));
+  Surface u(small);
+  u.Stretch({0, 0, 1, 1}, src.Ref(), {1, 0, 2, 2});
+  EXPECT_EQ(small.PixelAt(0, 0), Rgb(0, 255, 0));
+  u.Stretch({1, 1, 0, 0}, src.Ref(), {0, 0, 2, 2});
+  u.Stretch({0, 0, 1, 1}, src.Ref(), {2, 2, 0, 0});
+  EXPECT_EQ(small.PixelAt(0, 0), Rgb(0, 255, 0));
+}
+
+TEST(Blits, NothingLandsOutsideTheClipOrComesFromOutsideTheSource) {
+  Bitmap dst = Solid(10, 10, Rgb(1, 1, 1), 32);
+  // A window-like surface: origin (2, 2), clipped to (2, 2)-(6, 6) of the bitmap.
+  Surface s(dst, {2, 2}, {2, 2, 6, 6});
+  EXPECT_EQ(s.ClipBox(), (Rect{0, 0, 4, 4}));
+  s.Fill({-5, -5, 20, 20}, Rgb(200, 0, 0));
+  EXPECT_EQ(dst.PixelAt(2, 2), Rgb(200, 0, 0));
+  EXPECT_EQ(dst.PixelAt(5, 5), Rgb(200, 0, 0));
+  EXPECT_EQ(dst.PixelAt(1, 1), Rgb(1, 1, 1));
+  EXPECT_EQ(dst.PixelAt(6, 6), Rgb(1, 1, 1));
+
+  // A 2 x 2 source asked for a 4 x 4 area starting one pixel before it: only the
+  // pixels that exist are drawn.
+  Bitmap src = Solid(2, 2, Rgb(0, 90, 0));
+  s.Copy({0, 0, 4, 4}, src.Ref(), {-1, -1});
+  EXPECT_EQ(s.PixelAt({0, 0}), Rgb(200, 0, 0));
+  EXPECT_EQ(s.PixelAt({1, 1}), Rgb(0, 90, 0));
+  EXPECT_EQ(s.PixelAt({2, 2}), Rgb(0, 90, 0));
+  EXPECT_EQ(s.PixelAt({3, 3}), Rgb(200, 0, 0));
+
+  s.IntersectClip({0, 0, 1, 1});
+  s.Fill({0, 0, 4, 4}, Rgb(7, 7, 7));
+  EXPECT_EQ(s.PixelAt({0, 0}), Rgb(7, 7, 7));
+  EXPECT_EQ(s.PixelAt({1, 0}), Rgb(200, 0, 0));
+}
+
+TEST(Blits, CopyWithinOneBitmapHandlesOverlap) {
+  Bitmap b(4, 1, 24);
+  for (int x = 0; x < 4; ++x) b.SetPixel(x, 0, Rgb(static_cast<std::uint8_t>(x * 10), 0, 0));
+  Surface s(b);
+  s.Copy({1, 0, 4, 1}, s, {0, 0});
+  EXPECT_EQ(b.PixelAt(1, 0).r, 0);
+  EXPECT_EQ(b.PixelAt(2, 0).r, 10);
+  EXPECT_EQ(b.PixelAt(3, 0).r, 20);
+}
+
+TEST(Blend, ConstantOpacityMixesSourceAndDestination) {
+  Bitmap src = Solid(2, 2, Rgb(200, 0, 255));
+  Bitmap dst = Solid(2, 2, Rgb(100, 255, 0), 32);
+  Surface s(dst);
+  ASSERT_TRUE(s.Blend({0, 0, 2, 2}, src.Ref(), {0, 0, 2, 2}, 128, AlphaMode::Constant));
+  // (200 * 128 + 100 * 127) / 255 = 150.2; (255 * 127) / 255 = 127; 255 * 128 / 255 = 128.
+  EXPECT_EQ(dst.PixelAt(0, 0), Rgb(150, 127, 128));
+
+  Bitmap same = Solid(1, 1, Rgb(10, 20, 30));
+  Surface t(same);
+  t.Blend({0, 0, 1, 1}, src.Ref(), {0, 0, 1, 1}, 0, AlphaMode::Constant);
+  EXPECT_EQ(same.PixelAt(0, 0), Rgb(10, 20, 30));
+  t.Blend({0, 0, 1, 1}, src.Ref(), {0, 0, 1, 1}, 255, AlphaMode::Constant);
+  EXPECT_EQ(same.PixelAt(0, 0), Rgb(200, 0, 255));
+}
+
+TEST(Blend, PerPixelAlphaIsPremultipliedAndScaledByTheConstant) {
+  // Three pixels: transparent (colour ignored), half-covered red, opaque blue.
+  Bitmap src(3, 1, 32, RowOrder::BottomUp);
+  src.SetPixel(0, 0, Rgb(0, 0, 0), 0);
+  src.SetPixel(1, 0, Rgb(50, 0, 0), 128);  // red 100 at alpha 128, premultiplied
+  src.SetPixel(2, 0, Rgb(0, 0, 255), 255);
+  Bitmap dst = Solid(3, 1, Rgb(200, 200, 200), 32);
+  Surface s(dst);
+  ASSERT_TRUE(s.Blend({0, 0, 3, 1}, src.Ref(), {0, 0, 3, 1}, 255, AlphaMode::PerPixel));
+  EXPECT_EQ(dst.PixelAt(0, 0), Rgb(200, 200, 200));
+  EXPECT_EQ(dst.PixelAt(1, 0), Rgb(150, 100, 100));  // 50 + 200 * 127 / 255
+  EXPECT_EQ(dst.PixelAt(2, 0), Rgb(0, 0, 255));
+
+  // An opaque pixel at constant opacity 128 lands half way.
+  Bitmap half = Solid(1, 1, Rgb(0, 0, 0), 32);
+  Surface h(half);
+  h.Blend({0, 0, 1, 1}, src.Ref(), {2, 0, 3, 1}, 128, AlphaMode::PerPixel);
+  EXPECT_EQ(half.PixelAt(0, 0), Rgb(0, 0, 128));
+
+  // Per-pixel alpha needs a 32-bit source.
+  Bitmap plain = Solid(1, 1, Rgb(1, 2, 3));
+  EXPECT_FALSE(h.Blend({0, 0, 1, 1}, plain.Ref(), {0, 0, 1, 1}, 255, AlphaMode::PerPixel));
+  EXPECT_FALSE(h.Blend({0, 0, 1, 1}, PictureRef{}, {0, 0, 1, 1}, 255, AlphaMode::Constant));
+}
+
+TEST(Blend, StretchesTheSourceRectangleOverTheDestination) {
+  Bitmap src(2, 1, 32);
+  src.SetPixel(0, 0, Rgb(0, 0, 0), 0);
+  src.SetPixel(1, 0, Rgb(0, 255, 0), 255);
+  Bitmap dst = Solid(6, 3, Rgb(9, 9, 9), 32);
+  Surface s(dst);
+  // Only the opaque half, stretched to 3 x 3 at (3, 0).
+  ASSERT_TRUE(s.Blend({3, 0, 6, 3}, src.Ref(), {1, 0, 2, 1}, 255, AlphaMode::PerPixel));
+  EXPECT_EQ(dst.PixelAt(3, 0), Rgb(0, 255, 0));
+  EXPECT_EQ(dst.PixelAt(5, 2), Rgb(0, 255, 0));
+  EXPECT_EQ(dst.PixelAt(2, 1), Rgb(9, 9, 9));
+}
+
+TEST(Drawing, FocusRectangleInvertsEveryOtherBorderPixelAndUndoesItself) {
+  Bitmap dst = Solid(6, 5, Rgb(0, 0, 0));
+  Surface s(dst);
+  s.DrawFocusRect({0, 0, 6, 5});
+  EXPECT_EQ(dst.PixelAt(0, 0), Rgb(255, 255, 255));
+  EXPECT_EQ(dst.PixelAt(1, 0), Rgb(0, 0, 0));
+  EXPECT_EQ(dst.PixelAt(2, 0), Rgb(255, 255, 255));
+  EXPECT_EQ(dst.PixelAt(0, 2), Rgb(255, 255, 255));
+  EXPECT_EQ(dst.PixelAt(2, 2), Rgb(0, 0, 0));  // inside untouched
+  s.DrawFocusRect({0, 0, 6, 5});
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(dst.PixelAt(x, y), Rgb(0, 0, 0)) << x << "," << y;
+}
+
+TEST(Drawing, CoverageMasksMixTheColourIn) {
+  Bitmap dst = Solid(3, 1, Rgb(0, 0, 0), 32);
+  Surface s(dst);
+  const std::uint8_t mask[3] = {0, 128, 255};
+  s.DrawCoverage({0, 0}, mask, 3, 1, 3, Rgb(255, 255, 255));
+  EXPECT_EQ(dst.PixelAt(0, 0), Rgb(0, 0, 0));
+  EXPECT_EQ(dst.PixelAt(1, 0), Rgb(128, 128, 128));
+  EXPECT_EQ(dst.PixelAt(2, 0), Rgb(255, 255, 255));
+}
+
+TEST(Drawing, MemorySurfacesOwnTheirBitmapAndSurviveMoves) {
+  MemorySurface a(5, 4);
+  a.Fill({0, 0, 5, 4}, Rgb(3, 4, 5));
+  MemorySurface b = std::move(a);
+  EXPECT_EQ(b.PixelAt({4, 3}), Rgb(3, 4, 5));
+  EXPECT_EQ(b.GetSize(), (Size{5, 4}));
+  Bitmap dst(5, 4, 24);
+  Surface d(dst);
+  d.Copy({0, 0, 5, 4}, b, {0, 0});
+  EXPECT_EQ(dst.PixelAt(2, 2), Rgb(3, 4, 5));
+
+  MemorySurface failed;
+  EXPECT_FALSE(failed.Create(0, 10));
+  EXPECT_TRUE(failed.IsNull());
+  failed.Fill({0, 0, 10, 10}, Rgb(1, 1, 1));  // draws nothing, no crash
+}
+
+}  // namespace
+}  // namespace platform
