@@ -58,47 +58,60 @@ inline void ApplyPieceAttacks(Board& board, int q, AttackWord delta, Side side)
     }
 }
 
-// For each slider whose ray reaches v, walks that ray on through v, adding
-// (extend) or taking away one attacker on each square after v up to the first
-// occupied one or limit. A walk that meets limit first finds nothing.
+// One direction of WalkRaysThrough: if the first piece met from v toward dir
+// is a slider of that direction (and limit does not come first), its ray goes
+// on through v, one attacker more (extend) or less on each square after v up to
+// the first occupied one or limit. Returns true when all sliders are found.
+template <bool extend, int dir>
+inline bool WalkRayThrough(Board& board, int v, int limit, std::uint64_t pieces, int& sliders)
+{
+    pieces &= Tables.rayMask[v][dir];
+    if (pieces == 0)
+        return false;
+    // The nearest piece: the lowest bit on rays toward h1, the highest toward a8.
+    int slider = DirectionStep[dir] > 0 ? std::countr_zero(pieces) : 63 - std::countl_zero(pieces);
+    int piece = board.squares[slider];
+    if (slider == limit || !IsSliderOfDirection(piece, dir))
+        return false;
+    Side side = SideOf(piece);
+    AttackWord units = AttackUnit[TypeOf(piece)] + AttackTotalUnit;
+    if constexpr (!extend)
+        units = 0u - units;
+    for (const Square* t = Tables.ray[v][OppositeDirection[dir]]; *t != InvalidSquare; ++t) {
+        board.attacks[*t][side] += units;
+        if (board.squares[*t] != Empty || *t == limit)
+            break;
+    }
+    return --sliders == 0;
+}
+
+// For each slider whose ray reaches v, walks that ray on through v (see
+// WalkRayThrough). A walk that meets limit first finds nothing.
 template <bool extend>
 inline void WalkRaysThrough(Board& board, int v, int limit)
 {
     // Only sliders that attack v can have a ray through it: count them, and stop
-    // looking once all are found. Most squares have none.
-    AttackWord both[2] = {board.attacks[v][Black], board.attacks[v][White]};
-    int sliders = 0;
-    bool diagonal = false, orthogonal = false;
-    for (AttackWord w : both) {
-        int bishops = AttackerCount(w, Bishop), rooks = AttackerCount(w, Rook), queens = AttackerCount(w, Queen);
-        sliders += bishops + rooks + queens;
-        diagonal |= bishops + queens != 0;
-        orthogonal |= rooks + queens != 0;
-    }
-    int first = diagonal ? 0 : 4;
-    int last = orthogonal ? 8 : 4;
-    const std::uint64_t limitBit = OnBoard(limit) ? std::uint64_t{1} << limit : 0;
-    for (int dir = first; dir < last && sliders > 0; ++dir) {
-        // The first piece on the ray: the lowest bit for rays toward h1, the
-        // highest for rays toward a8. Reaching limit first finds nothing.
-        std::uint64_t ray = Tables.rayMask[v][dir];
-        std::uint64_t pieces = (board.occupied | limitBit) & ray;
-        if (pieces == 0)
-            continue;
-        int slider = DirectionStep[dir] > 0 ? std::countr_zero(pieces) : 63 - std::countl_zero(pieces);
-        if (slider == limit || !IsSliderOfDirection(board.squares[slider], dir))
-            continue;
-        --sliders;
-        int piece = board.squares[slider];
-        Side side = SideOf(piece);
-        AttackWord units = AttackUnit[TypeOf(piece)] + AttackTotalUnit;
-        if constexpr (!extend)
-            units = 0u - units;
-        for (const Square* t = Tables.ray[v][OppositeDirection[dir]]; *t != InvalidSquare; ++t) {
-            board.attacks[*t][side] += units;
-            if (board.squares[*t] != Empty || *t == limit)
-                break;
-        }
+    // looking once all are found. Many squares have none.
+    const AttackWord black = board.attacks[v][Black], white = board.attacks[v][White];
+    const int diagonal = AttackerCount(black, Bishop) + AttackerCount(white, Bishop);
+    const int orthogonal = AttackerCount(black, Rook) + AttackerCount(white, Rook);
+    const int queens = AttackerCount(black, Queen) + AttackerCount(white, Queen);
+    int sliders = diagonal + orthogonal + queens;
+    if (sliders == 0)
+        return;
+    // limit counts as a piece: a walk that reaches it stops there.
+    const std::uint64_t pieces = board.occupied | (OnBoard(limit) ? std::uint64_t{1} << limit : 0);
+    if (diagonal + queens != 0 &&
+        (WalkRayThrough<extend, 0>(board, v, limit, pieces, sliders) ||
+         WalkRayThrough<extend, 1>(board, v, limit, pieces, sliders) ||
+         WalkRayThrough<extend, 2>(board, v, limit, pieces, sliders) ||
+         WalkRayThrough<extend, 3>(board, v, limit, pieces, sliders)))
+        return;
+    if (orthogonal + queens != 0) {
+        (void)(WalkRayThrough<extend, 4>(board, v, limit, pieces, sliders) ||
+               WalkRayThrough<extend, 5>(board, v, limit, pieces, sliders) ||
+               WalkRayThrough<extend, 6>(board, v, limit, pieces, sliders) ||
+               WalkRayThrough<extend, 7>(board, v, limit, pieces, sliders));
     }
 }
 

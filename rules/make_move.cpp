@@ -1,5 +1,9 @@
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "rules/attack_update.h"
 #include "rules/board.h"
@@ -29,22 +33,44 @@ inline void ApplyRookRule(Board& board, Side side, int q)
     }
 }
 
+// Bit 2 * slot + side is set for every slot of either side that holds value
+// (the two sides' slots are interleaved).
+inline std::uint32_t SlotsHolding(const Board& board, int value)
+{
+#if defined(__SSE2__)
+    const auto* list = reinterpret_cast<const __m128i*>(board.pieceList);
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
+    auto low = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(list), wanted)));
+    auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(list + 1), wanted)));
+    return low | high << 16;
+#else
+    std::uint32_t bits = 0;
+    for (int slot = 0; slot < PieceSlots; ++slot)
+        for (int side = 0; side < 2; ++side)
+            if (board.pieceList[slot][side] == value)
+                bits |= 1u << (2 * slot + side);
+    return bits;
+#endif
+}
+
+inline constexpr std::uint32_t SideSlotBits[2] = {0x5555'5555u, 0xAAAA'AAAAu};
+
+// The slot of the lowest bit of a SlotsHolding mask; 16 when there is none.
+inline int FirstSlot(std::uint32_t bits)
+{
+    return std::countr_zero(bits) >> 1;
+}
+
 inline void ReplaceSlot(Board& board, Side side, int from, int to)
 {
-    for (int slot = 0; slot < PieceSlots; ++slot)
-        if (board.pieceList[slot][side] == from) {
-            board.pieceList[slot][side] = static_cast<Square>(to);
-            return;
-        }
+    int slot = FirstSlot(SlotsHolding(board, from) & SideSlotBits[side]);
+    if (slot < PieceSlots)
+        board.pieceList[slot][side] = static_cast<Square>(to);
 }
 
 inline void FillFirstHole(Board& board, Side side, int sq)
 {
-    for (int slot = 0; slot < PieceSlots; ++slot)
-        if (board.pieceList[slot][side] == InvalidSquare) {
-            board.pieceList[slot][side] = static_cast<Square>(sq);
-            return;
-        }
+    ReplaceSlot(board, side, InvalidSquare, sq);
 }
 
 inline void Place(Board& board, int sq, int piece)
@@ -204,20 +230,17 @@ void MakeMove(Board& board, const ReversibleMove& rm)
 
         // 5.3 The mover takes the first hole before its own slot, if any.
         {
-            int hole = -1;
-            for (int slot = 0; slot < PieceSlots; ++slot) {
-                int sq = board.pieceList[slot][side];
-                if (sq == start) {
-                    if (hole >= 0) {
-                        board.pieceList[hole][side] = static_cast<Square>(dest);
-                        board.pieceList[slot][side] = InvalidSquare;
-                    } else {
-                        board.pieceList[slot][side] = static_cast<Square>(dest);
-                    }
-                    break;
+            std::uint32_t own = SideSlotBits[side];
+            std::uint32_t mover = SlotsHolding(board, start) & own;
+            int slot = FirstSlot(mover);
+            if (slot < PieceSlots) {
+                int hole = FirstSlot(SlotsHolding(board, InvalidSquare) & own & (mover - 1));
+                if (hole < PieceSlots) {
+                    board.pieceList[hole][side] = static_cast<Square>(dest);
+                    board.pieceList[slot][side] = InvalidSquare;
+                } else {
+                    board.pieceList[slot][side] = static_cast<Square>(dest);
                 }
-                if (sq == InvalidSquare && hole < 0)
-                    hole = slot;
             }
         }
 
@@ -265,11 +288,7 @@ void MakeMove(Board& board, const ReversibleMove& rm)
         if (capture) {
             PieceType taken = TypeOf(rm.capturedPiece);
             board.material[opp].Remove(taken);
-            for (int slot = 0; slot < PieceSlots; ++slot)
-                if (board.pieceList[slot][opp] == captureSquare) {
-                    board.pieceList[slot][opp] = InvalidSquare;
-                    break;
-                }
+            ReplaceSlot(board, opp, captureSquare, InvalidSquare);
             if (taken == Pawn) {
                 --board.pawnsOnFile[FileOf(captureSquare) - 1][opp];
             } else if (taken == Rook) {
@@ -383,21 +402,15 @@ void UnmakeMove(Board& board, const ReversibleMove& rm)
         // 3.4 The mover goes back into the first hole, which may be before the
         //     slot it leaves.
         {
-            bool placed = false;
-            for (int slot = 0; slot < PieceSlots; ++slot) {
-                Square& sq = board.pieceList[slot][side];
-                if (sq == dest) {
-                    sq = InvalidSquare;
-                    if (!placed) {
-                        sq = static_cast<Square>(start);
-                        placed = true;
-                    }
-                    break;
-                }
-                if (sq == InvalidSquare && !placed) {
-                    sq = static_cast<Square>(start);
-                    placed = true;
-                }
+            std::uint32_t own = SideSlotBits[side];
+            int slot = FirstSlot(SlotsHolding(board, dest) & own);
+            int hole = FirstSlot(SlotsHolding(board, InvalidSquare) & own);
+            if (hole < slot) {
+                board.pieceList[hole][side] = static_cast<Square>(start);
+                if (slot < PieceSlots)
+                    board.pieceList[slot][side] = InvalidSquare;
+            } else if (slot < PieceSlots) {
+                board.pieceList[slot][side] = static_cast<Square>(start);
             }
         }
 

@@ -96,7 +96,7 @@ void BM_AlphaBlend500(benchmark::State& state) {
 }
 
 // Allocations per message in the steady state: posted messages, desktop input,
-// paints and timer ticks.
+// paints and timer ticks, and drawing at once between them.
 class Sink : public Window {
  protected:
   void OnPaint(Surface& s, const Rect&) override { s.Fill({0, 0, 4, 4}, Rgb(1, 2, 3)); }
@@ -125,6 +125,10 @@ void BM_AllocationsPerDispatchedMessage(benchmark::State& state) {
     w.Invalidate();
     AdvanceVirtualClock(10);
     messages += ProcessPending();
+    // Drawing at once, as the clocks and glowing buttons do.
+    w.GetSurface().Fill({0, 0, 4, 4}, Rgb(4, 5, 6));
+    w.Invalidate();
+    w.UpdateNow();
   }
   long allocated = allocations.load() - before;
   state.counters["allocs/msg"] = messages ? static_cast<double>(allocated) / messages : 0;

@@ -39,7 +39,9 @@ bool CommandQueue::TryPop(std::string& line)
 std::string CommandQueue::Pop()
 {
     std::unique_lock lock(mutex);
-    arrived.wait(lock, [this] { return !lines.empty(); });
+    arrived.wait(lock, [this] { return !lines.empty() || Ended(); });
+    if (lines.empty())
+        return "quit";
     std::string line = std::move(lines.front());
     lines.pop_front();
     waiting.store(static_cast<int>(lines.size()), std::memory_order_relaxed);
@@ -52,6 +54,15 @@ void CommandQueue::Push(std::string line)
         std::lock_guard lock(mutex);
         lines.push_back(std::move(line));
         waiting.store(static_cast<int>(lines.size()), std::memory_order_relaxed);
+    }
+    arrived.notify_one();
+}
+
+void CommandQueue::End()
+{
+    {
+        std::lock_guard lock(mutex);
+        ended.store(true, std::memory_order_relaxed);
     }
     arrived.notify_one();
 }
@@ -69,7 +80,7 @@ void CommandQueue::Read()
         if (ready < 0 && errno == EINTR)
             continue;
         if (ready < 0) {
-            Push("quit");
+            End();
             return;
         }
         if (fds[1].revents != 0)
@@ -78,7 +89,7 @@ void CommandQueue::Read()
         if (n <= 0) {
             if (!partial.empty())
                 Push(std::move(partial));
-            Push("quit");
+            End();
             return;
         }
         for (ssize_t i = 0; i < n; ++i) {

@@ -9,7 +9,9 @@
 
 // Lines of standard input, read on a thread of their own so that a running search
 // sees "stop" at its next message pump. HasWaiting is one relaxed atomic load: the
-// pump calls it after every move searched. End of input arrives as "quit".
+// pump calls it after every move searched. End of input is no line: Pop gives "quit"
+// once every line before it is taken, so that work asked for before the end (a
+// piped "go depth 8" or "bench") runs to its end instead of being cut short.
 class CommandQueue {
 public:
     explicit CommandQueue(int inputFd);
@@ -18,14 +20,17 @@ public:
     CommandQueue& operator=(const CommandQueue&) = delete;
 
     bool HasWaiting() const { return waiting.load(std::memory_order_relaxed) != 0; }
+    // The input has ended; lines read before the end may still wait.
+    bool Ended() const { return ended.load(std::memory_order_relaxed); }
     // Takes the oldest line; false when none waits.
     bool TryPop(std::string& line);
-    // Waits for a line.
+    // Waits for a line; "quit" once the input has ended and nothing waits.
     std::string Pop();
 
 private:
     void Read();
     void Push(std::string line);
+    void End();
 
     int inputFd;
     int wakeFds[2] = {-1, -1};  // written by the destructor to end the reader
@@ -33,5 +38,6 @@ private:
     std::condition_variable arrived;
     std::deque<std::string> lines;
     std::atomic<int> waiting{0};
+    std::atomic<bool> ended{false};
     std::thread reader;
 };

@@ -202,6 +202,9 @@ private:
         // seconds. Ending by time, not by Stop, keeps the search's result normal.
         if (deadline > 0 && now - searchStart >= deadline)
             console.engine.timeUp = 1;
+        // With the input gone no stop can come: an infinite search ends here.
+        if (console.untilStop && console.queue.Ended() && !console.queue.HasWaiting())
+            console.engine.Stop();
     }
 
     Console& console;
@@ -577,8 +580,11 @@ void Console::Go(const std::vector<std::string>& words)
         if (!best.IsNull())
             Print("info string book move\n");
     }
-    if (best.IsNull())
+    if (best.IsNull()) {
+        untilStop = infinite;
         best = Search(board, control, stopAt, false);
+        untilStop = false;
+    }
     // A search stopped before its first root move, or one at a drawn root, gives no
     // move; a GUI must still get one while the position has any.
     if (best.IsNull())

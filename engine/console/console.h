@@ -72,4 +72,5 @@ private:
     bool ownBook = true;
     bool quitting = false;
     bool stopRequested = false;
+    bool untilStop = false;  // the running search is infinite: only stop or quit ends it
 };

@@ -30,6 +30,8 @@ class Backend {
   virtual std::string ClipboardText() { return clipboard_; }
   virtual void StartTextInput() {}
   virtual void StopTextInput() {}
+  // The title the desktop shows for the program: its main window's text.
+  virtual void SetTitle(const std::string&) {}
 
  private:
   std::string clipboard_;

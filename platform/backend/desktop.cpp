@@ -60,7 +60,12 @@ Rect Compose() {
   return area;
 }
 
+// Other threads wake the desktop while it may be stopping: the lock keeps the backend
+// alive for the call.
+std::mutex wakeMutex;
+
 void WakeDesktop() {
+  std::lock_guard lock(wakeMutex);
   if (WindowSystem* ws = WindowSystem::Get(); ws && ws->backend) ws->backend->Wake();
 }
 
@@ -135,7 +140,10 @@ void StopPlatform() {
     ResetOffscreenIdleHandler();
     UseRealClock();
   }
-  WindowSystem::instance.store(nullptr, std::memory_order_release);
+  {
+    std::lock_guard lock(wakeMutex);
+    WindowSystem::instance.store(nullptr, std::memory_order_release);
+  }
   delete ws;
   BackingStore::anyDamage.store(false);
 }

@@ -118,7 +118,8 @@ void Advance(std::uint32_t ms) {
   while (ws->runningTimers && ws->nextDue <= end) {
     std::uint64_t now = TickCount64();
     if (ws->nextDue > now) AdvanceVirtualClock(static_cast<std::uint32_t>(ws->nextDue - now));
-    ProcessPending();
+    // Nothing handled while a tick is due: a quit waits in front, for the program's loop.
+    if (ProcessPending() == 0 && ws->nextDue <= TickCount64()) break;
   }
   std::uint64_t now = TickCount64();
   if (end > now) AdvanceVirtualClock(static_cast<std::uint32_t>(end - now));

@@ -131,6 +131,7 @@ class SdlBackend final : public Backend {
     SDL_free(text);
     return out;
   }
+  void SetTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
   void StartTextInput() override { SDL_StartTextInput(); }
   void StopTextInput() override { SDL_StopTextInput(); }
 

@@ -166,10 +166,12 @@ void Button::PaintPush(Surface& surface, const Rect& whole) {
     DrawRaisedEdge(surface, r);
   }
   const Font& font = GetFont();
-  PrepareText(surface, font, IsEnabled() ? system_color::WindowText : system_color::GrayText, TextAlign::Center);
+  PrepareText(surface, font, IsEnabled() ? system_color::WindowText : system_color::GrayText,
+              TextAlign::Center);
   const int y = (whole.Height() - font.Metrics().height) / 2 + shift;
   DrawText(surface, whole.Width() / 2 + shift, y, Text());
-  if (Focus() == this) surface.DrawFocusRect(Rect{whole.left + 4, whole.top + 4, whole.right - 4, whole.bottom - 4});
+  if (Focus() == this)
+    surface.DrawFocusRect(Rect{whole.left + 4, whole.top + 4, whole.right - 4, whole.bottom - 4});
 }
 
 void Button::PaintMark(Surface& surface, const Rect& r) {
@@ -225,7 +227,8 @@ void Button::PaintGroupBox(Surface& surface, const Rect& r) {
   DrawFrame(surface, outer, system_color::Shadow);
   DrawFrame(surface, outer.Offset(1, 1), system_color::Highlight);
   if (Text().empty()) return;
-  PrepareText(surface, font, IsEnabled() ? system_color::WindowText : system_color::GrayText, TextAlign::Left);
+  PrepareText(surface, font, IsEnabled() ? system_color::WindowText : system_color::GrayText,
+              TextAlign::Left);
   surface.SetBackgroundMode(BackgroundMode::Opaque);
   surface.SetBackgroundColor(system_color::Face);
   const int width = font.Extent(Text()).width;

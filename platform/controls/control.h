@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -36,6 +37,11 @@ enum : int {
   Bottom = 7,
   EndScroll = 8,
 };
+}
+// The first parameter of a VScroll or HScroll message.
+constexpr std::uint64_t ScrollParam(int code, int position = 0) {
+  return static_cast<std::uint32_t>(code) |
+         (static_cast<std::uint64_t>(static_cast<std::uint32_t>(position)) << 32);
 }
 
 // The colours of the plain controls and dialogs.

@@ -70,7 +70,8 @@ int Dialog::DoModal(Window* owner) {
   result_ = -1;
 
   // 1. Size: the client area from the template (or as set), plus the frame.
-  Size client = clientPixels_ ? *clientPixels_ : MapDialogRect(0, 0, template_.width, template_.height).GetSize();
+  Size client =
+      clientPixels_ ? *clientPixels_ : MapDialogRect(0, 0, template_.width, template_.height).GetSize();
   const Size outer{client.width + (Framed() ? 2 * BorderWidth : 0),
                    client.height + (Framed() ? 2 * BorderWidth + CaptionHeight : 0)};
   // 2. Place: centred over the owner's top-level window, or the desktop.
@@ -128,7 +129,8 @@ void Dialog::EndDialog(int result) {
 std::unique_ptr<Control> Dialog::CreateItem(const DialogItem& item) {
   switch (item.kind) {
     case ControlKind::Button: {
-      auto button = std::make_unique<Button>((item.flags & ItemOwnerDraw) ? ButtonKind::OwnerDraw : ButtonKind::Push);
+      auto button =
+          std::make_unique<Button>((item.flags & ItemOwnerDraw) ? ButtonKind::OwnerDraw : ButtonKind::Push);
       button->SetDefault((item.flags & ItemDefault) != 0);
       button->SetTabStop(true);
       return button;
@@ -174,7 +176,8 @@ void Dialog::BuildItems() {
     if (item.flags & ItemGroup) control->SetGroupStart(true);
     control->SetFont(font_, false);
     const Rect r = MapDialogRect(item.x, item.y, item.width, item.height).Offset(origin);
-    if (!control->Create(this, r, style::Child | style::Visible | style::DoubleClicks, item.id, item.text)) continue;
+    if (!control->Create(this, r, style::Child | style::Visible | style::DoubleClicks, item.id, item.text))
+      continue;
     items_.push_back(std::move(control));
   }
 }
@@ -234,7 +237,8 @@ void Dialog::MoveInGroup(Button& from, bool backwards) {
     }
     if (w == &from) passed = true;
     auto* button = dynamic_cast<Button*>(w);
-    if (button != nullptr && button->Kind() == ButtonKind::Radio && button->IsVisible() && button->IsEnabled()) {
+    if (button != nullptr && button->Kind() == ButtonKind::Radio && button->IsVisible() &&
+        button->IsEnabled()) {
       group.push_back(button);
     }
   }

@@ -88,9 +88,8 @@ struct KindName {
   ControlKind kind;
 };
 constexpr KindName Kinds[] = {
-    {"button", ControlKind::Button},     {"radio", ControlKind::Radio},
-    {"checkbox", ControlKind::CheckBox}, {"groupbox", ControlKind::GroupBox},
-    {"static", ControlKind::Static},     {"edit", ControlKind::Edit},
+    {"button", ControlKind::Button},     {"radio", ControlKind::Radio},   {"checkbox", ControlKind::CheckBox},
+    {"groupbox", ControlKind::GroupBox}, {"static", ControlKind::Static}, {"edit", ControlKind::Edit},
     {"listbox", ControlKind::ListBox},
 };
 
@@ -99,10 +98,20 @@ struct FlagName {
   std::uint32_t flag;
 };
 constexpr FlagName Flags[] = {
-    {"default", ItemDefault}, {"group", ItemGroup},       {"border", ItemBorder},
-    {"tabstops", ItemTabStops}, {"notify", ItemNotify},   {"vscroll", ItemVScroll},
+    {"default", ItemDefault},   {"group", ItemGroup},         {"border", ItemBorder},
+    {"tabstops", ItemTabStops}, {"notify", ItemNotify},       {"vscroll", ItemVScroll},
     {"readonly", ItemReadOnly}, {"ownerdraw", ItemOwnerDraw},
 };
+
+// A word of the input for a message: quoted, and cut (at a character boundary)
+// when it is long.
+std::string Quoted(std::string_view word) {
+  constexpr std::size_t Longest = 40;
+  if (word.size() <= Longest) return "\"" + std::string(word) + "\"";
+  std::size_t end = Longest;
+  while (end > 0 && (static_cast<unsigned char>(word[end]) & 0xC0) == 0x80) --end;
+  return "\"" + std::string(word.substr(0, end)) + "...\"";
+}
 
 std::string Fault(int lineNumber, std::string_view what) {
   return "dialog template, line " + std::to_string(lineNumber) + ": " + std::string(what);
@@ -134,22 +143,26 @@ bool ParseDialogTemplate(std::string_view text, DialogTemplate& out, std::string
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     LineReader reader(line);
     if (reader.AtEnd()) continue;
+    const auto fail = [&](const std::string& what) {
+      error = Fault(lineNumber, what);
+      return false;
+    };
 
     const std::string_view kindWord = reader.Word();
     if (!haveHeader) {
-      if (kindWord != "dialog") return error = Fault(lineNumber, "expected the dialog line first"), false;
+      if (kindWord != "dialog") return fail("expected the dialog line first");
       if (!reader.Number(1, DialogUnitLimit, result.width) ||
           !reader.Number(1, DialogUnitLimit, result.height)) {
-        return error = Fault(lineNumber, "the dialog's width and height must be numbers from 1 to 32767"), false;
+        return fail("the dialog's width and height must be numbers from 1 to 32767");
       }
-      if (!reader.Text(result.caption)) return error = Fault(lineNumber, "expected the caption in double quotes"), false;
+      if (!reader.Text(result.caption)) return fail("expected the caption in double quotes");
       if (!reader.Text(result.fontFamily) || result.fontFamily.empty()) {
-        return error = Fault(lineNumber, "expected the font family in double quotes"), false;
+        return fail("expected the font family in double quotes");
       }
       if (!reader.Number(1, 144, result.fontPoints)) {
-        return error = Fault(lineNumber, "the font size must be a number of points from 1 to 144"), false;
+        return fail("the font size must be a number of points from 1 to 144");
       }
-      if (!reader.AtEnd()) return error = Fault(lineNumber, "unexpected text after the font size"), false;
+      if (!reader.AtEnd()) return fail("unexpected text after the font size");
       haveHeader = true;
       continue;
     }
@@ -159,20 +172,20 @@ bool ParseDialogTemplate(std::string_view text, DialogTemplate& out, std::string
     for (const KindName& k : Kinds) {
       if (k.name == kindWord) item.kind = k.kind, known = true;
     }
-    if (!known) return error = Fault(lineNumber, "unknown control kind \"" + std::string(kindWord) + "\""), false;
-    if (result.items.size() >= DialogItemLimit) return error = Fault(lineNumber, "too many controls"), false;
+    if (!known) return fail("unknown control kind " + Quoted(kindWord));
+    if (result.items.size() >= DialogItemLimit) return fail("too many controls");
     if (!reader.Number(-1, 65535, item.id)) {
-      return error = Fault(lineNumber, "the control id must be a number from -1 to 65535"), false;
+      return fail("the control id must be a number from -1 to 65535");
     }
     if (!reader.Number(-DialogUnitLimit, DialogUnitLimit, item.x) ||
         !reader.Number(-DialogUnitLimit, DialogUnitLimit, item.y)) {
-      return error = Fault(lineNumber, "the control's position must be two numbers"), false;
+      return fail("the control's position must be two numbers");
     }
     if (!reader.Number(0, DialogUnitLimit, item.width) || !reader.Number(0, DialogUnitLimit, item.height)) {
-      return error = Fault(lineNumber, "the control's width and height must be numbers from 0 to 32767"), false;
+      return fail("the control's width and height must be numbers from 0 to 32767");
     }
     if (reader.NextIsText() && !reader.Text(item.text)) {
-      return error = Fault(lineNumber, "the control's text lacks its closing quote"), false;
+      return fail("the control's text lacks its closing quote");
     }
     while (!reader.AtEnd()) {
       const std::string_view flagWord = reader.Word();
@@ -180,7 +193,7 @@ bool ParseDialogTemplate(std::string_view text, DialogTemplate& out, std::string
       for (const FlagName& f : Flags) {
         if (f.name == flagWord) item.flags |= f.flag, flagKnown = true;
       }
-      if (!flagKnown) return error = Fault(lineNumber, "unknown flag \"" + std::string(flagWord) + "\""), false;
+      if (!flagKnown) return fail("unknown flag " + Quoted(flagWord));
     }
     result.items.push_back(std::move(item));
   }
@@ -193,8 +206,8 @@ bool ParseDialogTemplate(std::string_view text, DialogTemplate& out, std::string
 }
 
 bool ParseDialogTemplate(std::span<const std::uint8_t> bytes, DialogTemplate& out, std::string& error) {
-  return ParseDialogTemplate(
-      std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), out, error);
+  return ParseDialogTemplate(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), out,
+                             error);
 }
 
 }  // namespace platform

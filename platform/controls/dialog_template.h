@@ -12,12 +12,12 @@ enum class ControlKind { Button, Radio, CheckBox, GroupBox, Static, Edit, ListBo
 
 // Item flags of a dialog template.
 enum DialogItemFlag : std::uint32_t {
-  ItemDefault = 1u << 0,    // the default push button (Enter)
-  ItemGroup = 1u << 1,      // starts a group of radio buttons
+  ItemDefault = 1u << 0,  // the default push button (Enter)
+  ItemGroup = 1u << 1,    // starts a group of radio buttons
   ItemBorder = 1u << 2,
-  ItemTabStops = 1u << 3,   // list box expands tabs to its tab stops
-  ItemNotify = 1u << 4,     // list box reports selection changes and double clicks
-  ItemVScroll = 1u << 5,    // list box always shows its vertical scroll bar
+  ItemTabStops = 1u << 3,  // list box expands tabs to its tab stops
+  ItemNotify = 1u << 4,    // list box reports selection changes and double clicks
+  ItemVScroll = 1u << 5,   // list box always shows its vertical scroll bar
   ItemReadOnly = 1u << 6,
   ItemOwnerDraw = 1u << 7,  // button or list items drawn by the parent
 };

@@ -94,7 +94,9 @@ int EditField::CharacterIndex(std::size_t byteOffset) const {
 
 int EditField::CaretPosition() const { return CharacterIndex(std::min(caret_, Text().size())); }
 int EditField::SelectionStart() const { return CharacterIndex(std::min({caret_, anchor_, Text().size()})); }
-int EditField::SelectionEnd() const { return CharacterIndex(std::min(std::max(caret_, anchor_), Text().size())); }
+int EditField::SelectionEnd() const {
+  return CharacterIndex(std::min(std::max(caret_, anchor_), Text().size()));
+}
 
 void EditField::SetSelection(int anchor, int caret) {
   const std::size_t end = Text().size();
@@ -167,7 +169,8 @@ bool EditField::ReplaceSelection(std::string_view typed) {
   const std::size_t from = std::min(caret_, anchor_);
   const std::size_t to = std::max(caret_, anchor_);
   const std::string& text = Text();
-  const int kept = static_cast<int>(Utf8Length(text) - Utf8Length(std::string_view(text).substr(from, to - from)));
+  const int kept =
+      static_cast<int>(Utf8Length(text) - Utf8Length(std::string_view(text).substr(from, to - from)));
   const int room = std::max(0, limit_ - kept);
   bool cut = false;
   if (static_cast<int>(Utf8Length(insert)) > room) {

@@ -78,9 +78,9 @@ class EditField : public Control {
   void ScrollToCaret();
   void Changed();
 
-  std::size_t caret_ = 0;   // byte offsets into Text()
+  std::size_t caret_ = 0;  // byte offsets into Text()
   std::size_t anchor_ = 0;
-  int scroll_ = 0;          // pixels of text scrolled off the left edge
+  int scroll_ = 0;  // pixels of text scrolled off the left edge
   int limit_ = DefaultLimit;
   bool readOnly_ = false;
   bool border_ = false;

@@ -102,7 +102,9 @@ void ListBox::SetTopIndex(int index) {
   if (Exists()) Invalidate(false);
 }
 
-int ListBox::ItemHeight() const { return itemHeight_ > 0 ? itemHeight_ : std::max(1, GetFont().Metrics().height); }
+int ListBox::ItemHeight() const {
+  return itemHeight_ > 0 ? itemHeight_ : std::max(1, GetFont().Metrics().height);
+}
 
 void ListBox::SetItemHeight(int pixels) {
   itemHeight_ = std::max(1, pixels);
@@ -167,7 +169,9 @@ int ListBox::ItemAt(Point p) const {
   return index < Count() ? index : -1;
 }
 
-bool ListBox::WantsDialogKey(Key key) const { return key != Key::Enter && key != Key::Escape && key != Key::Tab; }
+bool ListBox::WantsDialogKey(Key key) const {
+  return key != Key::Enter && key != Key::Escape && key != Key::Tab;
+}
 
 void ListBox::SelectByUser(int index) {
   if (index < 0 || index >= Count() || index == selection_) return;
@@ -333,7 +337,8 @@ void ListBox::OnPaint(Surface& surface, const Rect&) {
       if (selected && focused) info.state |= draw_item::Focused;
       if (!IsEnabled()) info.state |= draw_item::Disabled;
       if (Window* parent = Parent()) {
-        parent->Send(msg::DrawItem, static_cast<std::uint64_t>(ControlId()), reinterpret_cast<std::int64_t>(&info));
+        parent->Send(msg::DrawItem, static_cast<std::uint64_t>(ControlId()),
+                     reinterpret_cast<std::int64_t>(&info));
       }
     } else {
       DrawListItem(surface, i, item, selected, selected && focused);

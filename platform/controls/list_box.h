@@ -20,8 +20,8 @@ class ListBox : public Control {
   static constexpr int ScrollBarWidth = 16;
   static constexpr int DefaultTabDialogUnits = 32;
 
-  int AddString(std::string_view text);                 // index of the new item
-  int InsertString(int index, std::string_view text);   // -1 appends; -1 back when out of range
+  int AddString(std::string_view text);                // index of the new item
+  int InsertString(int index, std::string_view text);  // -1 appends; -1 back when out of range
   bool DeleteString(int index);
   void ResetContent();
   int Count() const { return static_cast<int>(items_.size()); }
@@ -84,9 +84,9 @@ class ListBox : public Control {
   };
   enum class Drag { None, Items, Thumb };
 
-  Rect InnerRect() const;   // inside the border
-  Rect ItemArea() const;    // inside the border, left of the scroll bar
-  Rect BarRect() const;     // the scroll bar, empty when hidden
+  Rect InnerRect() const;  // inside the border
+  Rect ItemArea() const;   // inside the border, left of the scroll bar
+  Rect BarRect() const;    // the scroll bar, empty when hidden
   Rect ThumbRect() const;
   int MaxTop() const;
   void SelectByUser(int index);
@@ -96,14 +96,14 @@ class ListBox : public Control {
   std::vector<int> tabStops_;  // pixels
   int selection_ = -1;
   int top_ = 0;
-  int itemHeight_ = 0;         // 0: the font's line height
+  int itemHeight_ = 0;  // 0: the font's line height
   bool ownerDraw_ = false;
   bool notify_ = false;
   bool scrollBar_ = false;
   bool scrollBarAlways_ = false;
   bool border_ = false;
   Drag drag_ = Drag::None;
-  int thumbGrab_ = 0;          // pointer y within the thumb when the drag began
+  int thumbGrab_ = 0;  // pointer y within the thumb when the drag began
 };
 
 }  // namespace platform

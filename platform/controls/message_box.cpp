@@ -29,6 +29,7 @@ std::vector<std::string> WrapLines(const Font& font, std::string_view text, int 
     if (end == std::string_view::npos) end = text.size();
     std::string_view paragraph = text.substr(start, end - start);
     if (!paragraph.empty() && paragraph.back() == '\r') paragraph.remove_suffix(1);
+    if (paragraph.empty() && end == text.size() && !lines.empty()) break;  // a final line end
     std::string line;
     std::size_t lastBlank = std::string::npos;
     for (std::size_t pos = 0; pos < paragraph.size();) {
@@ -37,7 +38,7 @@ std::vector<std::string> WrapLines(const Font& font, std::string_view text, int 
       line.append(paragraph.substr(at, pos - at));
       if (cp == ' ') lastBlank = line.size();
       if (font.Extent(line).width > width && line.size() > 1) {
-        if (lastBlank != std::string::npos && lastBlank < line.size()) {
+        if (lastBlank != std::string::npos) {
           lines.push_back(line.substr(0, lastBlank - 1));
           line.erase(0, lastBlank);
         } else {
@@ -142,12 +143,22 @@ class MessageBoxDialog : public Dialog {
     // The layout needs the font before the window exists.
     font_ = Font::CreatePoint("MS Sans Serif", 80);
     lines_ = WrapLines(*font_, text_, MaxTextWidth);
+    // A text taller than the desktop is cut, so that the box and its button stay
+    // on the screen.
+    const int lineHeight = std::max(1, font_->Metrics().height);
+    const std::size_t fit =
+        static_cast<std::size_t>(std::max(1, (DesktopRect().Height() - 120) / lineHeight));
+    if (lines_.size() > fit) {
+      lines_.resize(fit);
+      lines_.back() += "…";
+    }
     int textWidth = 0;
     for (const std::string& line : lines_) textWidth = std::max(textWidth, font_->Extent(line).width);
     textHeight_ = static_cast<int>(lines_.size()) * font_->Metrics().height;
     const int iconRoom = icon_ == MessageBoxIcon::None ? 0 : IconSize + Margin;
     const int captionWidth = font_->Extent(caption).width + 40;
-    const int width = std::max({Margin + iconRoom + textWidth + Margin, ButtonSize.width + 2 * Margin, captionWidth});
+    const int width =
+        std::max({Margin + iconRoom + textWidth + Margin, ButtonSize.width + 2 * Margin, captionWidth});
     const int body = std::max(textHeight_, icon_ == MessageBoxIcon::None ? 0 : IconSize);
     SetClientPixels(Size{width, Margin + body + Margin + ButtonSize.height + Margin});
     textLeft_ = Margin + iconRoom;
@@ -166,7 +177,8 @@ class MessageBoxDialog : public Dialog {
     const int textTop = o.y + Margin + (bodyHeight_ - textHeight_) / 2;
     textBlock_ = std::make_unique<TextBlock>(lines_);
     textBlock_->SetFont(font_, false);
-    textBlock_->Create(this, Rect{o.x + textLeft_, textTop, client.right - o.x - Margin, textTop + textHeight_},
+    textBlock_->Create(this,
+                       Rect{o.x + textLeft_, textTop, client.right - o.x - Margin, textTop + textHeight_},
                        style::Child | style::Visible);
     okButton_ = std::make_unique<Button>(ButtonKind::Push);
     okButton_->SetFont(font_, false);
@@ -174,8 +186,9 @@ class MessageBoxDialog : public Dialog {
     okButton_->SetTabStop(true);
     const int buttonTop = o.y + Margin + bodyHeight_ + Margin;
     const int clientWidth = client.Width() - 2 * o.x;
-    okButton_->Create(this, Rect::FromSize(Point{o.x + (clientWidth - ButtonSize.width) / 2, buttonTop}, ButtonSize),
-                      style::Child | style::Visible, CommandOk, "OK");
+    okButton_->Create(
+        this, Rect::FromSize(Point{o.x + (clientWidth - ButtonSize.width) / 2, buttonTop}, ButtonSize),
+        style::Child | style::Visible, CommandOk, "OK");
     okButton_->TakeFocus();
     return false;
   }

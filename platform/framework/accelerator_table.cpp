@@ -18,34 +18,34 @@ bool SameWord(std::string_view a, std::string_view b) {
 }
 
 // "Ctrl+Shift+F", "Alt+3", "F5": modifiers in any order, then one key.
-bool ParseKey(std::string_view spec, Accelerator& out) {
+bool ParseKey(std::string_view keyText, Accelerator& out) {
   while (true) {
-    const std::size_t plus = spec.find('+');
-    if (plus == std::string_view::npos || plus + 1 == spec.size()) break;
-    const std::string_view modifier = spec.substr(0, plus);
-    if (SameWord(modifier, "ctrl")) {
+    const std::size_t plus = keyText.find('+');
+    if (plus == std::string_view::npos || plus + 1 == keyText.size()) break;
+    const std::string_view word = keyText.substr(0, plus);
+    if (SameWord(word, "ctrl")) {
       out.modifiers |= modifier::Ctrl;
-    } else if (SameWord(modifier, "shift")) {
+    } else if (SameWord(word, "shift")) {
       out.modifiers |= modifier::Shift;
-    } else if (SameWord(modifier, "alt")) {
+    } else if (SameWord(word, "alt")) {
       out.modifiers |= modifier::Alt;
     } else {
       return false;
     }
-    spec.remove_prefix(plus + 1);
+    keyText.remove_prefix(plus + 1);
   }
-  if (spec.size() == 1) {
-    const char c = spec[0];
+  if (keyText.size() == 1) {
+    const char c = keyText[0];
     if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
       out.key = KeyOfChar(c);
       return true;
     }
     return false;
   }
-  if (spec.size() >= 2 && (spec[0] == 'F' || spec[0] == 'f')) {
+  if (keyText.size() >= 2 && (keyText[0] == 'F' || keyText[0] == 'f')) {
     int n = 0;
-    const auto [end, ec] = std::from_chars(spec.data() + 1, spec.data() + spec.size(), n);
-    if (ec == std::errc{} && end == spec.data() + spec.size() && n >= 1 && n <= 12) {
+    const auto [end, ec] = std::from_chars(keyText.data() + 1, keyText.data() + keyText.size(), n);
+    if (ec == std::errc{} && end == keyText.data() + keyText.size() && n >= 1 && n <= 12) {
       out.key = static_cast<Key>(static_cast<std::uint32_t>(Key::F1) + n - 1);
       return true;
     }
@@ -65,7 +65,8 @@ bool AcceleratorTable::Parse(std::string_view text, std::string& error) {
     std::string_view line = text.substr(start, end - start);
     start = end + 1;
     ++lineNumber;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+      line.remove_suffix(1);
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
     if (line.empty() || line.front() == '#') continue;
 
@@ -83,7 +84,8 @@ bool AcceleratorTable::Parse(std::string_view text, std::string& error) {
     std::string_view number = line.substr(blank);
     while (!number.empty() && (number.front() == ' ' || number.front() == '\t')) number.remove_prefix(1);
     const auto [ptr, ec] = std::from_chars(number.data(), number.data() + number.size(), entry.command);
-    if (ec != std::errc{} || ptr != number.data() + number.size() || entry.command < 1 || entry.command > 65535) {
+    if (ec != std::errc{} || ptr != number.data() + number.size() || entry.command < 1 ||
+        entry.command > 65535) {
       error = where + "the command id must be a number from 1 to 65535";
       return false;
     }

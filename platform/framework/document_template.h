@@ -49,7 +49,7 @@ class DocumentTemplate {
   FrameFactory newFrame_;
   ViewFactory newView_;
   std::unique_ptr<Document> document_;
-  FrameWindow* frame_ = nullptr;         // owns itself once its window exists
+  FrameWindow* frame_ = nullptr;  // owns itself once its window exists
 };
 
 }  // namespace platform

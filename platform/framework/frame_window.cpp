@@ -62,7 +62,8 @@ View* FrameWindow::ActiveView() const { return dynamic_cast<View*>(FromHandle(ac
 void FrameWindow::SetActiveView(View* view) { activeView_ = view != nullptr ? view->Handle() : 0; }
 
 Document* FrameWindow::ActiveDocument() const {
-  if (View* view = ActiveView(); view != nullptr && view->GetDocument() != nullptr) return view->GetDocument();
+  if (View* view = ActiveView(); view != nullptr && view->GetDocument() != nullptr)
+    return view->GetDocument();
   return document_;
 }
 
@@ -72,7 +73,8 @@ bool FrameWindow::RouteCommand(int commandId, int code) {
   const WindowHandle self = Handle();
   if (View* view = ActiveView(); view != nullptr && view->HandleCommand(commandId, code)) return true;
   if (FromHandle(self) != this) return false;
-  if (Document* document = ActiveDocument(); document != nullptr && document->HandleCommand(commandId, code)) {
+  if (Document* document = ActiveDocument();
+      document != nullptr && document->HandleCommand(commandId, code)) {
     return true;
   }
   if (FromHandle(self) != this) return false;
@@ -108,7 +110,8 @@ void FrameWindow::InitialUpdateFrame(bool makeVisible) {
     }
   };
   collect(this);
-  if (ActiveView() == nullptr && !views.empty()) SetActiveView(dynamic_cast<View*>(FromHandle(views.front())));
+  if (ActiveView() == nullptr && !views.empty())
+    SetActiveView(dynamic_cast<View*>(FromHandle(views.front())));
   for (WindowHandle handle : views) {
     if (auto* view = dynamic_cast<View*>(FromHandle(handle))) view->OnInitialUpdate();
   }

@@ -17,7 +17,7 @@ class View;
 
 // What the frame's window is created with; PreCreateWindow may change it.
 struct FrameCreateParams {
-  Rect rect;                                 // desktop coordinates
+  Rect rect;  // desktop coordinates
   std::uint32_t styleBits = style::Visible;
   std::string title;
 };
@@ -62,7 +62,10 @@ class FrameWindow : public Window, public CommandTarget {
   void SetAutoDelete(bool on) { autoDelete_ = on; }
 
  protected:
-  virtual bool PreCreateWindow(FrameCreateParams& params) { (void)params; return true; }
+  virtual bool PreCreateWindow(FrameCreateParams& params) {
+    (void)params;
+    return true;
+  }
   bool OnCreate() override;
   // Builds the client area: by default one view from the context, filling it.
   virtual bool OnCreateClient(FrameCreateContext* context);

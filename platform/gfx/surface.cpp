@@ -78,9 +78,56 @@ Bitmap CopyRegion(const Bitmap& from, const Rect& region) {
   return out;
 }
 
+// Four bytes at once, two in each half of a 32-bit word: each byte times f / 255,
+// rounded exactly as Div255 does (the 16-bit lanes cannot overflow).
+inline std::uint32_t ScaleBytes(std::uint32_t v, unsigned f) {
+  std::uint32_t rb = (v & 0x00FF00FFu) * f + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  std::uint32_t ag = ((v >> 8) & 0x00FF00FFu) * f + 0x00800080u;
+  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+// (s * a + d * (255 - a)) / 255 for each byte.
+inline std::uint32_t MixBytes(std::uint32_t s, std::uint32_t d, unsigned a) {
+  unsigned keep = 255 - a;
+  std::uint32_t rb = (s & 0x00FF00FFu) * a + (d & 0x00FF00FFu) * keep + 0x00800080u;
+  rb = ((rb + ((rb >> 8) & 0x00FF00FFu)) >> 8) & 0x00FF00FFu;
+  std::uint32_t ag = ((s >> 8) & 0x00FF00FFu) * a + ((d >> 8) & 0x00FF00FFu) * keep + 0x00800080u;
+  ag = (ag + ((ag >> 8) & 0x00FF00FFu)) & 0xFF00FF00u;
+  return rb | ag;
+}
+
+// a + b for each byte, stopping at 255.
+inline std::uint32_t AddBytesSaturated(std::uint32_t a, std::uint32_t b) {
+  std::uint32_t rb = (a & 0x00FF00FFu) + (b & 0x00FF00FFu);
+  std::uint32_t ag = ((a >> 8) & 0x00FF00FFu) + ((b >> 8) & 0x00FF00FFu);
+  rb = (rb | (((rb >> 8) & 0x00010001u) * 0xFF)) & 0x00FF00FFu;
+  ag = (ag | (((ag >> 8) & 0x00010001u) * 0xFF)) & 0x00FF00FFu;
+  return rb | (ag << 8);
+}
+
 // One row of a blend: n destination pixels from the source columns given.
 template <AlphaMode Mode, int SrcBytes, int DstBytes>
 void BlendRow(std::uint8_t* p, const std::uint8_t* srow, const int* columns, int n, unsigned a) {
+  if constexpr (SrcBytes == 4 && DstBytes == 4) {
+    // The common case, a whole pixel at a time; the same results as below.
+    for (int i = 0; i < n; ++i, p += 4) {
+      std::uint32_t s, d;
+      std::memcpy(&s, srow + columns[i] * 4, 4);
+      std::memcpy(&d, p, 4);
+      if constexpr (Mode == AlphaMode::Constant) {
+        d = MixBytes(s, d, a);
+      } else {
+        std::uint32_t scaled = a == 255 ? s : ScaleBytes(s, a);
+        unsigned sa = scaled >> 24;
+        if (sa == 0 && a == 255) continue;
+        d = AddBytesSaturated(scaled, ScaleBytes(d, 255 - sa));
+      }
+      std::memcpy(p, &d, 4);
+    }
+    return;
+  }
   for (int i = 0; i < n; ++i, p += DstBytes) {
     const std::uint8_t* s = srow + columns[i] * SrcBytes;
     if constexpr (Mode == AlphaMode::Constant) {
@@ -249,10 +296,7 @@ void Surface::Copy(const Rect& dest, const PictureRef& src, Point srcTopLeft, Ra
 void Surface::Stretch(const Rect& dest, const PictureRef& src, const Rect& srcRect, RasterOp op) {
   if (!target_ || src.IsEmpty() || !SizesOk(dest) || !SizesOk(srcRect)) return;
   if (dest.Width() == srcRect.Width() && dest.Height() == srcRect.Height()) {
-    // The part of the picture outside srcRect stays out of a one-to-one copy too.
-    Rect inside = dest.Intersection(srcRect.Offset(dest.left - srcRect.left, dest.top - srcRect.top));
-    if (!inside.IsEmpty())
-      Copy(inside, src, {srcRect.left + inside.left - dest.left, srcRect.top + inside.top - dest.top}, op);
+    Copy(dest, src, srcRect.TopLeft(), op);
     return;
   }
   Rect d = dest.Offset(origin_);

@@ -101,9 +101,12 @@ std::string_view Font::SubstituteFamily(std::string_view family) {
     std::string_view requested, installed;
   };
   static constexpr Substitute table[] = {
-      {"Times New Roman", "Liberation Serif"}, {"Times", "Liberation Serif"},
-      {"MS Sans Serif", "Liberation Sans"},    {"MS Shell Dlg", "Liberation Sans"},
-      {"Arial", "Liberation Sans"},            {"System", "DejaVu Sans"},
+      {"Times New Roman", "Liberation Serif"},
+      {"Times", "Liberation Serif"},
+      {"MS Sans Serif", "Liberation Sans"},
+      {"MS Shell Dlg", "Liberation Sans"},
+      {"Arial", "Liberation Sans"},
+      {"System", "DejaVu Sans"},
       {"Courier New", "Liberation Mono"},
   };
   for (const Substitute& s : table) {
@@ -140,7 +143,9 @@ std::shared_ptr<Font> Font::CreatePoint(std::string_view family, int tenthsOfPoi
 }
 
 std::shared_ptr<Font> Font::Default() {
-  static const std::shared_ptr<Font> font = CreatePoint("MS Sans Serif", 80);
+  // The desktop's system font: bold, a line of about 16 pixels, what a drawing
+  // context or a control draws with until it is given a font.
+  static const std::shared_ptr<Font> font = Create("System", 12, FontWeightBold);
   return font;
 }
 
@@ -164,8 +169,7 @@ void Font::Open() {
     }
   }
   if (!face_) {
-    std::fprintf(stderr, "pallomar: no installed font for \"%s\"; its text is not drawn\n",
-                 family_.c_str());
+    std::fprintf(stderr, "pallomar: no installed font for \"%s\"; its text is not drawn\n", family_.c_str());
     faceFamily_.clear();
     metrics_.ascent = (pixelHeight_ * 9 + 5) / 10;
     metrics_.descent = (pixelHeight_ * 2 + 5) / 10;
@@ -177,8 +181,7 @@ void Font::Open() {
   metrics_.height = metrics_.ascent + metrics_.descent;
   // Dialog units are measured on the average width of the 52 Latin letters,
   // rounded to the nearest pixel.
-  static constexpr std::string_view letters =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  static constexpr std::string_view letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
   const int total = Extent(letters).width;
   metrics_.averageCharWidth = std::max(1, (total / 26 + 1) / 2);
 }
@@ -227,8 +230,8 @@ void Font::Render(char32_t cp, CachedGlyph& slot) const {
   slot.pixels.resize(static_cast<std::size_t>(slot.glyph.width) * slot.glyph.height);
   for (int row = 0; row < slot.glyph.height; ++row) {
     const int pitch = bitmap.pitch;
-    const unsigned char* src = pitch >= 0 ? bitmap.buffer + row * pitch
-                                          : bitmap.buffer + (slot.glyph.height - 1 - row) * -pitch;
+    const unsigned char* src =
+        pitch >= 0 ? bitmap.buffer + row * pitch : bitmap.buffer + (slot.glyph.height - 1 - row) * -pitch;
     std::memcpy(slot.pixels.data() + static_cast<std::size_t>(row) * slot.glyph.width, src,
                 static_cast<std::size_t>(slot.glyph.width));
   }

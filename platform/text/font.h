@@ -56,7 +56,7 @@ class Font {
   // Size in tenths of a point at the screen resolution: 120 gives 16 pixels.
   static std::shared_ptr<Font> CreatePoint(std::string_view family, int tenthsOfPoint,
                                            int weight = FontWeightNormal);
-  // The font controls use when nobody set one.
+  // The system font: what surfaces and controls draw with when nobody set one.
   static std::shared_ptr<Font> Default();
 
   ~Font();

@@ -70,9 +70,7 @@ TextExtent DrawText(Surface& surface, int x, int y, std::string_view utf8) {
   return DrawLine(surface, x, y, utf8, false, {}, 0);
 }
 
-TextExtent MeasureText(const Surface& surface, std::string_view utf8) {
-  return FontOf(surface).Extent(utf8);
-}
+TextExtent MeasureText(const Surface& surface, std::string_view utf8) { return FontOf(surface).Extent(utf8); }
 
 int TabbedTextWidth(const Font& font, std::string_view utf8, std::span<const int> tabStops, int defaultTab) {
   return LineWidth(font, utf8, true, tabStops, defaultTab);

@@ -332,7 +332,9 @@ bool WindowSystem::WaitOnDesktop(Message& out) {
     }
     if (BackingStore::anyDamage.load(std::memory_order_relaxed)) PresentNow();
     if (ws->queue->HasWaiting()) continue;
-    ws->backend->WaitForEvents(static_cast<std::uint32_t>(std::min<std::uint64_t>(wait + 1, 1000)));
+    // Sleeps until the next tick is due (at most a second; posts and events wake it).
+    std::uint64_t timeout = wait == Never ? 1000 : std::min<std::uint64_t>(wait + 1, 1000);
+    ws->backend->WaitForEvents(static_cast<std::uint32_t>(timeout));
     PollBackend(true);
   }
 }

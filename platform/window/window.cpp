@@ -1,8 +1,8 @@
 #include "platform/window/window.h"
 
 #include <algorithm>
-#include <cassert>
 
+#include "platform/backend/backend.h"
 #include "platform/clock/clock.h"
 #include "platform/window/window_system.h"
 
@@ -165,6 +165,7 @@ void WindowSystem::SetFocusTo(Window* window) {
   if (ws->focus == next) return;
   Window* previous = Lookup(ws->focus);
   ws->focus = next;
+  if (window) TopNode(window->node_)->lastFocus = next;
   if (previous) previous->Send(msg::FocusLost, 0, static_cast<std::int64_t>(next));
   if (window && Lookup(next) == window)
     window->Send(msg::FocusGained, 0, static_cast<std::int64_t>(previous ? previous->Handle() : 0));
@@ -178,6 +179,7 @@ void WindowSystem::ActivateNode(WindowNode* node) {
     // To the top of the z-order, with the windows it owns above it.
     auto& tops = ws->topLevels;
     auto raise = [&](WindowNode* n) {
+      if (tops.back() == n) return;
       tops.erase(std::find(tops.begin(), tops.end(), n));
       tops.push_back(n);
       DirtyDesktop(n->rect);
@@ -203,8 +205,13 @@ void WindowSystem::ActivateNode(WindowNode* node) {
   if (previous) previous->Send(msg::Activate, 0, static_cast<std::int64_t>(next));
   if (window && Lookup(next) == window) {
     window->Send(msg::Activate, 1, static_cast<std::int64_t>(previous ? previous->Handle() : 0));
+    // The focus goes back to where it was when the window was last active.
     Window* focused = Lookup(ws->focus);
-    if (Lookup(next) == window && (!focused || focused->TopLevel() != window)) SetFocusTo(window);
+    if (Lookup(next) == window && (!focused || focused->TopLevel() != window)) {
+      Window* last = Lookup(node->lastFocus);
+      bool usable = last && last->TopLevel() == window && last->IsVisible() && last->IsEnabled();
+      SetFocusTo(usable ? last : window);
+    }
   }
 }
 
@@ -351,6 +358,10 @@ bool Window::Create(Window* parent, const Rect& rect, std::uint32_t styleBits, i
     node->store = std::make_shared<BackingStore>();
     node->store->bitmap.Allocate(std::max(rect.Width(), 1), std::max(rect.Height(), 1), 32);
     ws->topLevels.push_back(node);
+    if (!parent && !WindowSystem::Lookup(ws->titled)) {
+      ws->titled = handle_;
+      if (!text_.empty()) ws->backend->SetTitle(text_);
+    }
   }
 
   WindowHandle self = handle_;
@@ -414,7 +425,10 @@ void Window::BringToTop() {
   Invalidate();
 }
 
-void Window::SetText(std::string_view text) { text_ = std::string(text); }
+void Window::SetText(std::string_view text) {
+  text_ = std::string(text);
+  if (WindowSystem* ws = WindowSystem::Get(); ws && node_ && ws->titled == handle_) ws->backend->SetTitle(text_);
+}
 
 Rect Window::RectInParent() const { return node_ ? node_->rect : Rect{}; }
 
@@ -550,14 +564,26 @@ void Window::Validate() {
 
 bool Window::NeedsPaint() const { return node_ && !node_->invalid.IsEmpty(); }
 
-void Window::UpdateNow() {
-  if (!node_ || !IsVisible()) return;
-  std::vector<WindowHandle> tree;
-  CollectTree(node_, tree);
-  for (WindowHandle h : tree) {
-    Window* w = WindowSystem::Lookup(h);
-    if (w && w->node_ && !w->node_->invalid.IsEmpty() && w->IsVisible()) w->Send(msg::Paint);
+namespace {
+
+// Paints the window, then its children, at once. Handlers may change the tree while
+// they paint, so every step looks the window up again (and allocates nothing).
+void PaintTreeNow(WindowHandle handle) {
+  Window* w = Window::FromHandle(handle);
+  if (!w || !w->IsVisible()) return;
+  if (w->NeedsPaint()) w->Send(msg::Paint);
+  for (Window* child = Window::FromHandle(handle) ? w->FirstChild() : nullptr; child;) {
+    WindowHandle next = child->NextSibling() ? child->NextSibling()->Handle() : 0;
+    PaintTreeNow(child->Handle());
+    child = Window::FromHandle(next);
+    if (!Window::FromHandle(handle)) break;
   }
+}
+
+}  // namespace
+
+void Window::UpdateNow() {
+  if (node_ && IsVisible()) PaintTreeNow(handle_);
 }
 
 Surface Window::GetSurface() { return WindowSystem::SurfaceFor(*this, nullptr); }

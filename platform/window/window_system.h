@@ -35,6 +35,7 @@ struct WindowNode {
   Rect invalid;                        // client coordinates
   bool erase = false;
   std::shared_ptr<BackingStore> store; // top-level windows
+  WindowHandle lastFocus = 0;          // top-level windows: focus comes back here
   SurfaceState privateState;           // style::OwnSurface
 };
 
@@ -63,6 +64,7 @@ struct WindowSystem {
   std::vector<WindowNode*> topLevels;  // bottom of the z-order first
   int paintPending = 0;                // windows with something to paint
 
+  WindowHandle titled = 0;  // the first window without owner: its text is the program's title
   WindowHandle capture = 0;
   WindowHandle focus = 0;
   WindowHandle active = 0;

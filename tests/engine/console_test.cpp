@@ -257,7 +257,9 @@ TEST(Console, TestingCommands)
     s.Quit();
 }
 
-TEST(Console, EndOfInputEndsTheSession)
+// Piped input ends right after its commands: what they ask for runs to its end
+// (the end of input is no stop), and an infinite search, which only stop ends, ends.
+TEST(Console, EndOfInputFinishesTheWorkAskedFor)
 {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -266,18 +268,24 @@ TEST(Console, EndOfInputEndsTheSession)
         Console c(fds[0], sink, std::string(PALLOMAR_SOURCE_DIR) + "/resources/book");
         c.Run();
     });
-    const char text[] = "position startpos\ngo depth 2";  // the last line has no line end
+    // The last line has no line end.
+    const char text[] = "setoption name OwnBook value false\nposition startpos\ngo depth 4\nbench 1\ngo infinite";
     ASSERT_EQ(write(fds[1], text, sizeof text - 1), static_cast<ssize_t>(sizeof text - 1));
     close(fds[1]);
     run.join();
     close(fds[0]);
     std::rewind(sink);
-    char line[256];
-    std::string all;
+    char line[512];
+    std::vector<std::string> lines;
     while (std::fgets(line, sizeof line, sink) != nullptr)
-        all += line;
+        lines.emplace_back(line);
     std::fclose(sink);
-    EXPECT_NE(all.find("bestmove "), std::string::npos) << all;
+    int bestMoves = 0;
+    for (const std::string& l : lines)
+        bestMoves += l.rfind("bestmove ", 0) == 0 ? 1 : 0;
+    EXPECT_TRUE(Contains(lines, "info depth 4 "));
+    EXPECT_TRUE(Contains(lines, "position 8: bestmove "));
+    EXPECT_EQ(bestMoves, 2);
 }
 
 }  // namespace

@@ -8,16 +8,9 @@
 
 #include "engine/random.h"
 #include "rules/fen.h"
+#include "test_position.h"
 
 namespace {
-
-Board FromFen(const char* fen)
-{
-    Board board;
-    std::string error;
-    EXPECT_TRUE(ReadFen(fen, board, &error)) << fen << ": " << error;
-    return board;
-}
 
 class EvaluationTest : public ::testing::Test {
 protected:

@@ -6,21 +6,9 @@
 
 #include "rules/fen.h"
 #include "rules/move_generator.h"
+#include "test_position.h"
 
 namespace {
-
-Board FromFen(const char* fen)
-{
-    Board board;
-    std::string error;
-    EXPECT_TRUE(ReadFen(fen, board, &error)) << fen << ": " << error;
-    return board;
-}
-
-Move M(const char* from, const char* to, int promotion = NoPiece)
-{
-    return Move(ParseSquare(from[0], from[1]), ParseSquare(to[0], to[1]), promotion);
-}
 
 class MoveOrderingTest : public ::testing::Test {
 protected:

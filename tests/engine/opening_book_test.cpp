@@ -13,6 +13,7 @@
 #include "rules/fen.h"
 #include "rules/move_generator.h"
 #include "rules/notation.h"
+#include "test_position.h"
 
 namespace {
 
@@ -43,20 +44,6 @@ Move Generated(const Board& board, int index)
     Move list[MoveCapacity];
     int count = MoveGenerator(board).GenerateMoves(list, false);
     return index < count ? list[index] : NullMove;
-}
-
-bool IsLegal(const Board& board, const Move& move)
-{
-    Move list[MoveCapacity];
-    int count = MoveGenerator(board).GenerateMoves(list, false);
-    for (int i = 0; i < count; ++i) {
-        if (list[i] == move) {
-            Board trial = board;
-            MakeMove(trial, ReversibleMove(trial, move));
-            return LeftKingSafe(trial);
-        }
-    }
-    return false;
 }
 
 // A book built by hand: bucket heads and entries, written in the file layout.

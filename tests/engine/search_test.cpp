@@ -11,37 +11,11 @@
 #include "rules/move_generator.h"
 #include "rules/notation.h"
 #include "test_host.h"
+#include "test_position.h"
 
 namespace {
 
 constexpr const char* Middlegame = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
-
-Board FromFen(const char* fen)
-{
-    Board board;
-    std::string error;
-    EXPECT_TRUE(ReadFen(fen, board, &error)) << fen << ": " << error;
-    return board;
-}
-
-Move M(const char* from, const char* to, int promotion = NoPiece)
-{
-    return Move(ParseSquare(from[0], from[1]), ParseSquare(to[0], to[1]), promotion);
-}
-
-bool IsLegal(const Board& board, const Move& move)
-{
-    Move list[MoveCapacity];
-    int count = MoveGenerator(board).GenerateMoves(list, false);
-    for (int i = 0; i < count; ++i) {
-        if (!(list[i] == move))
-            continue;
-        Board copy = board;
-        MakeMove(copy, ReversibleMove(copy, move));
-        return LeftKingSafe(copy);
-    }
-    return false;
-}
 
 TimeControl Plies(int n)
 {

@@ -1,5 +1,5 @@
 // A tiny program on the real SDL backend for the smoke test: a grey desktop-sized
-// window with a blue square at (100, 100)-(200, 200). A press on the square paints it
+// window titled "Pallomar smoke" with a blue square at (100, 100)-(200, 200). A press on the square paints it
 // red, writes where the press landed (client coordinates, scale, desktop size) to
 // OUT/click.txt and a screenshot to OUT/shot.png, and ends the program.
 
@@ -57,7 +57,7 @@ int main(int argc, char** argv) {
   Square square;
   desk.SetBackground(Rgb(60, 60, 60));
   square.SetBackground(Rgb(0, 0, 255));
-  if (!desk.Create(nullptr, DesktopRect(), style::Visible) ||
+  if (!desk.Create(nullptr, DesktopRect(), style::Visible, 0, "Pallomar smoke") ||
       !square.Create(&desk, {100, 100, 200, 200}, style::Child | style::Visible))
     return 2;
   desk.StartTimer(1, 200);

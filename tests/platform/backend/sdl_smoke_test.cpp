@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -35,7 +36,7 @@ std::string FindProgram(const char* name) {
   return {};
 }
 
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv) {
+pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv, bool quiet = false) {
   std::vector<char*> argv;
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -44,9 +45,13 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
   std::vector<char*> envp;
   for (auto& e : envStrings) envp.push_back(e.data());
   envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (quiet) posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
-  return pid;
+  int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return failed ? -1 : pid;
 }
 
 // Waits for the process to end; kills it after the timeout. Returns its exit code, or -1.
@@ -131,6 +136,9 @@ TEST(SdlSmoke, AClickOnTheRealDesktopReachesTheWindowAndShowsInTheScreenshot) {
   ASSERT_GT(app, 0);
   bool ready = WaitForFile(out / "ready", 15s);
   if (ready) {
+    // The main window's text is what the desktop shows as the program's title.
+    pid_t search = Spawn({xdotool, "search", "--name", "^Pallomar smoke$"}, env, true);
+    EXPECT_EQ(WaitFor(search, 10s), 0) << "no window titled \"Pallomar smoke\"";
     pid_t click = Spawn({xdotool, "mousemove", "300", "300", "click", "1"}, env);
     EXPECT_EQ(WaitFor(click, 10s), 0);
   }

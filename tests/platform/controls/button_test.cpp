@@ -84,7 +84,8 @@ TEST_F(ButtonTest, OwnerDrawnButtonIsDrawnByItsParentAndLitOnlyWhileHeld) {
 TEST_F(ButtonTest, RadioButtonsCheckOneOfTheirGroupAndCheckBoxesToggle) {
   Host host;
   ASSERT_TRUE(host.Open());
-  Button box(ButtonKind::GroupBox), queen(ButtonKind::Radio), rook(ButtonKind::Radio), bishop(ButtonKind::Radio);
+  Button box(ButtonKind::GroupBox), queen(ButtonKind::Radio), rook(ButtonKind::Radio),
+      bishop(ButtonKind::Radio);
   Button other(ButtonKind::Radio), check(ButtonKind::CheckBox);
   queen.SetGroupStart(true);
   other.SetGroupStart(true);

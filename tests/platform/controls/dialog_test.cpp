@@ -83,16 +83,21 @@ TEST_F(DialogTest, EnterGivesTheFocusedPushButtonElseTheDefaultButton) {
       {"Tab to Ok, Tab to Cancel, Enter",
        {[] { offscreen::PressKey(Key::Tab); }, [] { offscreen::PressKey(Key::Tab); },
         [] { offscreen::PressKey(Key::Enter); }},
-       CommandCancel, 119},
+       CommandCancel,
+       119},
       {"Down twice from the queen to the bishop, Escape",
        {[] { offscreen::PressKey(Key::Down); }, [] { offscreen::PressKey(Key::Down); },
         [] { offscreen::PressKey(Key::Escape); }},
-       CommandCancel, 125},
+       CommandCancel,
+       125},
       {"Up from the queen wraps to the knight, Enter",
-       {[] { offscreen::PressKey(Key::Up); }, [] { offscreen::PressKey(Key::Enter); }}, CommandOk, 128},
+       {[] { offscreen::PressKey(Key::Up); }, [] { offscreen::PressKey(Key::Enter); }},
+       CommandOk,
+       128},
       {"Shift+Tab back to Cancel, Enter",
        {[] { offscreen::PressKey(Key::Tab, modifier::Shift); }, [] { offscreen::PressKey(Key::Enter); }},
-       CommandCancel, 119},
+       CommandCancel,
+       119},
   };
   for (const Case& c : cases) {
     TestDialog dialog(Parse(PromotionText));
@@ -108,7 +113,8 @@ TEST_F(DialogTest, AFieldThatWantsEnterKeepsIt) {
   t.caption = "Save";
   t.width = 120;
   t.height = 40;
-  t.Add(ControlKind::Edit, 2001, 5, 5, 80, 12, "", ItemBorder).Add(ControlKind::Button, 7, 90, 5, 25, 14, "Go", ItemDefault);
+  t.Add(ControlKind::Edit, 2001, 5, 5, 80, 12, "", ItemBorder)
+      .Add(ControlKind::Button, 7, 90, 5, 25, 14, "Go", ItemDefault);
   // The field reports Enter to the dialog itself, as a confirmed slot would.
   class FieldDialog : public TestDialog {
    public:
@@ -195,7 +201,8 @@ TEST_F(DialogTest, TheSameTemplateBuiltInCodeLaysOutAlike) {
   t.fontFamily = "MS Sans Serif";
   t.fontPoints = 8;
   t.Add(ControlKind::Button, 1, 52, 91, 24, 14, "Ok", ItemDefault)
-      .Add(ControlKind::ListBox, 105, 10, 11, 108, 71, "", ItemBorder | ItemTabStops | ItemNotify | ItemVScroll);
+      .Add(ControlKind::ListBox, 105, 10, 11, 108, 71, "",
+           ItemBorder | ItemTabStops | ItemNotify | ItemVScroll);
   const DialogTemplate parsed = Parse(
       "dialog 127 111 \"Game Moves\" \"MS Sans Serif\" 8\n"
       "button 1 52 91 24 14 \"Ok\" default\n"
@@ -216,6 +223,25 @@ TEST_F(DialogTest, TheSameTemplateBuiltInCodeLaysOutAlike) {
   EXPECT_EQ(b.DoModal(nullptr), CommandOk);
   EXPECT_EQ(fromCode, fromText);
   EXPECT_TRUE(scrollBar) << "vscroll shows the bar even for an empty list";
+}
+
+TEST_F(DialogTest, DraggingTheCaptionBarMovesTheDialog) {
+  TestDialog dialog(Parse(PromotionText));
+  Rect before, after;
+  Script({[&] {
+            before = dialog.RectInParent();
+            const Point grip = On(dialog, Point{30, 10});
+            offscreen::MouseMove(grip);
+            offscreen::MouseDown(grip);
+            offscreen::MouseMove(grip + Point{-40, 25});
+            offscreen::MouseUp(grip + Point{-40, 25});
+          },
+          [&] {
+            after = dialog.RectInParent();
+            offscreen::PressKey(Key::Escape);
+          }});
+  EXPECT_EQ(dialog.DoModal(nullptr), CommandCancel);
+  EXPECT_EQ(after, before.Offset(-40, 25));
 }
 
 TEST_F(DialogTest, AFramelessDialogSizedInPixelsIsExactlyThatBig) {
@@ -292,7 +318,8 @@ TEST_F(DialogTest, MessageBoxWorksWithoutAnyWindowAndOverADialog) {
     }
     offscreen::PressKey(Key::Enter);
   }});
-  EXPECT_EQ(ShowMessageBox(nullptr, "Cant find resourse FACE2D,type JPEG", "Error", MessageBoxIcon::Error), 1);
+  EXPECT_EQ(ShowMessageBox(nullptr, "Cant find resourse FACE2D,type JPEG", "Error", MessageBoxIcon::Error),
+            1);
   EXPECT_TRUE(sawRed);
 
   // From inside a dialog: the box disables the dialog, which runs on afterwards.
@@ -323,10 +350,24 @@ TEST_F(DialogTest, MessageBoxWorksWithoutAnyWindowAndOverADialog) {
   EXPECT_TRUE(dialogDisabled);
 }
 
+TEST_F(DialogTest, AMessageBoxWithAnEndlessTextStaysOnTheDesktop) {
+  std::string text;
+  for (int i = 0; i < 500; ++i) text += "line " + std::to_string(i) + "\n";
+  text += std::string(5000, 'x');
+  Rect box;
+  Script({[&] {
+    box = Window::ActiveWindow()->ScreenRect();
+    offscreen::PressKey(Key::Enter);
+  }});
+  EXPECT_EQ(ShowMessageBox(nullptr, text, "Error", MessageBoxIcon::Information), 1);
+  EXPECT_EQ(box.Intersection(DesktopRect()), box);
+}
+
 TEST(MessageBoxWithoutDesktop, GoesToStandardErrorAndSaysItWasNotShown) {
   ::testing::internal::CaptureStderr();
   EXPECT_EQ(ShowMessageBox(nullptr, "Could Not Enum Display Settings", "Error", MessageBoxIcon::Error), -1);
-  EXPECT_NE(::testing::internal::GetCapturedStderr().find("Could Not Enum Display Settings"), std::string::npos);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("Could Not Enum Display Settings"),
+            std::string::npos);
 }
 
 }  // namespace

@@ -56,15 +56,16 @@ TEST_F(EditFieldTest, TypingAndTheEditingKeys) {
       {Key::Left, modifier::Shift, "", "1. f3 e4", 6},  // selects "e"
       {Key::None, 0, "d", "1. f3 d4", 7},               // typing replaces the selection
       {Key::Right, 0, "", "1. f3 d4", 8},
-      {Key::Right, 0, "", "1. f3 d4", 8},               // at the end already
+      {Key::Right, 0, "", "1. f3 d4", 8},  // at the end already
       {Key::Home, modifier::Shift, "", "1. f3 d4", 0},
-      {Key::Backspace, 0, "", "", 0},                   // deletes the selection
-      {Key::Backspace, 0, "", "", 0},                   // nothing left
+      {Key::Backspace, 0, "", "", 0},  // deletes the selection
+      {Key::Backspace, 0, "", "", 0},  // nothing left
   };
   for (const Step& step : steps) {
     if (step.key != Key::None) Press(step.key, step.modifiers);
     if (*step.typed) Type(step.typed);
-    EXPECT_EQ(edit.EditText(), step.text) << "after key " << static_cast<int>(step.key) << " and " << step.typed;
+    EXPECT_EQ(edit.EditText(), step.text)
+        << "after key " << static_cast<int>(step.key) << " and " << step.typed;
     EXPECT_EQ(edit.CaretPosition(), step.caret) << step.text;
   }
 }

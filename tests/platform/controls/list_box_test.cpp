@@ -21,7 +21,8 @@ TEST_F(ListBoxTest, ClicksAndKeysSelectAndNotifyTheParent) {
   ListBox list;
   list.SetNotify(true);
   list.SetBorder(true);
-  ASSERT_TRUE(list.Create(&host, Rect{10, 10, 170, 110}, style::Child | style::Visible | style::DoubleClicks, 105));
+  ASSERT_TRUE(
+      list.Create(&host, Rect{10, 10, 170, 110}, style::Child | style::Visible | style::DoubleClicks, 105));
   Fill(list, 3);
   Settle();
   const int h = list.ItemHeight();
@@ -44,9 +45,9 @@ TEST_F(ListBoxTest, ClicksAndKeysSelectAndNotifyTheParent) {
   Settle();
   EXPECT_EQ(list.CurrentSelection(), 0);
   EXPECT_EQ(host.commands, (std::vector<CommandRecord>{{105, notify::SelectionChanged},
-                                                        {105, notify::SelectionChanged},
-                                                        {105, notify::SelectionChanged},
-                                                        {105, notify::DoubleClicked}}));
+                                                       {105, notify::SelectionChanged},
+                                                       {105, notify::SelectionChanged},
+                                                       {105, notify::DoubleClicked}}));
 
   // Without the notify style the list keeps quiet.
   host.commands.clear();
@@ -91,6 +92,11 @@ TEST_F(ListBoxTest, TheScrollBarScrollsByLinePageAndThumb) {
   Settle();
   EXPECT_EQ(list.TopIndex(), maxTop);
   list.SetTopIndex(1000);
+  EXPECT_EQ(list.TopIndex(), maxTop);
+  // A scroll bar of someone else's tells the list through the scroll message.
+  list.Send(msg::VScroll, ScrollParam(scroll::ThumbTrack, 5));
+  EXPECT_EQ(list.TopIndex(), 5);
+  list.Send(msg::VScroll, ScrollParam(scroll::Bottom));
   EXPECT_EQ(list.TopIndex(), maxTop);
 
   // Selecting from code scrolls the item into view.

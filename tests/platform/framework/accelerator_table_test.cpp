@@ -25,9 +25,9 @@ TEST(AcceleratorTable, TheGameTableMapsCtrlLettersInOrder) {
     int command;
   };
   const Case cases[] = {
-      {Key('F'), Ctrl, 1031},     {Key('G'), Ctrl, 2045},       {Key('W'), Ctrl, 1042},
-      {Key('B'), Ctrl, 1042},     {Key('F'), Ctrl | Shift, 7},  {Key('F'), 0, 0},
-      {Key('F'), Ctrl | Alt, 0},  {Key('Q'), Ctrl, 0},          {Key::F5, 0, 9},
+      {Key('F'), Ctrl, 1031},    {Key('G'), Ctrl, 2045},      {Key('W'), Ctrl, 1042},
+      {Key('B'), Ctrl, 1042},    {Key('F'), Ctrl | Shift, 7}, {Key('F'), 0, 0},
+      {Key('F'), Ctrl | Alt, 0}, {Key('Q'), Ctrl, 0},         {Key::F5, 0, 9},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(table.Find(c.key, c.modifiers), c.command)
@@ -36,8 +36,8 @@ TEST(AcceleratorTable, TheGameTableMapsCtrlLettersInOrder) {
 }
 
 TEST(AcceleratorTable, MalformedLinesFailWithTheirNumberAndKeepTheOldTable) {
-  const char* bad[] = {"Ctrl+F", "Ctrl+F x", "Ctrl+F 0", "Ctrl+F 70000", "Hyper+F 1",
-                       "Ctrl+FF 1", "Ctrl+ 1", "F13 1", "Ctrl+F 12abc"};
+  const char* bad[] = {"Ctrl+F",    "Ctrl+F x", "Ctrl+F 0", "Ctrl+F 70000", "Hyper+F 1",
+                       "Ctrl+FF 1", "Ctrl+ 1",  "F13 1",    "Ctrl+F 12abc"};
   for (const char* line : bad) {
     AcceleratorTable table({{Key('T'), modifier::Ctrl, 1030}});
     std::string error;

@@ -171,7 +171,8 @@ TEST_F(FrameworkTest, CommandsTravelActiveViewDocumentFrameApplication) {
     int id;
     const char* takenBy;  // null: nobody
   };
-  const Case cases[] = {{1, "view 1"}, {2, "document 2"}, {3, "frame 3"}, {4, "app 4"}, {5, "view 5"}, {6, nullptr}};
+  const Case cases[] = {{1, "view 1"}, {2, "document 2"}, {3, "frame 3"},
+                        {4, "app 4"},  {5, "view 5"},     {6, nullptr}};
   for (const Case& c : cases) {
     journal.clear();
     const bool taken = frame->RouteCommand(c.id, 0);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/gfx/surface.h"
 
 namespace platform {
@@ -172,6 +174,31 @@ TEST(Blend, PerPixelAlphaIsPremultipliedAndScaledByTheConstant) {
   Bitmap plain = Solid(1, 1, Rgb(1, 2, 3));
   EXPECT_FALSE(h.Blend({0, 0, 1, 1}, plain.Ref(), {0, 0, 1, 1}, 255, AlphaMode::PerPixel));
   EXPECT_FALSE(h.Blend({0, 0, 1, 1}, PictureRef{}, {0, 0, 1, 1}, 255, AlphaMode::Constant));
+}
+
+TEST(Blend, ResultsDoNotDependOnTheDestinationsLayout) {
+  // 32-bit destinations take a faster road; every colour must come out the same as
+  // on a 24-bit one, in both modes and at every opacity.
+  Bitmap src(256, 1, 32);
+  Bitmap base24(256, 1, 24), base32(256, 1, 32);
+  for (int x = 0; x < 256; ++x) {
+    auto v = static_cast<std::uint8_t>(x);
+    auto alpha = static_cast<std::uint8_t>(255 - x);
+    // Premultiplied: no colour above its alpha.
+    src.SetPixel(x, 0, Rgb(std::min(v, alpha), static_cast<std::uint8_t>(alpha / 2), 0), alpha);
+    Color under = Rgb(static_cast<std::uint8_t>(x * 7), static_cast<std::uint8_t>(255 - x), 200);
+    base24.SetPixel(x, 0, under);
+    base32.SetPixel(x, 0, under);
+  }
+  for (AlphaMode mode : {AlphaMode::Constant, AlphaMode::PerPixel})
+    for (int a : {0, 1, 77, 128, 254, 255}) {
+      Bitmap d24 = base24, d32 = base32;
+      Surface s24(d24), s32(d32);
+      s24.Blend({0, 0, 256, 1}, src.Ref(), {0, 0, 256, 1}, static_cast<std::uint8_t>(a), mode);
+      s32.Blend({0, 0, 256, 1}, src.Ref(), {0, 0, 256, 1}, static_cast<std::uint8_t>(a), mode);
+      for (int x = 0; x < 256; ++x)
+        ASSERT_EQ(d24.PixelAt(x, 0), d32.PixelAt(x, 0)) << "alpha " << a << " x " << x;
+    }
 }
 
 TEST(Blend, StretchesTheSourceRectangleOverTheDestination) {

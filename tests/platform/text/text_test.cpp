@@ -169,7 +169,7 @@ TEST(Text, MalformedUtf8DrawsReplacementsAndNeverReadsPastTheEnd) {
     std::string_view bytes;
     std::size_t codePoints;
   };
-  const Case cases[] = {{"\xD0", 1}, {"\xD0\xA7\xD0", 2}, {"\x80\x80", 2}, {"\xE0\x80\x80", 3},
+  const Case cases[] = {{"\xD0", 1},         {"\xD0\xA7\xD0", 2},     {"\x80\x80", 2},  {"\xE0\x80\x80", 3},
                         {"\xED\xA0\x80", 3}, {"\xF4\x90\x80\x80", 4}, {"a\xC3\xA9z", 3}};
   auto font = Font::Create("MS Sans Serif", 11);
   Canvas canvas(100, 20);

@@ -126,7 +126,10 @@ TEST(ThreadQueue, AWorkerWaitsForItsMessagesUntilQuit) {
 TEST_F(Loop, AModalLoopDisablesTheOwnerAndReturnsTheResult) {
   std::vector<std::string> log;
   Probe main("main", log), dialog("dialog", log);
+  Probe field("field", log);
   ASSERT_TRUE(main.Create(nullptr, {0, 0, 300, 300}, style::Visible));
+  ASSERT_TRUE(field.Create(&main, {0, 0, 50, 20}, style::Child | style::Visible));
+  field.TakeFocus();
   ASSERT_TRUE(dialog.Create(&main, {50, 50, 150, 150}, 0));
   bool ownerDisabledDuring = false;
   dialog.onUser = [&](std::uint32_t, std::uint64_t first) -> std::int64_t {
@@ -140,6 +143,7 @@ TEST_F(Loop, AModalLoopDisablesTheOwnerAndReturnsTheResult) {
   EXPECT_TRUE(main.IsEnabled());
   EXPECT_FALSE(dialog.IsShownFlag());
   EXPECT_EQ(Window::ActiveWindow(), &main);
+  EXPECT_EQ(Window::Focus(), &field);  // back where it was before the dialog
 }
 
 TEST_F(Loop, ModalLoopsNestAndClicksOnDisabledOwnersGoNowhere) {

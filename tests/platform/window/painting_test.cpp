@@ -75,6 +75,27 @@ TEST_F(Painting, UpdateNowPaintsAtOnceAndSurfacesDrawOutsideThePaintCycle) {
   EXPECT_EQ(offscreen::PixelAt({5, 5}), Green);
 }
 
+TEST_F(Painting, AWindowsSurfaceIsASourceAtItsOwnOrigin) {
+  Window main, child;
+  main.SetBackground(Red);
+  child.SetBackground(Blue);
+  ASSERT_TRUE(main.Create(nullptr, {100, 100, 300, 300}, style::Visible));
+  ASSERT_TRUE(child.Create(&main, {20, 30, 60, 70}, style::Child | style::Visible));
+  ProcessPending();
+  // A snapshot of the screen behind a dialog, taken from the main window's surface.
+  MemorySurface snapshot(50, 50);
+  snapshot.Copy({0, 0, 50, 50}, main.GetSurface(), {15, 25});
+  EXPECT_EQ(snapshot.PixelAt({0, 0}), Red);
+  EXPECT_EQ(snapshot.PixelAt({5, 5}), Blue);
+  MemorySurface own(10, 10);
+  own.Copy({0, 0, 10, 10}, child.GetSurface(), {0, 0});
+  EXPECT_EQ(own.PixelAt({0, 0}), Blue);
+  // Blending it back half-way over the main window.
+  Surface onMain = main.GetSurface();
+  ASSERT_TRUE(onMain.Blend({0, 0, 10, 10}, own.Picture(), {0, 0, 10, 10}, 128, AlphaMode::Constant));
+  EXPECT_EQ(offscreen::PixelAt({105, 105}), Rgb(127, 0, 128));
+}
+
 TEST_F(Painting, TopLevelWindowsComposeInZOrder) {
   std::vector<std::string> log;
   Probe main("main", log), dialog("dialog", log);

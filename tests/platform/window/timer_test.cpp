@@ -71,6 +71,19 @@ TEST_F(Timers, TicksComeOnlyWhenNothingElseWaitsAndMissedOnesAreNotMadeUp) {
   EXPECT_FALSE(TakeMessage(m));  // one tick, not ten
 }
 
+TEST_F(Timers, AdvancingStopsAtAQuitAndLeavesItForTheLoop) {
+  std::vector<std::string> log;
+  Probe w("w", log);
+  ASSERT_TRUE(w.Create(nullptr, {0, 0, 10, 10}, 0));
+  ASSERT_TRUE(w.StartTimer(1, 100));
+  w.onTimer = [](std::uint32_t) { PostQuit(4); };
+  offscreen::Advance(1000);
+  EXPECT_EQ(Only(log, "w:timer1").size(), 1u);
+  Message m;
+  EXPECT_FALSE(NextMessage(m));
+  EXPECT_EQ(m.first, 4u);
+}
+
 TEST_F(Timers, AnIdleLoopSleepsUntilTheNextTickOnTheVirtualClock) {
   std::vector<std::string> log;
   Probe w("w", log);
