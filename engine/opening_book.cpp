@@ -138,10 +138,7 @@ Move OpeningBook::BookMove(const Board& board) const
     int count = MoveGenerator(board).GenerateMoves(list, false);
     if (chosen >= count)
         return NullMove;
-    Move move = list[chosen];
     Board trial = board;
-    MakeMove(trial, ReversibleMove(trial, move));
-    if (!LeftKingSafe(trial))
-        return NullMove;
-    return Move(move.start, move.dest, move.promotion);
+    MakeMove(trial, ReversibleMove(trial, list[chosen]));
+    return LeftKingSafe(trial) ? list[chosen] : NullMove;
 }

@@ -28,24 +28,24 @@ CommandQueue::~CommandQueue()
 bool CommandQueue::TryPop(std::string& line)
 {
     std::lock_guard lock(mutex);
+    return TakeOldest(line);
+}
+
+bool CommandQueue::Pop(std::string& line)
+{
+    std::unique_lock lock(mutex);
+    arrived.wait(lock, [this] { return !lines.empty() || Ended(); });
+    return TakeOldest(line);
+}
+
+bool CommandQueue::TakeOldest(std::string& line)
+{
     if (lines.empty())
         return false;
     line = std::move(lines.front());
     lines.pop_front();
     waiting.store(static_cast<int>(lines.size()), std::memory_order_relaxed);
     return true;
-}
-
-std::string CommandQueue::Pop()
-{
-    std::unique_lock lock(mutex);
-    arrived.wait(lock, [this] { return !lines.empty() || Ended(); });
-    if (lines.empty())
-        return "quit";
-    std::string line = std::move(lines.front());
-    lines.pop_front();
-    waiting.store(static_cast<int>(lines.size()), std::memory_order_relaxed);
-    return line;
 }
 
 void CommandQueue::Push(std::string line)

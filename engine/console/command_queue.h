@@ -9,7 +9,7 @@
 
 // Lines of standard input, read on a thread of their own so that a running search
 // sees "stop" at its next message pump. HasWaiting is one relaxed atomic load: the
-// pump calls it after every move searched. End of input is no line: Pop gives "quit"
+// pump calls it after every move searched. End of input is no line: Pop reports it
 // once every line before it is taken, so that work asked for before the end (a
 // piped "go depth 8" or "bench") runs to its end instead of being cut short.
 class CommandQueue {
@@ -24,13 +24,15 @@ public:
     bool Ended() const { return ended.load(std::memory_order_relaxed); }
     // Takes the oldest line; false when none waits.
     bool TryPop(std::string& line);
-    // Waits for a line; "quit" once the input has ended and nothing waits.
-    std::string Pop();
+    // Waits for a line; false once the input has ended and nothing waits.
+    bool Pop(std::string& line);
 
 private:
     void Read();
     void Push(std::string line);
     void End();
+    // With the mutex held.
+    bool TakeOldest(std::string& line);
 
     int inputFd;
     int wakeFds[2] = {-1, -1};  // written by the destructor to end the reader

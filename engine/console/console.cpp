@@ -126,6 +126,34 @@ const char* Unplayable(const Board& board)
 
 }  // namespace
 
+GoLimit LimitOf(const GoRequest& request)
+{
+    GoLimit limit;
+    auto seconds = [](int64_t ms) { return static_cast<int32_t>(std::clamp<int64_t>(ms / 1000, 1, INT32_MAX)); };
+    if (request.infinite) {
+        limit.control = TimeControl{MaxSearchDepth, 0, FixedPly};
+        limit.untilStop = true;
+    } else if (request.depth >= 0) {
+        limit.control = TimeControl{static_cast<int32_t>(std::min<int64_t>(request.depth, MaxSearchDepth)), 0, FixedPly};
+    } else if (request.moveTime >= 0) {
+        limit.control = TimeControl{seconds(request.moveTime), 0, FixedTimePerMove};
+        limit.stopAt = std::max<int64_t>(request.moveTime, 1);
+    } else if (request.timeLeft >= 0) {
+        // The engine's own budget counts whole seconds and ends a search only once
+        // more than that has passed: the share itself is the cut-off, never more
+        // than half of what is left.
+        int64_t left = request.timeLeft;
+        int64_t movesToGo = request.movesToGo > 0 ? request.movesToGo : DefaultMovesToGo;
+        int64_t share = std::min(left / movesToGo + request.increment * 3 / 4, left / 2);
+        limit.control = TimeControl{seconds(share), 0, FixedTimePerMove};
+        limit.stopAt = std::max<int64_t>(share, 1);
+    } else {
+        limit.control = TimeControl{MaxSearchDepth, 0, FixedPly};
+        limit.untilStop = true;
+    }
+    return limit;
+}
+
 // The console's side of the search seam: the search timer and the stop and quit
 // commands both arrive through the message pump, on the search's own thread.
 class Console::Host final : public SearchHost {
@@ -284,8 +312,8 @@ void Console::Run()
         if (!deferred.empty()) {
             line = std::move(deferred.front());
             deferred.pop_front();
-        } else {
-            line = queue.Pop();
+        } else if (!queue.Pop(line)) {
+            line = "quit";
         }
         if (!Execute(line))
             quitting = true;
@@ -383,8 +411,11 @@ bool Console::DuringSearch(const std::string& line)
 
 void Console::AwaitStop()
 {
+    std::string line;
     while (!stopRequested && !quitting) {
-        std::string line = queue.Pop();
+        // Without input no stop can come; the lines kept so far still run.
+        if (!queue.Pop(line))
+            return;
         if (!DuringSearch(line))
             deferred.push_back(std::move(line));
     }
@@ -491,9 +522,8 @@ void Console::RebuildHistory()
 
 void Console::Go(const std::vector<std::string>& words)
 {
-    int64_t depth = -1, moveTime = -1, movesToGo = -1;
+    GoRequest request;
     int64_t time[2] = {-1, -1}, increment[2] = {0, 0};
-    bool infinite = false;
     for (size_t i = 1; i < words.size(); ++i) {
         const std::string& w = words[i];
         auto value = [&]() -> int64_t {
@@ -503,7 +533,7 @@ void Console::Go(const std::vector<std::string>& words)
         };
         int64_t v = 0;
         if (w == "infinite" || w == "ponder") {
-            infinite = true;
+            request.infinite = true;
             continue;
         }
         if (w == "perft") {
@@ -534,9 +564,9 @@ void Console::Go(const std::vector<std::string>& words)
             return;
         }
         if (w == "depth")
-            depth = v;
+            request.depth = v;
         else if (w == "movetime")
-            moveTime = v;
+            request.moveTime = v;
         else if (w == "wtime")
             time[White] = v;
         else if (w == "btime")
@@ -546,50 +576,29 @@ void Console::Go(const std::vector<std::string>& words)
         else if (w == "binc")
             increment[Black] = v;
         else
-            movesToGo = v;
+            request.movesToGo = v;
     }
-
-    // The limit: a depth is Fixed Ply; a move time or a clock is Fixed Time per
-    // Move in whole seconds (at least 1) with the GUI's milliseconds as a hard stop;
-    // nothing, or infinite, searches to the deepest iteration until stop.
-    Side side = board.sideToMove;
-    TimeControl control;
-    int64_t stopAt = 0;
-    if (infinite) {
-        control = TimeControl{MaxSearchDepth, 0, FixedPly};
-    } else if (depth >= 0) {
-        control = TimeControl{static_cast<int32_t>(std::min<int64_t>(depth, MaxSearchDepth)), 0, FixedPly};
-    } else if (moveTime >= 0) {
-        control = TimeControl{static_cast<int32_t>(std::max<int64_t>(moveTime / 1000, 1)), 0, FixedTimePerMove};
-        stopAt = std::max<int64_t>(moveTime, 1);
-    } else if (time[side] >= 0) {
-        int64_t left = time[side];
-        int64_t share = left / (movesToGo > 0 ? movesToGo : DefaultMovesToGo) + increment[side] * 3 / 4;
-        share = std::min(share, left / 2);
-        control = TimeControl{static_cast<int32_t>(std::max<int64_t>(share / 1000, 1)), 0, FixedTimePerMove};
-        stopAt = std::max<int64_t>(std::min(2 * std::max<int64_t>(share, 1000), left / 2), 1);
-    } else {
-        infinite = true;
-        control = TimeControl{MaxSearchDepth, 0, FixedPly};
-    }
+    request.timeLeft = time[board.sideToMove];
+    request.increment = increment[board.sideToMove];
+    GoLimit limit = LimitOf(request);
 
     stopRequested = false;
     Move best = NullMove;
-    if (ownBook && !infinite) {
+    if (ownBook && !limit.untilStop) {
         best = book->BookMove(board);
         if (!best.IsNull())
             Print("info string book move\n");
     }
     if (best.IsNull()) {
-        untilStop = infinite;
-        best = Search(board, control, stopAt, false);
+        untilStop = limit.untilStop;
+        best = Search(board, limit.control, limit.stopAt, false);
         untilStop = false;
     }
     // A search stopped before its first root move, or one at a drawn root, gives no
     // move; a GUI must still get one while the position has any.
     if (best.IsNull())
         best = FirstLegalMove(board);
-    if (infinite)
+    if (limit.untilStop)
         AwaitStop();
     Print("bestmove %s\n", MoveText(best).c_str());
 }

@@ -13,6 +13,29 @@
 #include "rules/board.h"
 #include "rules/move.h"
 
+// What a go command asks for, in the GUI's milliseconds; -1 where it says nothing.
+struct GoRequest {
+    int64_t depth = -1;
+    int64_t moveTime = -1;
+    int64_t timeLeft = -1;  // the clock of the side to move
+    int64_t increment = 0;
+    int64_t movesToGo = -1;
+    bool infinite = false;
+};
+
+// How a go command is searched: under control, cut off stopAt milliseconds after
+// the start (0: no cut-off), and, when untilStop, answered only after stop.
+struct GoLimit {
+    TimeControl control;
+    int64_t stopAt = 0;
+    bool untilStop = false;
+};
+
+// A depth is Fixed Ply; a move time or a clock is Fixed Time per Move in whole
+// seconds (at least 1) with the move time, or a share of the clock, as the cut-off;
+// nothing, or infinite, is the deepest search until stop.
+GoLimit LimitOf(const GoRequest& request);
+
 // The engine console: the UCI protocol on standard input and output, plus the
 // commands perft, go perft, d, eval, bench and trace on|off for testing by hand.
 // Commands run on the calling thread; a search pumps the command queue after

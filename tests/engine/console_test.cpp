@@ -194,6 +194,40 @@ TEST(Console, UciSession)
     s.Quit();
 }
 
+TEST(Console, GoLimits)
+{
+    struct Case {
+        const char* name;
+        GoRequest request;
+        TimeControl control;
+        int64_t stopAt;
+        bool untilStop;
+    };
+    const Case cases[] = {
+        {"depth", {.depth = 6}, {6, 0, FixedPly}, 0, false},
+        {"depth beyond the tables", {.depth = 99}, {20, 0, FixedPly}, 0, false},
+        {"move time", {.moveTime = 1500}, {1, 0, FixedTimePerMove}, 1500, false},
+        {"short move time", {.moveTime = 300}, {1, 0, FixedTimePerMove}, 300, false},
+        // A clock: a thirtieth of it, or what movestogo says, plus most of the increment.
+        {"clock", {.timeLeft = 60000}, {2, 0, FixedTimePerMove}, 2000, false},
+        {"short clock", {.timeLeft = 10000}, {1, 0, FixedTimePerMove}, 333, false},
+        {"moves to go", {.timeLeft = 60000, .movesToGo = 10}, {6, 0, FixedTimePerMove}, 6000, false},
+        {"increment", {.timeLeft = 30000, .increment = 2000}, {2, 0, FixedTimePerMove}, 2500, false},
+        // Never more than half of what is left, and never nothing.
+        {"last move of the block", {.timeLeft = 8000, .movesToGo = 1}, {4, 0, FixedTimePerMove}, 4000, false},
+        {"increment beyond the clock", {.timeLeft = 1000, .increment = 5000}, {1, 0, FixedTimePerMove}, 500, false},
+        {"flag fallen", {.timeLeft = 0}, {1, 0, FixedTimePerMove}, 1, false},
+        {"infinite", {.depth = 4, .infinite = true}, {20, 0, FixedPly}, 0, true},
+        {"nothing said", {}, {20, 0, FixedPly}, 0, true},
+    };
+    for (const Case& c : cases) {
+        GoLimit limit = LimitOf(c.request);
+        EXPECT_EQ(limit.control, c.control) << c.name;
+        EXPECT_EQ(limit.stopAt, c.stopAt) << c.name;
+        EXPECT_EQ(limit.untilStop, c.untilStop) << c.name;
+    }
+}
+
 TEST(Console, BadInputIsReportedAndKeepsThePosition)
 {
     Session s;
@@ -268,8 +302,8 @@ TEST(Console, EndOfInputFinishesTheWorkAskedFor)
         Console c(fds[0], sink, std::string(PALLOMAR_SOURCE_DIR) + "/resources/book");
         c.Run();
     });
-    // The last line has no line end.
-    const char text[] = "setoption name OwnBook value false\nposition startpos\ngo depth 4\nbench 1\ngo infinite";
+    // The infinite search keeps "d" for after its bestmove; the last line has no line end.
+    const char text[] = "setoption name OwnBook value false\nposition startpos\ngo depth 4\nbench 1\ngo infinite\nd";
     ASSERT_EQ(write(fds[1], text, sizeof text - 1), static_cast<ssize_t>(sizeof text - 1));
     close(fds[1]);
     run.join();
@@ -286,6 +320,8 @@ TEST(Console, EndOfInputFinishesTheWorkAskedFor)
     EXPECT_TRUE(Contains(lines, "info depth 4 "));
     EXPECT_TRUE(Contains(lines, "position 8: bestmove "));
     EXPECT_EQ(bestMoves, 2);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().rfind("Book signature: ", 0), 0u) << lines.back();
 }
 
 }  // namespace

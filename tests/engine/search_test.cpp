@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -530,6 +531,59 @@ TEST_F(SearchTest, EasyMoveStop)
         engine.iterationValue[c.iterationIndex] = c.previousValue;
         engine.EasyMoveStop(c.movesSearched);
         EXPECT_EQ(engine.timeUp != 0, c.stops);
+    }
+}
+
+TEST_F(SearchTest, LaterIterationsReorderTheRootList)
+{
+    // The previous iteration's scores, the best move winning its tie, then the
+    // others by their scores plus ScoreMove.
+    Board board = FromFen(Middlegame);
+    SearchEngine engine;
+    const Move moves[] = {M("a2", "a3"), M("f3", "e5"), M("d2", "d4"), M("h2", "h3")};
+    const std::int32_t scores[] = {40, 40, 20, 20};
+    for (int i = 0; i < 4; ++i) {
+        engine.rootMoves[i] = moves[i];
+        engine.rootScores[i] = scores[i];
+    }
+    engine.rootCount = 4;
+    engine.rootListValid = 1;
+    engine.principalVariation[0] = moves[1];
+    Move list[MoveCapacity];
+    MoveGenerator generator(board);
+    ASSERT_EQ(engine.PrepareMoves(board, generator, 0, list, false), 4);
+    EXPECT_EQ(list[0], moves[1]);
+    EXPECT_EQ(engine.rootScores[0], 41);
+    std::vector<std::pair<std::int32_t, int>> rest;
+    for (int i : {0, 2, 3})
+        rest.push_back({scores[i] + ScoreMove(board, moves[i]), i});
+    for (int k = 1; k < 4; ++k) {
+        EXPECT_EQ(engine.rootScores[k], std::max({rest[0].first, rest[1].first, rest[2].first})) << k;
+        auto top = std::max_element(rest.begin(), rest.end());
+        EXPECT_EQ(list[k], moves[top->second]) << k;
+        rest.erase(top);
+    }
+}
+
+TEST_F(SearchTest, ACutOffByARecaptureIsNoKiller)
+{
+    // White's only capture, exd5, refutes at once; it is stored as the killer of
+    // ply 1 unless the move before it went to d5.
+    struct Case {
+        const char* previousDest;
+        bool stored;
+    };
+    for (Case c : {Case{"d5", false}, Case{"a6", true}}) {
+        Killers().Clear();
+        Board board = FromFen("4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
+        SearchEngine engine;
+        engine.iterationDepth = 2;
+        engine.pathMoves[0].start = ParseSquare('d', '7');
+        engine.pathMoves[0].dest = ParseSquare(c.previousDest[0], c.previousDest[1]);
+        bool stop = false;
+        Move line[SearchPlies];
+        EXPECT_GE(engine.SearchNode(board, -10000, -5000, 1, false, &stop, line), -5000);
+        EXPECT_EQ(Killers().Load(1) == M("e4", "d5"), c.stored) << c.previousDest;
     }
 }
 
