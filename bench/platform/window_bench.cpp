@@ -1,7 +1,7 @@
 // The window layer's costs: the empty take the search makes after every move, putting
-// a whole 1024 x 768 desktop on the screen, a 500 x 500 alpha blend, and the
-// allocations per dispatched message. The SDL figures appear when a display is there
-// (e.g. under Xvfb).
+// a whole 1024 x 768 desktop on the screen, a 500 x 500 alpha blend, shrinking blends,
+// and the allocations per dispatched message. The SDL figures appear when a display
+// is there (e.g. under Xvfb).
 
 #include <benchmark/benchmark.h>
 
@@ -95,6 +95,25 @@ void BM_AlphaBlend500(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 500 * 500);
 }
 
+// A 56-pixel piece shrunk into a 20 x 20 square (the captured pieces, the move
+// list's icons): the averaging road of the blend. Also a 500 -> 250 shrink.
+void BM_AlphaBlendShrink(benchmark::State& state) {
+  int from = static_cast<int>(state.range(0)), to = static_cast<int>(state.range(1));
+  Bitmap src(from, from, 32, RowOrder::BottomUp);
+  for (int y = 0; y < from; ++y)
+    for (int x = 0; x < from; ++x) {
+      auto a = static_cast<std::uint8_t>((x * 7 + y * 3) & 0xFF);
+      src.SetPixel(x, y, Rgb(a / 2, a / 3, a / 4), a);
+    }
+  MemorySurface dst(to, to);
+  for (auto _ : state) {
+    dst.Blend({0, 0, to, to}, src.Ref(), {0, 0, from, from}, 255, AlphaMode::PerPixel);
+    benchmark::ClobberMemory();
+  }
+  state.SetLabel("per-pixel");
+  state.SetItemsProcessed(state.iterations() * to * to);
+}
+
 // Allocations per message in the steady state: posted messages, desktop input,
 // paints and timer ticks, and drawing at once between them.
 class Sink : public Window {
@@ -139,6 +158,7 @@ void BM_AllocationsPerDispatchedMessage(benchmark::State& state) {
 BENCHMARK(BM_EmptyTakeOffscreen);
 BENCHMARK(BM_EmptyTakeRealClock);
 BENCHMARK(BM_AlphaBlend500)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AlphaBlendShrink)->Args({56, 20})->Args({500, 250})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Present1024x768Offscreen)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AllocationsPerDispatchedMessage);
 

@@ -34,6 +34,7 @@ class Button : public Control {
   bool WantsDialogKey(Key key) const override;
 
  protected:
+  std::uint32_t ClassStyle() const override { return style::DoubleClicks; }
   void OnPaint(Surface& surface, const Rect& dirty) override;
   bool OnEraseBackground(Surface& surface) override;
   void OnMouseDown(MouseButton button, Point p, std::uint32_t modifiers) override;

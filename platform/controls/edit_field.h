@@ -51,6 +51,7 @@ class EditField : public Control {
   bool WantsDialogKey(Key key) const override;
 
  protected:
+  std::uint32_t ClassStyle() const override { return style::DoubleClicks; }
   bool OnCreate() override;
   void OnPaint(Surface& surface, const Rect& dirty) override;
   bool OnEraseBackground(Surface& surface) override;

@@ -61,6 +61,7 @@ class ListBox : public Control {
   bool WantsDialogKey(Key key) const override;
 
  protected:
+  std::uint32_t ClassStyle() const override { return style::DoubleClicks; }
   bool OnCreate() override;
   void OnPaint(Surface& surface, const Rect& dirty) override;
   bool OnEraseBackground(Surface& surface) override;

@@ -10,6 +10,9 @@ HitArea StaticText::OnHitTest(Point) { return HitArea::Transparent; }
 
 void StaticText::OnPaint(Surface& surface, const Rect&) {
   const Rect r = ClientRect();
+  // Its own lines stay inside it; only classes that draw for themselves use the
+  // parent's clipping.
+  surface.IntersectClip(r);
   const Font& font = GetFont();
   surface.SetFont(&font);
   surface.SetTextColor(IsEnabled() ? system_color::WindowText : system_color::GrayText);

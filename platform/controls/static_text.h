@@ -12,6 +12,8 @@ class StaticText : public Control {
   void SetAlign(TextAlign align) { align_ = align; }
 
  protected:
+  // Text taller than the static still shows whole, clipped only by the parent.
+  std::uint32_t ClassStyle() const override { return style::ParentClipping; }
   void OnPaint(Surface& surface, const Rect& dirty) override;
   bool OnEraseBackground(Surface& surface) override;
   HitArea OnHitTest(Point desktopPoint) override;

@@ -1,5 +1,6 @@
 #include "platform/framework/application.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/backend/desktop.h"
@@ -58,6 +59,18 @@ int Application::Run() {
     if (rest.id == msg::Quit) break;
   }
   return ExitInstance();
+}
+
+std::string Application::Title() const {
+  if (!title_.empty()) return title_;
+  if (Window* main = MainWindow(); main != nullptr && !main->Text().empty()) return main->Text();
+  return program_invocation_short_name;
+}
+
+int ShowApplicationMessageBox(std::string_view text, MessageBoxIcon icon) {
+  Application* app = Application::Current();
+  std::string caption = app != nullptr ? app->Title() : std::string(program_invocation_short_name);
+  return ShowMessageBox(app != nullptr ? app->MainWindow() : nullptr, text, caption, icon);
 }
 
 std::string LoadStringResource(ResourceName id) {

@@ -2,7 +2,9 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "platform/controls/message_box.h"
 #include "platform/framework/command_target.h"
 #include "platform/framework/document_template.h"
 #include "platform/resources/resource_module.h"
@@ -34,6 +36,10 @@ class Application : public CommandTarget {
   virtual int ExitInstance() { return exitCode_; }
 
   Window* MainWindow() const { return Window::FromHandle(mainWindow_); }
+  // The program's name as its own message boxes show it: what SetTitle gave, else
+  // the main window's text, else the executable's file name.
+  std::string Title() const;
+  void SetTitle(std::string title) { title_ = std::move(title); }
   void SetMainWindow(Window* window) { mainWindow_ = window != nullptr ? window->Handle() : 0; }
 
   void SetDocumentTemplate(std::unique_ptr<DocumentTemplate> documentTemplate);
@@ -48,7 +54,14 @@ class Application : public CommandTarget {
  private:
   std::unique_ptr<DocumentTemplate> template_;
   WindowHandle mainWindow_ = 0;
+  std::string title_;
 };
+
+// The application's own message box: the caption is the application's title (the
+// executable's name when no application exists), the owner the main window once
+// there is one (none before, as while the main window is being built), and without
+// an icon of the caller's choosing it warns. Returns what ShowMessageBox returns.
+int ShowApplicationMessageBox(std::string_view text, MessageBoxIcon icon = MessageBoxIcon::Warning);
 
 // The text of a STRING resource of the program; empty when there is none.
 std::string LoadStringResource(ResourceName id);

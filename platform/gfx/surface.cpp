@@ -1,5 +1,6 @@
 #include "platform/gfx/surface.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -164,6 +165,89 @@ BlendRowFn PickBlender(AlphaMode mode, int srcBytes, int dstBytes) {
   if (srcBytes == 3)
     return dstBytes == 4 ? &BlendRow<AlphaMode::Constant, 3, 4> : &BlendRow<AlphaMode::Constant, 3, 3>;
   return dstBytes == 4 ? &BlendRow<AlphaMode::Constant, 4, 4> : &BlendRow<AlphaMode::Constant, 4, 3>;
+}
+
+// A shrink averages: each destination pixel takes the mean of the source area under
+// it, every source pixel weighted by how much of it lies under. Along one axis, the
+// source pixels under destination pixel i and their shares in 256ths.
+struct Tap {
+  int index;   // source pixel
+  int weight;  // the shares of one destination pixel add up to 256
+};
+struct AxisTaps {
+  std::vector<int> start;  // destination pixel k's taps are taps[start[k]] .. taps[start[k + 1] - 1]
+  std::vector<Tap> taps;
+};
+
+// Taps of the count destination pixels from first on, of a span of n destination
+// pixels drawn from m source pixels starting at source pixel from; only source
+// pixels inside [0, limit) count. Where the axis does not shrink (n >= m) each
+// destination pixel takes its nearest source pixel, as a stretch does.
+void BuildTaps(AxisTaps& out, int first, int count, int n, int from, int m, int limit) {
+  out.start.resize(static_cast<std::size_t>(count) + 1);
+  out.taps.clear();
+  for (int k = 0; k < count; ++k) {
+    out.start[k] = static_cast<int>(out.taps.size());
+    long long i = first + k;
+    if (n >= m) {
+      int sx = from + StretchIndex(static_cast<int>(i), n, m);
+      if (sx >= 0 && sx < limit) out.taps.push_back({sx, 256});
+      continue;
+    }
+    // In units of 1/n source pixel: the destination pixel covers [i*m, (i+1)*m) and
+    // source pixel j covers [j*n, (j+1)*n).
+    long long lo = i * m, hi = (i + 1) * m;
+    std::size_t begin = out.taps.size();
+    long long total = 0, widest = 0;
+    std::size_t widestAt = begin;
+    // Only the source pixels that exist: a source rectangle far larger than the
+    // picture costs no more than the picture.
+    long long jBegin = std::max(lo / n, -static_cast<long long>(from));
+    long long jEnd = std::min((hi + n - 1) / n, static_cast<long long>(limit) - from);
+    for (long long j = jBegin; j < jEnd; ++j) {
+      long long sx = from + j;
+      long long overlap = std::min((j + 1) * n, hi) - std::max(j * n, lo);
+      if (overlap <= 0) continue;
+      if (overlap > widest) widest = overlap, widestAt = out.taps.size();
+      out.taps.push_back({static_cast<int>(sx), static_cast<int>(overlap)});
+      total += overlap;
+    }
+    if (total == 0) continue;
+    // Shares in 256ths, rounded down; what rounding lost goes to the widest tap so
+    // that a plain colour stays exactly itself.
+    int sum = 0;
+    for (std::size_t t = begin; t < out.taps.size(); ++t) {
+      out.taps[t].weight = static_cast<int>(out.taps[t].weight * 256LL / total);
+      sum += out.taps[t].weight;
+    }
+    out.taps[widestAt].weight += 256 - sum;
+  }
+  out.start[count] = static_cast<int>(out.taps.size());
+}
+
+// One averaged row: the source rows under it weighted into sums (lo is the first
+// source column needed, spanBytes the bytes from there to the last), then the
+// columns under each of the count destination pixels from first on.
+template <int Bpp>
+void AverageRow(const PictureRef& src, const Tap* rows, int rowCount, const AxisTaps& xs, int first, int count,
+                int lo, std::uint32_t* sums, std::size_t spanBytes, std::uint8_t* out) {
+  std::fill(sums, sums + spanBytes, 0u);
+  for (int t = 0; t < rowCount; ++t) {
+    const std::uint8_t* s = src.Row(rows[t].index) + static_cast<std::ptrdiff_t>(lo) * Bpp;
+    auto w = static_cast<std::uint32_t>(rows[t].weight);
+    for (std::size_t b = 0; b < spanBytes; ++b) sums[b] += s[b] * w;
+  }
+  // A sum is at most 255 * 256 down a column and 255 * 256 * 256 across: no overflow,
+  // and 65536ths round to bytes.
+  for (int k = 0; k < count; ++k, out += Bpp) {
+    std::uint32_t v[Bpp] = {};
+    for (int t = xs.start[first + k]; t < xs.start[first + k + 1]; ++t) {
+      const std::uint32_t* a = sums + static_cast<std::size_t>(xs.taps[t].index - lo) * Bpp;
+      auto w = static_cast<std::uint32_t>(xs.taps[t].weight);
+      for (int c = 0; c < Bpp; ++c) v[c] += a[c] * w;
+    }
+    for (int c = 0; c < Bpp; ++c) out[c] = static_cast<std::uint8_t>((v[c] + 32768) >> 16);
+  }
 }
 
 }  // namespace
@@ -350,6 +434,8 @@ bool Surface::Blend(const Rect& dest, const PictureRef& src, const Rect& srcRect
   Rect d = dest.Offset(origin_);
   Rect r = d.Intersection(clip_);
   if (r.IsEmpty()) return true;
+  if (d.Width() < srcRect.Width() || d.Height() < srcRect.Height())
+    return BlendShrinking(d, r, src, srcRect, alpha, mode);
   // Source columns of the destination columns, kept between calls so that steady
   // drawing allocates nothing.
   thread_local std::vector<int> columns;
@@ -370,6 +456,49 @@ bool Surface::Blend(const Rect& dest, const PictureRef& src, const Rect& srcRect
     int sy = srcRect.top + StretchIndex(y - d.top, d.Height(), srcRect.Height());
     if (sy < 0 || sy >= src.info.height) continue;
     blend(target_->Row(y) + (r.left + first) * dbpp, src.Row(sy), columns.data() + first, last - first + 1, alpha);
+  }
+  Touch(r);
+  return true;
+}
+
+// 1. The source area under every destination pixel is averaged into one row of
+// source pixels (premultiplied colours average correctly as they are); 2. that row
+// is blended with the same arithmetic as an unscaled blend.
+bool Surface::BlendShrinking(const Rect& d, const Rect& r, const PictureRef& src, const Rect& srcRect,
+                             std::uint8_t alpha, AlphaMode mode) {
+  // Kept between calls so that steady drawing allocates nothing.
+  thread_local AxisTaps xs, ys;
+  thread_local std::vector<std::uint32_t> sums;  // one source row span, weighted down a column
+  thread_local std::vector<std::uint8_t> averaged;
+  thread_local std::vector<int> identity;
+  BuildTaps(xs, r.left - d.left, r.Width(), d.Width(), srcRect.left, srcRect.Width(), src.info.width);
+  BuildTaps(ys, r.top - d.top, r.Height(), d.Height(), srcRect.top, srcRect.Height(), src.info.height);
+  // Columns with source pixels under them are one run (the source is one rectangle).
+  int first = 0, last = r.Width() - 1;
+  while (first <= last && xs.start[first] == xs.start[first + 1]) ++first;
+  while (last >= first && xs.start[last] == xs.start[last + 1]) --last;
+  if (first > last) return true;
+  int count = last - first + 1;
+  int bpp = src.info.BytesPerPixel();
+  int lo = xs.taps[xs.start[first]].index;
+  int hi = xs.taps[xs.start[last + 1] - 1].index;
+  std::size_t spanBytes = static_cast<std::size_t>(hi - lo + 1) * bpp;
+  sums.resize(spanBytes);
+  averaged.resize(static_cast<std::size_t>(count) * bpp);
+  if (identity.size() < static_cast<std::size_t>(count)) {
+    std::size_t had = identity.size();
+    identity.resize(static_cast<std::size_t>(count));
+    for (std::size_t i = had; i < identity.size(); ++i) identity[i] = static_cast<int>(i);
+  }
+  BlendRowFn blend = PickBlender(mode, bpp, target_->Info().BytesPerPixel());
+  auto average = bpp == 4 ? &AverageRow<4> : &AverageRow<3>;
+  int dbpp = target_->Info().BytesPerPixel();
+  for (int row = 0; row < r.Height(); ++row) {
+    int t0 = ys.start[row], t1 = ys.start[row + 1];
+    if (t0 == t1) continue;
+    average(src, ys.taps.data() + t0, t1 - t0, xs, first, count, lo, sums.data(), spanBytes, averaged.data());
+    std::uint8_t* to = target_->Row(r.top + row) + (r.left + first) * dbpp;
+    blend(to, averaged.data(), identity.data(), count, alpha);
   }
   Touch(r);
   return true;

@@ -85,7 +85,9 @@ class Surface {
 
   // Blends srcRect of the picture over dest (stretching) with the constant opacity
   // alpha; PerPixel also takes the source's own premultiplied alpha (32-bit sources
-  // only). False for an empty or unsuitable source or a degenerate rectangle.
+  // only). Enlarging takes the nearest pixel; shrinking averages the source area
+  // under each destination pixel, so small copies of pictures stay clean. False for
+  // an empty or unsuitable source or a degenerate rectangle.
   bool Blend(const Rect& dest, const PictureRef& src, const Rect& srcRect, std::uint8_t alpha,
              AlphaMode mode);
   bool Blend(const Rect& dest, const Surface& src, const Rect& srcRect, std::uint8_t alpha,
@@ -111,6 +113,9 @@ class Surface {
 
  private:
   void Touch(const Rect& targetRect);
+  // Blend's shrinking road: d is dest and r its visible part, in target coordinates.
+  bool BlendShrinking(const Rect& d, const Rect& r, const PictureRef& src, const Rect& srcRect,
+                      std::uint8_t alpha, AlphaMode mode);
   // Maps a destination rectangle to target coordinates and clips it.
   Rect ToTarget(const Rect& dest) const { return dest.Offset(origin_).Intersection(clip_); }
   const PictureRef SourceOf(const Surface& s, Point& originShift) const;

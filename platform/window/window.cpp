@@ -34,20 +34,14 @@ std::int64_t WindowSystem::Deliver(Window& window, const Message& m) {
   // A window whose handling of the paint neither painted nor validated would be asked
   // again for ever: it counts as painted.
   if (m.id == msg::Paint && window.node_ && Get()->paintsDone == paintsBefore) ClearInvalid(*window.node_);
-  if (--window.handlerDepth_ == 0 && window.finalDestroyPending_) {
-    window.finalDestroyPending_ = false;
-    window.OnFinalDestroy();  // may delete the window: nothing touches it afterwards
-  }
+  if (--window.handlerDepth_ == 0) window.HandlersDone();  // may delete the window
   return result;
 }
 
 void WindowSystem::RunTimerProc(Window& window, TimerProc proc, std::uint32_t timerId) {
   ++window.handlerDepth_;
   proc(window, timerId);
-  if (--window.handlerDepth_ == 0 && window.finalDestroyPending_) {
-    window.finalDestroyPending_ = false;
-    window.OnFinalDestroy();
-  }
+  if (--window.handlerDepth_ == 0) window.HandlersDone();
 }
 
 WindowNode* WindowSystem::TopNode(WindowNode* node) {
@@ -307,10 +301,7 @@ void WindowSystem::DestroyWindow(Window& window, bool callOwnHandlers) {
       w->finalDestroyPending_ = false;
       continue;
     }
-    if (w->handlerDepth_ == 0) {
-      w->finalDestroyPending_ = false;
-      w->OnFinalDestroy();
-    }
+    if (w->handlerDepth_ == 0) w->HandlersDone();
   }
 }
 
@@ -345,7 +336,7 @@ bool Window::Create(Window* parent, const Rect& rect, std::uint32_t styleBits, i
   ws->slots[index].window = this;
   handle_ = (static_cast<WindowHandle>(ws->slots[index].generation) << 32) | index;
   node_ = node;
-  style_ = styleBits & ~style::Visible;
+  style_ = (styleBits | ClassStyle()) & ~style::Visible;
   controlId_ = controlId;
   text_ = std::string(text);
   modalEnded_ = false;
@@ -376,6 +367,28 @@ bool Window::Create(Window* parent, const Rect& rect, std::uint32_t styleBits, i
 
 void Window::Destroy() {
   if (node_ && WindowSystem::Get()) WindowSystem::DestroyWindow(*this, true);
+}
+
+void Window::DestroyAndDelete(std::unique_ptr<Window> window) {
+  if (!window) return;
+  Window* w = window.release();
+  w->deleteWhenGone_ = true;
+  if (w->node_ && WindowSystem::Get()) {
+    WindowSystem::DestroyWindow(*w, true);  // deletes it now or when its handlers return
+    return;
+  }
+  if (w->handlerDepth_ == 0) delete w;
+}
+
+void Window::HandlersDone() {
+  const bool owned = deleteWhenGone_;
+  if (finalDestroyPending_) {
+    finalDestroyPending_ = false;
+    OnFinalDestroy();  // may delete the window itself
+    if (owned) delete this;
+    return;
+  }
+  if (owned && !node_) delete this;
 }
 
 Window* Window::FromHandle(WindowHandle handle) { return WindowSystem::Lookup(handle); }
@@ -552,6 +565,10 @@ bool Window::SendCommand(int commandId, int code, Window* from) {
               static_cast<std::int64_t>(from ? from->Handle() : 0)) != 0;
 }
 
+bool Window::PostCommand(int commandId, int code) {
+  return Post(msg::Command, CommandParam(commandId, code));
+}
+
 void Window::Invalidate(bool erase) { Invalidate(ClientRect(), erase); }
 
 void Window::Invalidate(const Rect& rect, bool erase) {
@@ -672,10 +689,7 @@ int Window::RunModal() {
   if (Window* o = WindowSystem::Lookup(ownerHandle); o && disabledOwner) o->Enable(true);
   if (WindowSystem::Lookup(self) == this) Show(false);
   if (Window* o = WindowSystem::Lookup(ownerHandle)) o->Activate();
-  if (--handlerDepth_ == 0 && finalDestroyPending_) {
-    finalDestroyPending_ = false;
-    OnFinalDestroy();
-  }
+  if (--handlerDepth_ == 0) HandlersDone();
   return result;
 }
 

@@ -88,6 +88,11 @@ class Window {
   bool Create(Window* parent, const Rect& rect, std::uint32_t styleBits, int controlId = 0,
               std::string_view text = {});
   void Destroy();
+  // Destroys the window (its handlers run as for Destroy) and deletes the object as
+  // soon as none of its handlers is running: at once, or when the outermost returns.
+  // The way to drop a control from inside its own click, as a dialog that lays itself
+  // out again does. A window handed over here must not delete itself as well.
+  static void DestroyAndDelete(std::unique_ptr<Window> window);
   bool Exists() const { return node_ != nullptr; }
   WindowHandle Handle() const { return handle_; }
   static Window* FromHandle(WindowHandle handle);  // null when gone
@@ -131,6 +136,8 @@ class Window {
   bool Post(std::uint32_t id, std::uint64_t first = 0, std::int64_t second = 0);
   // Sends Command(id, code) to this window, from `from`.
   bool SendCommand(int commandId, int code = 0, Window* from = nullptr);
+  // Posts it instead: it runs when the loop takes it, after what waits already.
+  bool PostCommand(int commandId, int code = 0);
 
   // --- painting ---
   void Invalidate(bool erase = true);                 // the whole window
@@ -172,6 +179,11 @@ class Window {
   virtual bool PreTranslateMessage(const Message& m);
 
  protected:
+  // Style bits every window of this class has, whatever its creator passes (the
+  // class styles of the desktop's control classes: edit fields and lists take double
+  // clicks, statics draw with their parent's clipping).
+  virtual std::uint32_t ClassStyle() const { return 0; }
+
   // --- handlers; each default does the ordinary thing ---
   virtual bool OnCreate() { return true; }
   virtual void OnDestroy() {}
@@ -231,6 +243,11 @@ class Window {
   int modalResult_ = 0;
   int handlerDepth_ = 0;              // handlers of this window running now
   bool finalDestroyPending_ = false;  // OnFinalDestroy waits for them to return
+  bool deleteWhenGone_ = false;       // handed to DestroyAndDelete
+
+  // The outermost handler has returned: the final destruction that waited for it, and
+  // the deletion DestroyAndDelete asked for.
+  void HandlersDone();
 };
 
 // --- the thread's message loop (the desktop thread) ---

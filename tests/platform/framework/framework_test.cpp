@@ -278,3 +278,38 @@ TEST_F(FrameworkTest, StringResourcesAreWholeUtf8TextsAndMissingOnesAreEmpty) {
 
 }  // namespace
 }  // namespace platform
+
+namespace platform {
+namespace {
+
+TEST_F(FrameworkTest, TheApplicationsMessageBoxIsNamedAfterItAndOwnedByTheMainWindow) {
+  TestApp app;
+  std::string caption;
+  Window* owner = nullptr;
+  auto look = [&] {
+    Window* box = Window::ActiveWindow();
+    caption = box->Text();
+    owner = box->Owner();
+    offscreen::PressKey(Key::Enter);
+  };
+  // Before the main window exists (a skin that fails while the frame is being built).
+  app.SetTitle("Chess");
+  Script({look});
+  EXPECT_EQ(ShowApplicationMessageBox("Windows sockets initialization failed."), 1);
+  EXPECT_EQ(caption, "Chess");
+  EXPECT_EQ(owner, nullptr);
+
+  // Without a title of its own the main window's text names it.
+  Window main;
+  ASSERT_TRUE(main.Create(nullptr, {0, 0, 300, 200}, style::Visible, 0, "Main"));
+  app.SetMainWindow(&main);
+  app.SetTitle("");
+  Script({look});
+  EXPECT_EQ(ShowApplicationMessageBox("Нет файла skin\\board.dll", MessageBoxIcon::Information), 1);
+  EXPECT_EQ(caption, "Main");
+  EXPECT_EQ(owner, &main);
+  EXPECT_TRUE(main.IsEnabled());
+}
+
+}  // namespace
+}  // namespace platform

@@ -2,9 +2,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/image_io.h"
+#include "platform/resources/resource_container.h"
+#include "platform/resources/resource_module.h"
 
 namespace platform {
 namespace {
@@ -82,6 +85,31 @@ TEST(Bmp, RejectsDamagedFilesWithAReason) {
     EXPECT_FALSE(DecodeBmp(c.file, out, &error)) << c.name;
     EXPECT_FALSE(error.empty()) << c.name;
     EXPECT_TRUE(out.IsEmpty()) << c.name;
+  }
+}
+
+TEST(Bmp, BitmapResourcesLoadByIdAndFailWithAReason) {
+  std::vector<std::uint8_t> thumb = BmpFile(7, 4, 24);
+  std::vector<std::uint8_t> cut(thumb.begin(), thumb.begin() + 60);
+  auto library = ResourceModule::FromBytes(
+      BuildResourceContainer({{"bitmap", "", 145, thumb}, {"BITMAP", "", 146, cut}}), "skin/test.dll");
+  ASSERT_NE(library, nullptr);
+  Bitmap out;
+  ASSERT_TRUE(LoadBitmapResource(145, out, library.get()));
+  EXPECT_EQ(out.Width(), 7);
+  EXPECT_EQ(out.Height(), 4);
+  EXPECT_EQ(out.PixelAt(6, 3).b, 6);  // the file's bytes, its rows bottom-up
+
+  struct Case {
+    std::uint32_t id;
+    const char* says;
+  };
+  for (Case c : {Case{146, "cannot be read"}, Case{147, "not found"}}) {
+    EXPECT_FALSE(LoadBitmapResource(c.id, out, library.get())) << c.id;
+    EXPECT_TRUE(out.IsEmpty()) << c.id;
+    EXPECT_NE(LastErrorText().find("#" + std::to_string(c.id)), std::string::npos) << LastErrorText();
+    EXPECT_NE(LastErrorText().find(c.says), std::string::npos) << LastErrorText();
+    EXPECT_NE(LastErrorText().find("skin/test.dll"), std::string::npos) << LastErrorText();
   }
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/gfx/surface.h"
 
@@ -212,6 +213,98 @@ TEST(Blend, StretchesTheSourceRectangleOverTheDestination) {
   EXPECT_EQ(dst.PixelAt(3, 0), Rgb(0, 255, 0));
   EXPECT_EQ(dst.PixelAt(5, 2), Rgb(0, 255, 0));
   EXPECT_EQ(dst.PixelAt(2, 1), Rgb(9, 9, 9));
+}
+
+// Shrinking blends average the source area under each destination pixel; greys
+// make the expected values easy to read. The destination starts black and the
+// blend is opaque, so every pixel shows the average itself.
+TEST(BlendShrink, AveragesTheAreaUnderEachPixelWhileEnlargingKeepsTheNearest) {
+  struct Case {
+    const char* what;
+    int width, height;
+    std::vector<int> grey;  // row by row
+    Rect srcRect, dest;
+    std::vector<int> expected;
+    RowOrder order = RowOrder::TopDown;
+  };
+  const Case cases[] = {
+      {"checkerboard halves", 4, 4,
+       {0, 255, 0, 255, 255, 0, 255, 0, 0, 255, 0, 255, 255, 0, 255, 0},
+       {0, 0, 4, 4}, {0, 0, 2, 2}, {128, 128, 128, 128}},
+      // 3 -> 2: the middle pixel is split, a third to each side.
+      {"fractional shares", 3, 1, {0, 255, 0}, {0, 0, 3, 1}, {0, 0, 2, 1}, {85, 85}},
+      {"fractional shares, edge", 3, 1, {255, 0, 0}, {0, 0, 3, 1}, {0, 0, 2, 1}, {170, 0}},
+      {"part of the source", 5, 1, {9, 9, 0, 255, 0}, {2, 0, 5, 1}, {0, 0, 2, 1}, {85, 85}},
+      {"columns, bottom-up rows", 1, 3, {255, 0, 0}, {0, 0, 1, 3}, {0, 0, 1, 2}, {170, 0},
+       RowOrder::BottomUp},
+      // Shrinking across, enlarging down: each row is the average of the pair.
+      {"one axis shrinks", 2, 1, {100, 200}, {0, 0, 2, 1}, {0, 0, 1, 3}, {150, 150, 150}},
+      // Only what exists is averaged, and a huge source rectangle costs nothing more.
+      {"beyond the picture", 2, 1, {0, 255}, {0, 0, 4, 1}, {0, 0, 2, 1}, {128, 0}},
+      {"far beyond the picture", 2, 1, {0, 255}, {0, 0, 1 << 30, 1}, {0, 0, 2, 1}, {128, 0}},
+      // Enlarging and 1:1 stay as they were: whole source pixels, no mixing.
+      {"enlarging", 2, 1, {0, 255}, {0, 0, 2, 1}, {0, 0, 5, 1}, {0, 0, 0, 255, 255}},
+      {"one to one", 3, 1, {7, 200, 9}, {0, 0, 3, 1}, {0, 0, 3, 1}, {7, 200, 9}},
+  };
+  for (const Case& c : cases) {
+    Bitmap src(c.width, c.height, 24, c.order);
+    for (int i = 0; i < c.width * c.height; ++i) {
+      auto v = static_cast<std::uint8_t>(c.grey[i]);
+      src.SetPixel(i % c.width, i / c.width, Rgb(v, v, v));
+    }
+    Bitmap dst = Solid(c.dest.Width(), c.dest.Height(), Rgb(0, 0, 0));
+    Surface s(dst);
+    ASSERT_TRUE(s.Blend(c.dest, src.Ref(), c.srcRect, 255, AlphaMode::Constant)) << c.what;
+    for (int i = 0; i < static_cast<int>(c.expected.size()); ++i) {
+      auto v = static_cast<std::uint8_t>(c.expected[i]);
+      EXPECT_EQ(dst.PixelAt(i % c.dest.Width(), i / c.dest.Width()), Rgb(v, v, v))
+          << c.what << " pixel " << i;
+    }
+  }
+}
+
+TEST(BlendShrink, PerPixelAlphaAveragesPremultipliedPixels) {
+  // Opaque red beside a transparent pixel, shrunk to one pixel: half-covered red,
+  // not one of the two (as the nearest pixel would give).
+  Bitmap src(2, 1, 32, RowOrder::BottomUp);
+  src.SetPixel(0, 0, Rgb(255, 0, 0), 255);
+  src.SetPixel(1, 0, Rgb(0, 0, 0), 0);
+  Bitmap dst = Solid(1, 1, Rgb(255, 255, 255), 32);
+  Surface s(dst);
+  ASSERT_TRUE(s.Blend({0, 0, 1, 1}, src.Ref(), {0, 0, 2, 1}, 255, AlphaMode::PerPixel));
+  EXPECT_EQ(dst.PixelAt(0, 0), Rgb(255, 127, 127));  // 128 red + 255 * 127 / 255 of white
+}
+
+TEST(BlendShrink, APlainPieceAt56PixelsStaysExactAt20AndClipsCleanly) {
+  // A plain premultiplied colour must come out exactly as a 1:1 blend of it would,
+  // whatever the shares (56 / 20 is not whole); and a clipped blend must draw the
+  // same pixels as an unclipped one where it draws.
+  Bitmap piece = Solid(56, 56, Rgb(120, 60, 30), 32, 200, RowOrder::BottomUp);
+  for (int y = 0; y < 56; ++y)
+    for (int x = 0; x < 56; ++x)
+      if ((x / 7 + y / 5) % 3 == 0) piece.SetPixel(x, y, Rgb(0, 0, 0), 0);  // holes
+  Bitmap plain = Solid(56, 56, Rgb(120, 60, 30), 32, 200);
+  Bitmap one = Solid(1, 1, Rgb(10, 200, 90), 32);
+  Surface o(one);
+  o.Blend({0, 0, 1, 1}, plain.Ref(), {0, 0, 1, 1}, 255, AlphaMode::PerPixel);
+  Bitmap small = Solid(20, 20, Rgb(10, 200, 90), 32);
+  Surface sm(small);
+  ASSERT_TRUE(sm.Blend({0, 0, 20, 20}, plain.Ref(), {0, 0, 56, 56}, 255, AlphaMode::PerPixel));
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) ASSERT_EQ(small.PixelAt(x, y), one.PixelAt(0, 0)) << x << "," << y;
+
+  Bitmap whole = Solid(30, 30, Rgb(10, 200, 90), 32);
+  Bitmap clipped = whole;
+  Surface w(whole);
+  w.Blend({5, 5, 25, 25}, piece.Ref(), {0, 0, 56, 56}, 255, AlphaMode::PerPixel);
+  Surface c(clipped, Point{0, 0}, Rect{12, 9, 30, 17});
+  c.Blend({5, 5, 25, 25}, piece.Ref(), {0, 0, 56, 56}, 255, AlphaMode::PerPixel);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 30; ++x) {
+      bool inside = x >= 12 && y >= 9 && y < 17;
+      Color expected = inside ? whole.PixelAt(x, y) : Rgb(10, 200, 90);
+      ASSERT_EQ(clipped.PixelAt(x, y), expected) << x << "," << y;
+    }
 }
 
 TEST(Drawing, FocusRectangleInvertsEveryOtherBorderPixelAndUndoesItself) {

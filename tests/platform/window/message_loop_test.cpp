@@ -26,6 +26,21 @@ TEST_F(Loop, UserMessagesReachTheirHandlerSentOrPosted) {
   EXPECT_EQ(Only(log, "w:user"), (std::vector<std::string>{"w:user4000/21", "w:user4000/3"}));
 }
 
+TEST_F(Loop, APostedCommandRunsBehindWhatWaitsAndASentOneAtOnce) {
+  std::vector<std::string> log;
+  Probe w("w", log);
+  ASSERT_TRUE(w.Create(nullptr, {0, 0, 10, 10}, 0));
+  log.clear();
+  EXPECT_TRUE(w.Post(4000, 1));
+  EXPECT_TRUE(w.PostCommand(1043));
+  EXPECT_TRUE(w.SendCommand(1047));
+  EXPECT_EQ(log, (std::vector<std::string>{"w:command1047"}));
+  ProcessPending();
+  EXPECT_EQ(log, (std::vector<std::string>{"w:command1047", "w:user4000/1", "w:command1043"}));
+  w.Destroy();
+  EXPECT_FALSE(w.PostCommand(2045));
+}
+
 TEST_F(Loop, MessagesForADestroyedWindowAreLost) {
   std::vector<std::string> log;
   auto first = std::make_unique<Probe>("first", log);

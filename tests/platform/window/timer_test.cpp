@@ -1,3 +1,4 @@
+#include "platform/backend/blocking_wait.h"
 #include "platform/clock/clock.h"
 #include "probe_window.h"
 
@@ -95,6 +96,32 @@ TEST_F(Timers, AnIdleLoopSleepsUntilTheNextTickOnTheVirtualClock) {
   RunLoop();
   EXPECT_GE(TickCount64() - before, 5000u);
   EXPECT_EQ(WallClockSeconds() - wallBefore, 5);
+}
+
+// The waits of "show the computer's move" and of saving a game hold the thread and
+// handle nothing; on the virtual clock they move it on, so tests neither wait nor hang.
+TEST_F(Timers, BlockingWaitsMoveTheClockOnAndHandleNothingMeanwhile) {
+  std::vector<std::string> log;
+  Probe w("w", log);
+  ASSERT_TRUE(w.Create(nullptr, {0, 0, 10, 10}, style::Visible));
+  offscreen::Advance(1500);  // half way through a second
+  ASSERT_TRUE(w.StartTimer(1, 100));
+  ASSERT_TRUE(w.Post(msg::UserMessage + 1));
+  log.clear();
+
+  const std::int64_t seconds = WallClockSeconds();
+  const std::uint64_t ticks = TickCount64();
+  BlockForWallSeconds(2);  // from x.5 s to the start of x + 2
+  EXPECT_EQ(WallClockSeconds() - seconds, 2);
+  EXPECT_EQ(TickCount64() - ticks, 1500u);
+  BlockFor(3000);
+  EXPECT_EQ(TickCount64() - ticks, 4500u);
+  EXPECT_TRUE(log.empty());
+
+  // Afterwards the loop catches up: the posted message, and one tick, not 45.
+  ProcessPending();
+  EXPECT_EQ(Only(log, "w:user").size(), 1u);
+  EXPECT_EQ(Only(log, "w:timer1").size(), 1u);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "probe_window.h"
 
 namespace platform::testing {
@@ -57,6 +59,43 @@ TEST_F(Tree, AHandlerThatDestroysItsOwnWindowFinishesBeforeTheWindowIsDeleted) {
   offscreen::MouseDown({10, 10});
   ProcessPending();
   EXPECT_EQ(log, (std::vector<std::string>{"self:down", "self:destroy", "self:still-here", "self:final"}));
+}
+
+// A dialog laying itself out again drops the control whose click asked for it.
+TEST_F(Tree, AControlDroppedFromItsOwnClickIsDeletedWhenTheClickReturns) {
+  std::vector<std::string> log;
+  class Noted : public Probe {
+   public:
+    using Probe::Probe;
+    ~Noted() override { Note("deleted"); }
+  };
+  Probe face("face", log);
+  ASSERT_TRUE(face.Create(nullptr, {0, 0, 100, 100}, style::Visible));
+  std::vector<std::unique_ptr<Window>> controls;
+  auto button = std::make_unique<Noted>("button", log);
+  Noted* b = button.get();
+  ASSERT_TRUE(b->Create(&face, {10, 10, 40, 40}, style::Child | style::Visible));
+  controls.push_back(std::move(button));
+  b->onMouseDown = [&] {
+    Window::DestroyAndDelete(std::move(controls[0]));
+    controls.clear();
+    b->Note("still-here");
+  };
+  ProcessPending();
+  log.clear();
+  offscreen::MouseDown({20, 20});
+  ProcessPending();
+  EXPECT_EQ(Only(log, "button"),
+            (std::vector<std::string>{"button:down", "button:destroy", "button:still-here", "button:final",
+                                      "button:deleted"}));
+
+  // Outside any of its handlers it goes at once, its handlers run as for Destroy.
+  log.clear();
+  auto other = std::make_unique<Noted>("other", log);
+  ASSERT_TRUE(other->Create(&face, {50, 50, 60, 60}, style::Child | style::Visible));
+  Window::DestroyAndDelete(std::move(other));
+  EXPECT_EQ(Only(log, "other"),
+            (std::vector<std::string>{"other:create", "other:destroy", "other:final", "other:deleted"}));
 }
 
 TEST_F(Tree, OwnedWindowsGoWithTheirOwnerAndHandlesAreNotReused) {
