@@ -14,27 +14,27 @@
 namespace platform {
 
 class Backend {
- public:
-  virtual ~Backend() = default;
-  virtual Size DesktopSize() const = 0;
-  virtual int Scale() const { return 1; }
-  // Puts area (desktop coordinates) of the composed framebuffer on the screen.
-  virtual void Present(const Bitmap& framebuffer, const Rect& area) = 0;
-  // Turns the desktop events that wait into input messages (WindowSystem::QueueInput).
-  virtual void Poll() = 0;
-  // Sleeps until a desktop event arrives, Wake is called or timeoutMs pass.
-  virtual void WaitForEvents(std::uint32_t timeoutMs) = 0;
-  // Any thread: ends a WaitForEvents early.
-  virtual void Wake() = 0;
-  virtual void SetClipboardText(std::string_view text) { clipboard_ = std::string(text); }
-  virtual std::string ClipboardText() { return clipboard_; }
-  virtual void StartTextInput() {}
-  virtual void StopTextInput() {}
-  // The title the desktop shows for the program: its main window's text.
-  virtual void SetTitle(const std::string&) {}
+public:
+    virtual ~Backend() = default;
+    virtual Size DesktopSize() const = 0;
+    virtual int Scale() const { return 1; }
+    // Puts area (desktop coordinates) of the composed framebuffer on the screen.
+    virtual void Present(const Bitmap& framebuffer, const Rect& area) = 0;
+    // Turns the desktop events that wait into input messages (WindowSystem::QueueInput).
+    virtual void Poll() = 0;
+    // Sleeps until a desktop event arrives, Wake is called or timeoutMs pass.
+    virtual void WaitForEvents(std::uint32_t timeoutMs) = 0;
+    // Any thread: ends a WaitForEvents early.
+    virtual void Wake() = 0;
+    virtual void SetClipboardText(std::string_view text) { clipboard_ = std::string(text); }
+    virtual std::string ClipboardText() { return clipboard_; }
+    virtual void StartTextInput() { }
+    virtual void StopTextInput() { }
+    // The title the desktop shows for the program: its main window's text.
+    virtual void SetTitle(const std::string&) { }
 
- private:
-  std::string clipboard_;
+private:
+    std::string clipboard_;
 };
 
 std::unique_ptr<Backend> CreateSdlBackend(std::string* error);

@@ -14,62 +14,74 @@ namespace {
 std::function<bool()> idleHandler;
 
 class OffscreenBackend final : public Backend {
- public:
-  explicit OffscreenBackend(Size desktop) : desktop_(desktop) {}
-  Size DesktopSize() const override { return desktop_; }
-  void Present(const Bitmap&, const Rect&) override {}
-  void Poll() override {}
-  void WaitForEvents(std::uint32_t) override {}
-  void Wake() override {}
+public:
+    explicit OffscreenBackend(Size desktop)
+        : desktop_(desktop)
+    {
+    }
+    Size DesktopSize() const override { return desktop_; }
+    void Present(const Bitmap&, const Rect&) override { }
+    void Poll() override { }
+    void WaitForEvents(std::uint32_t) override { }
+    void Wake() override { }
 
- private:
-  Size desktop_;
+private:
+    Size desktop_;
 };
 
-bool OffscreenReady() {
-  WindowSystem* ws = WindowSystem::Get();
-  return ws && ws->offscreen && WindowSystem::OnDesktopThread();
+bool OffscreenReady()
+{
+    WindowSystem* ws = WindowSystem::Get();
+    return ws && ws->offscreen && WindowSystem::OnDesktopThread();
 }
 
-void Inject(std::uint32_t id, Point p, std::uint64_t first, std::int64_t second = 0) {
-  if (!OffscreenReady()) return;
-  Message m;
-  m.id = id;
-  m.point = p;
-  m.first = first;
-  m.second = second;
-  WindowSystem::QueueInput(m);
+void Inject(std::uint32_t id, Point p, std::uint64_t first, std::int64_t second = 0)
+{
+    if (!OffscreenReady())
+        return;
+    Message m;
+    m.id = id;
+    m.point = p;
+    m.first = first;
+    m.second = second;
+    WindowSystem::QueueInput(m);
 }
 
 // Advances one UTF-8 sequence; a malformed byte comes out as U+FFFD on its own.
-char32_t NextCodePoint(std::string_view text, std::size_t& i) {
-  unsigned char c = static_cast<unsigned char>(text[i]);
-  int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
-  if (extra == 0) {
-    ++i;
-    return c;
-  }
-  if (extra < 0 || i + extra >= text.size()) {
-    ++i;
-    return 0xFFFD;
-  }
-  char32_t cp = c & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    unsigned char n = static_cast<unsigned char>(text[i + k]);
-    if ((n & 0xC0) != 0x80) {
-      ++i;
-      return 0xFFFD;
+char32_t NextCodePoint(std::string_view text, std::size_t& i)
+{
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    int extra = c < 0x80     ? 0
+        : (c & 0xE0) == 0xC0 ? 1
+        : (c & 0xF0) == 0xE0 ? 2
+        : (c & 0xF8) == 0xF0 ? 3
+                             : -1;
+    if (extra == 0) {
+        ++i;
+        return c;
     }
-    cp = (cp << 6) | (n & 0x3F);
-  }
-  i += extra + 1;
-  return cp;
+    if (extra < 0 || i + extra >= text.size()) {
+        ++i;
+        return 0xFFFD;
+    }
+    char32_t cp = c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+        unsigned char n = static_cast<unsigned char>(text[i + k]);
+        if ((n & 0xC0) != 0x80) {
+            ++i;
+            return 0xFFFD;
+        }
+        cp = (cp << 6) | (n & 0x3F);
+    }
+    i += extra + 1;
+    return cp;
 }
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateOffscreenBackend(Size desktop) {
-  return std::make_unique<OffscreenBackend>(desktop);
+std::unique_ptr<Backend> CreateOffscreenBackend(Size desktop)
+{
+    return std::make_unique<OffscreenBackend>(desktop);
 }
 
 bool RunOffscreenIdleHandler() { return idleHandler && idleHandler(); }
@@ -80,50 +92,64 @@ namespace offscreen {
 bool Active() { return OffscreenReady(); }
 
 void MouseMove(Point desktop) { Inject(msg::MouseMove, desktop, 0); }
-void MouseDown(Point desktop, MouseButton button) {
-  Inject(msg::MouseDown, desktop, static_cast<std::uint64_t>(button));
+void MouseDown(Point desktop, MouseButton button)
+{
+    Inject(msg::MouseDown, desktop, static_cast<std::uint64_t>(button));
 }
-void MouseUp(Point desktop, MouseButton button) {
-  Inject(msg::MouseUp, desktop, static_cast<std::uint64_t>(button));
+void MouseUp(Point desktop, MouseButton button)
+{
+    Inject(msg::MouseUp, desktop, static_cast<std::uint64_t>(button));
 }
-void Click(Point desktop, MouseButton button) {
-  MouseMove(desktop);
-  MouseDown(desktop, button);
-  MouseUp(desktop, button);
+void Click(Point desktop, MouseButton button)
+{
+    MouseMove(desktop);
+    MouseDown(desktop, button);
+    MouseUp(desktop, button);
 }
-void KeyDown(Key key, std::uint32_t modifiers) {
-  Inject(msg::KeyDown, {}, static_cast<std::uint64_t>(key), modifiers);
+void KeyDown(Key key, std::uint32_t modifiers)
+{
+    Inject(msg::KeyDown, {}, static_cast<std::uint64_t>(key), modifiers);
 }
-void KeyUp(Key key, std::uint32_t modifiers) {
-  Inject(msg::KeyUp, {}, static_cast<std::uint64_t>(key), modifiers);
+void KeyUp(Key key, std::uint32_t modifiers)
+{
+    Inject(msg::KeyUp, {}, static_cast<std::uint64_t>(key), modifiers);
 }
-void PressKey(Key key, std::uint32_t modifiers) {
-  KeyDown(key, modifiers);
-  KeyUp(key, modifiers);
+void PressKey(Key key, std::uint32_t modifiers)
+{
+    KeyDown(key, modifiers);
+    KeyUp(key, modifiers);
 }
-void TypeText(std::string_view utf8) {
-  for (std::size_t i = 0; i < utf8.size();) Inject(msg::Char, {}, NextCodePoint(utf8, i));
+void TypeText(std::string_view utf8)
+{
+    for (std::size_t i = 0; i < utf8.size();)
+        Inject(msg::Char, {}, NextCodePoint(utf8, i));
 }
 void ActivateApp(bool active) { Inject(msg::ActivateApp, {}, active ? 1 : 0); }
-void CloseRequest() {
-  Inject(msg::SystemCommand, {}, static_cast<std::uint64_t>(SystemCommandKind::Close));
+void CloseRequest()
+{
+    Inject(msg::SystemCommand, {}, static_cast<std::uint64_t>(SystemCommandKind::Close));
 }
 
-void Advance(std::uint32_t ms) {
-  if (!OffscreenReady()) return;
-  WindowSystem* ws = WindowSystem::Get();
-  std::uint64_t end = TickCount64() + ms;
-  ProcessPending();
-  // Each timer tick that falls due on the way, in time order.
-  while (ws->runningTimers && ws->nextDue <= end) {
+void Advance(std::uint32_t ms)
+{
+    if (!OffscreenReady())
+        return;
+    WindowSystem* ws = WindowSystem::Get();
+    std::uint64_t end = TickCount64() + ms;
+    ProcessPending();
+    // Each timer tick that falls due on the way, in time order.
+    while (ws->runningTimers && ws->nextDue <= end) {
+        std::uint64_t now = TickCount64();
+        if (ws->nextDue > now)
+            AdvanceVirtualClock(static_cast<std::uint32_t>(ws->nextDue - now));
+        // Nothing handled while a tick is due: a quit waits in front, for the program's loop.
+        if (ProcessPending() == 0 && ws->nextDue <= TickCount64())
+            break;
+    }
     std::uint64_t now = TickCount64();
-    if (ws->nextDue > now) AdvanceVirtualClock(static_cast<std::uint32_t>(ws->nextDue - now));
-    // Nothing handled while a tick is due: a quit waits in front, for the program's loop.
-    if (ProcessPending() == 0 && ws->nextDue <= TickCount64()) break;
-  }
-  std::uint64_t now = TickCount64();
-  if (end > now) AdvanceVirtualClock(static_cast<std::uint32_t>(end - now));
-  ProcessPending();
+    if (end > now)
+        AdvanceVirtualClock(static_cast<std::uint32_t>(end - now));
+    ProcessPending();
 }
 
 void SetIdleHandler(std::function<bool()> handler) { idleHandler = std::move(handler); }

@@ -15,11 +15,11 @@ namespace platform {
 // Clicked is 0, so that a click reads as a plain command of the control's id.
 namespace notify {
 enum : int {
-  Clicked = 0,
-  SelectionChanged = 1,  // list box, with its notify style
-  DoubleClicked = 2,     // list box, with its notify style
-  Changed = 3,           // edit field: the user changed the text
-  LimitReached = 4,      // edit field: typing stopped at the length limit
+    Clicked = 0,
+    SelectionChanged = 1,  // list box, with its notify style
+    DoubleClicked = 2,     // list box, with its notify style
+    Changed = 3,           // edit field: the user changed the text
+    LimitReached = 4,      // edit field: typing stopped at the length limit
 };
 }
 
@@ -27,21 +27,22 @@ enum : int {
 // ThumbPosition and ThumbTrack).
 namespace scroll {
 enum : int {
-  LineUp = 0,
-  LineDown = 1,
-  PageUp = 2,
-  PageDown = 3,
-  ThumbPosition = 4,  // the thumb was let go at the position
-  ThumbTrack = 5,     // the thumb is being dragged through the position
-  Top = 6,
-  Bottom = 7,
-  EndScroll = 8,
+    LineUp = 0,
+    LineDown = 1,
+    PageUp = 2,
+    PageDown = 3,
+    ThumbPosition = 4,  // the thumb was let go at the position
+    ThumbTrack = 5,     // the thumb is being dragged through the position
+    Top = 6,
+    Bottom = 7,
+    EndScroll = 8,
 };
 }
 // The first parameter of a VScroll or HScroll message.
-constexpr std::uint64_t ScrollParam(int code, int position = 0) {
-  return static_cast<std::uint32_t>(code) |
-         (static_cast<std::uint64_t>(static_cast<std::uint32_t>(position)) << 32);
+constexpr std::uint64_t ScrollParam(int code, int position = 0)
+{
+    return static_cast<std::uint32_t>(code) |
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(position)) << 32);
 }
 
 // The colours of the plain controls and dialogs.
@@ -62,30 +63,30 @@ inline constexpr Color CaptionText = Rgb(255, 255, 255);
 // Base of the plain controls: a child window with a font and the keys it keeps
 // from the dialog manager.
 class Control : public Window {
- public:
-  // The font the control draws with (the default font when none was set).
-  const Font& GetFont() const { return font_ ? *font_ : *Font::Default(); }
-  void SetFont(std::shared_ptr<Font> font, bool repaint = true);
+public:
+    // The font the control draws with (the default font when none was set).
+    const Font& GetFont() const { return font_ ? *font_ : *Font::Default(); }
+    void SetFont(std::shared_ptr<Font> font, bool repaint = true);
 
-  // A dialog turns Enter, Escape and Tab into commands and focus moves unless the
-  // focused control wants the key itself.
-  virtual bool WantsDialogKey(Key key) const;
-  // Reached with Tab.
-  bool IsTabStop() const { return tabStop_; }
-  void SetTabStop(bool on) { tabStop_ = on; }
-  // Radio buttons check one of their group: the controls from one marked as a
-  // group start up to the next one.
-  bool IsGroupStart() const { return groupStart_; }
-  void SetGroupStart(bool on) { groupStart_ = on; }
+    // A dialog turns Enter, Escape and Tab into commands and focus moves unless the
+    // focused control wants the key itself.
+    virtual bool WantsDialogKey(Key key) const;
+    // Reached with Tab.
+    bool IsTabStop() const { return tabStop_; }
+    void SetTabStop(bool on) { tabStop_ = on; }
+    // Radio buttons check one of their group: the controls from one marked as a
+    // group start up to the next one.
+    bool IsGroupStart() const { return groupStart_; }
+    void SetGroupStart(bool on) { groupStart_ = on; }
 
- protected:
-  // Sends Command(own id, code) to the parent.
-  void NotifyParent(int code);
+protected:
+    // Sends Command(own id, code) to the parent.
+    void NotifyParent(int code);
 
- private:
-  std::shared_ptr<Font> font_;
-  bool tabStop_ = false;
-  bool groupStart_ = false;
+private:
+    std::shared_ptr<Font> font_;
+    bool tabStop_ = false;
+    bool groupStart_ = false;
 };
 
 // Bevelled borders of the plain controls.

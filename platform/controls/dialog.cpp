@@ -22,331 +22,396 @@ constexpr int CaptionHeight = 18;
 // The controls (members) go before the window (the base) does.
 Dialog::~Dialog() = default;
 
-bool Dialog::LoadTemplate(ResourceName name, std::string& error) {
-  const Resource* resource = FindResourceIn(nullptr, "DIALOG", name);
-  if (resource == nullptr) {
-    error = "dialog template " + name.Text() + " not found: " + LastErrorText();
-    return false;
-  }
-  DialogTemplate parsed;
-  if (!ParseDialogTemplate(resource->bytes, parsed, error)) return false;
-  template_ = std::move(parsed);
-  return true;
-}
-
-Size Dialog::BaseUnits() const {
-  const FontMetrics& m = DialogFont().Metrics();
-  return Size{std::max(1, m.averageCharWidth), std::max(1, m.height)};
-}
-
-Rect Dialog::MapDialogRect(int x, int y, int width, int height) const {
-  const Size base = BaseUnits();
-  // Rounded the way the desktop does: x * base / 4 and y * base / 8, to nearest.
-  const auto mx = [&](int v) { return (v * base.width + (v >= 0 ? 2 : -2)) / 4; };
-  const auto my = [&](int v) { return (v * base.height + (v >= 0 ? 4 : -4)) / 8; };
-  return Rect{mx(x), my(y), mx(x + width), my(y + height)};
-}
-
-Point Dialog::ClientOrigin() const {
-  return Framed() ? Point{BorderWidth, BorderWidth + CaptionHeight} : Point{0, 0};
-}
-
-Rect Dialog::CaptionRect() const {
-  if (!Framed()) return Rect{};
-  const Rect r = ClientRect();
-  return Rect{BorderWidth, BorderWidth, r.right - BorderWidth, BorderWidth + CaptionHeight - 1};
-}
-
-int Dialog::DoModal(Window* owner) {
-  if (!PlatformStarted()) {
-    std::fprintf(stderr, "pallomar: dialog \"%s\" cannot be shown before the desktop starts\n",
-                 template_.caption.c_str());
-    return -1;
-  }
-  if (Exists()) return -1;  // already running
-  font_ = Font::CreatePoint(template_.fontFamily, template_.fontPoints * 10);
-  captionFont_ = Font::CreatePoint(template_.fontFamily, template_.fontPoints * 10, FontWeightBold);
-  ended_ = false;
-  result_ = -1;
-
-  // 1. Size: the client area from the template (or as set), plus the frame.
-  Size client =
-      clientPixels_ ? *clientPixels_ : MapDialogRect(0, 0, template_.width, template_.height).GetSize();
-  const Size outer{client.width + (Framed() ? 2 * BorderWidth : 0),
-                   client.height + (Framed() ? 2 * BorderWidth + CaptionHeight : 0)};
-  // 2. Place: centred over the owner's top-level window, or the desktop.
-  Window* top = owner != nullptr ? owner->TopLevel() : nullptr;
-  const Rect over = top != nullptr ? top->ScreenRect() : DesktopRect();
-  const Rect desktop = DesktopRect();
-  int left = over.left + (over.Width() - outer.width) / 2;
-  int topY = over.top + (over.Height() - outer.height) / 2;
-  left = std::clamp(left, desktop.left, std::max(desktop.left, desktop.right - outer.width));
-  topY = std::clamp(topY, desktop.top, std::max(desktop.top, desktop.bottom - outer.height));
-  const WindowHandle previousFocus = Focus() != nullptr ? Focus()->Handle() : 0;
-  // The owner is disabled from before the dialog's initialisation to its end.
-  const WindowHandle disabledOwner = top != nullptr && top->IsEnabled() ? top->Handle() : 0;
-  if (top != nullptr) top->Enable(false);
-  if (!Create(top, Rect::FromSize(Point{left, topY}, outer), style::DoubleClicks, 0, template_.caption)) {
-    if (Window* w = FromHandle(disabledOwner)) w->Enable(true);
-    return -1;
-  }
-  // 3. Controls, then the dialog's own initialisation.
-  BuildItems();
-  const bool focusFirst = OnInitDialog();
-  if (Exists() && !ended_) {
-    Show(true);
-    Activate();
-  }
-  if (Exists() && !ended_ && focusFirst) {
-    Window* first = nullptr;
-    for (const auto& item : items_) {
-      if (item->Exists() && item->IsTabStop() && item->IsVisible() && item->IsEnabled()) {
-        first = item.get();
-        break;
-      }
+bool Dialog::LoadTemplate(ResourceName name, std::string& error)
+{
+    const Resource* resource = FindResourceIn(nullptr, "DIALOG", name);
+    if (resource == nullptr) {
+        error = "dialog template " + name.Text() + " not found: " + LastErrorText();
+        return false;
     }
-    if (first != nullptr) first->TakeFocus();
-  }
-  // 4. The modal loop; EndDialog during initialisation ends it before it shows.
-  int result = ended_ ? result_ : -1;
-  if (Exists() && !ended_) result = RunModal();
-  if (Window* w = FromHandle(disabledOwner)) w->Enable(true);
-  if (Exists()) Destroy();
-  items_.clear();
-  if (Window* w = FromHandle(disabledOwner)) w->Activate();
-  if (Window* w = FromHandle(previousFocus)) {
-    if (w->IsVisible() && w->IsEnabled()) w->TakeFocus();
-  }
-  return result;
+    DialogTemplate parsed;
+    if (!ParseDialogTemplate(resource->bytes, parsed, error))
+        return false;
+    template_ = std::move(parsed);
+    return true;
 }
 
-void Dialog::EndDialog(int result) {
-  ended_ = true;
-  result_ = result;
-  if (InModalLoop()) EndModal(result);
+Size Dialog::BaseUnits() const
+{
+    const FontMetrics& m = DialogFont().Metrics();
+    return Size{std::max(1, m.averageCharWidth), std::max(1, m.height)};
 }
 
-std::unique_ptr<Control> Dialog::CreateItem(const DialogItem& item) {
-  switch (item.kind) {
+Rect Dialog::MapDialogRect(int x, int y, int width, int height) const
+{
+    const Size base = BaseUnits();
+    // Rounded the way the desktop does: x * base / 4 and y * base / 8, to nearest.
+    const auto mx = [&](int v) { return (v * base.width + (v >= 0 ? 2 : -2)) / 4; };
+    const auto my = [&](int v) { return (v * base.height + (v >= 0 ? 4 : -4)) / 8; };
+    return Rect{mx(x), my(y), mx(x + width), my(y + height)};
+}
+
+Point Dialog::ClientOrigin() const
+{
+    return Framed() ? Point{BorderWidth, BorderWidth + CaptionHeight} : Point{0, 0};
+}
+
+Rect Dialog::CaptionRect() const
+{
+    if (!Framed())
+        return Rect{};
+    const Rect r = ClientRect();
+    return Rect{BorderWidth, BorderWidth, r.right - BorderWidth, BorderWidth + CaptionHeight - 1};
+}
+
+int Dialog::DoModal(Window* owner)
+{
+    if (!PlatformStarted()) {
+        std::fprintf(stderr, "pallomar: dialog \"%s\" cannot be shown before the desktop starts\n",
+            template_.caption.c_str());
+        return -1;
+    }
+    if (Exists())
+        return -1;  // already running
+    font_ = Font::CreatePoint(template_.fontFamily, template_.fontPoints * 10);
+    captionFont_ =
+        Font::CreatePoint(template_.fontFamily, template_.fontPoints * 10, FontWeightBold);
+    ended_ = false;
+    result_ = -1;
+
+    // 1. Size: the client area from the template (or as set), plus the frame.
+    Size client = clientPixels_ ? *clientPixels_
+                                : MapDialogRect(0, 0, template_.width, template_.height).GetSize();
+    const Size outer{client.width + (Framed() ? 2 * BorderWidth : 0),
+        client.height + (Framed() ? 2 * BorderWidth + CaptionHeight : 0)};
+    // 2. Place: centred over the owner's top-level window, or the desktop.
+    Window* top = owner != nullptr ? owner->TopLevel() : nullptr;
+    const Rect over = top != nullptr ? top->ScreenRect() : DesktopRect();
+    const Rect desktop = DesktopRect();
+    int left = over.left + (over.Width() - outer.width) / 2;
+    int topY = over.top + (over.Height() - outer.height) / 2;
+    left = std::clamp(left, desktop.left, std::max(desktop.left, desktop.right - outer.width));
+    topY = std::clamp(topY, desktop.top, std::max(desktop.top, desktop.bottom - outer.height));
+    const WindowHandle previousFocus = Focus() != nullptr ? Focus()->Handle() : 0;
+    // The owner is disabled from before the dialog's initialisation to its end.
+    const WindowHandle disabledOwner = top != nullptr && top->IsEnabled() ? top->Handle() : 0;
+    if (top != nullptr)
+        top->Enable(false);
+    if (!Create(top, Rect::FromSize(Point{left, topY}, outer), style::DoubleClicks, 0,
+            template_.caption)) {
+        if (Window* w = FromHandle(disabledOwner))
+            w->Enable(true);
+        return -1;
+    }
+    // 3. Controls, then the dialog's own initialisation.
+    BuildItems();
+    const bool focusFirst = OnInitDialog();
+    if (Exists() && !ended_) {
+        Show(true);
+        Activate();
+    }
+    if (Exists() && !ended_ && focusFirst) {
+        Window* first = nullptr;
+        for (const auto& item : items_) {
+            if (item->Exists() && item->IsTabStop() && item->IsVisible() && item->IsEnabled()) {
+                first = item.get();
+                break;
+            }
+        }
+        if (first != nullptr)
+            first->TakeFocus();
+    }
+    // 4. The modal loop; EndDialog during initialisation ends it before it shows.
+    int result = ended_ ? result_ : -1;
+    if (Exists() && !ended_)
+        result = RunModal();
+    if (Window* w = FromHandle(disabledOwner))
+        w->Enable(true);
+    if (Exists())
+        Destroy();
+    items_.clear();
+    if (Window* w = FromHandle(disabledOwner))
+        w->Activate();
+    if (Window* w = FromHandle(previousFocus)) {
+        if (w->IsVisible() && w->IsEnabled())
+            w->TakeFocus();
+    }
+    return result;
+}
+
+void Dialog::EndDialog(int result)
+{
+    ended_ = true;
+    result_ = result;
+    if (InModalLoop())
+        EndModal(result);
+}
+
+std::unique_ptr<Control> Dialog::CreateItem(const DialogItem& item)
+{
+    switch (item.kind) {
     case ControlKind::Button: {
-      auto button =
-          std::make_unique<Button>((item.flags & ItemOwnerDraw) ? ButtonKind::OwnerDraw : ButtonKind::Push);
-      button->SetDefault((item.flags & ItemDefault) != 0);
-      button->SetTabStop(true);
-      return button;
+        auto button = std::make_unique<Button>(
+            (item.flags & ItemOwnerDraw) ? ButtonKind::OwnerDraw : ButtonKind::Push);
+        button->SetDefault((item.flags & ItemDefault) != 0);
+        button->SetTabStop(true);
+        return button;
     }
     case ControlKind::Radio: {
-      auto button = std::make_unique<Button>(ButtonKind::Radio);
-      button->SetTabStop((item.flags & ItemGroup) != 0);
-      return button;
+        auto button = std::make_unique<Button>(ButtonKind::Radio);
+        button->SetTabStop((item.flags & ItemGroup) != 0);
+        return button;
     }
     case ControlKind::CheckBox: {
-      auto button = std::make_unique<Button>(ButtonKind::CheckBox);
-      button->SetTabStop(true);
-      return button;
+        auto button = std::make_unique<Button>(ButtonKind::CheckBox);
+        button->SetTabStop(true);
+        return button;
     }
-    case ControlKind::GroupBox: return std::make_unique<Button>(ButtonKind::GroupBox);
-    case ControlKind::Static: return std::make_unique<StaticText>();
+    case ControlKind::GroupBox:
+        return std::make_unique<Button>(ButtonKind::GroupBox);
+    case ControlKind::Static:
+        return std::make_unique<StaticText>();
     case ControlKind::Edit: {
-      auto edit = std::make_unique<EditField>();
-      edit->SetReadOnly((item.flags & ItemReadOnly) != 0);
-      edit->SetBorder((item.flags & ItemBorder) != 0);
-      edit->SetTabStop(true);
-      return edit;
+        auto edit = std::make_unique<EditField>();
+        edit->SetReadOnly((item.flags & ItemReadOnly) != 0);
+        edit->SetBorder((item.flags & ItemBorder) != 0);
+        edit->SetTabStop(true);
+        return edit;
     }
     case ControlKind::ListBox: {
-      auto list = std::make_unique<ListBox>();
-      list->SetBorder((item.flags & ItemBorder) != 0);
-      list->SetNotify((item.flags & ItemNotify) != 0);
-      list->SetScrollBarAlways((item.flags & ItemVScroll) != 0);
-      list->SetOwnerDraw((item.flags & ItemOwnerDraw) != 0);
-      list->SetTabStop(true);
-      return list;
+        auto list = std::make_unique<ListBox>();
+        list->SetBorder((item.flags & ItemBorder) != 0);
+        list->SetNotify((item.flags & ItemNotify) != 0);
+        list->SetScrollBarAlways((item.flags & ItemVScroll) != 0);
+        list->SetOwnerDraw((item.flags & ItemOwnerDraw) != 0);
+        list->SetTabStop(true);
+        return list;
     }
-  }
-  return nullptr;
-}
-
-void Dialog::BuildItems() {
-  items_.clear();
-  const Point origin = ClientOrigin();
-  for (const DialogItem& item : template_.items) {
-    std::unique_ptr<Control> control = CreateItem(item);
-    if (!control) continue;
-    if (item.flags & ItemGroup) control->SetGroupStart(true);
-    control->SetFont(font_, false);
-    const Rect r = MapDialogRect(item.x, item.y, item.width, item.height).Offset(origin);
-    if (!control->Create(this, r, style::Child | style::Visible | style::DoubleClicks, item.id, item.text))
-      continue;
-    items_.push_back(std::move(control));
-  }
-}
-
-Button* Dialog::DefaultButton() const {
-  for (Window* w = FirstChild(); w != nullptr; w = w->NextSibling()) {
-    auto* button = dynamic_cast<Button*>(w);
-    if (button != nullptr && button->IsDefault()) return button;
-  }
-  return nullptr;
-}
-
-int Dialog::CheckedRadio(int firstId, int lastId) const {
-  for (int id = firstId; id <= lastId; ++id) {
-    auto* button = dynamic_cast<Button*>(Item(id));
-    if (button != nullptr && button->IsChecked()) return id;
-  }
-  return -1;
-}
-
-void Dialog::CheckRadio(int firstId, int lastId, int checkId) {
-  for (int id = firstId; id <= lastId; ++id) {
-    if (auto* button = dynamic_cast<Button*>(Item(id))) button->SetCheck(id == checkId);
-  }
-}
-
-void Dialog::MoveFocus(bool backwards) {
-  std::vector<Control*> stops;
-  for (Window* w = FirstChild(); w != nullptr; w = w->NextSibling()) {
-    auto* control = dynamic_cast<Control*>(w);
-    if (control != nullptr && control->IsTabStop() && control->IsVisible() && control->IsEnabled()) {
-      stops.push_back(control);
     }
-  }
-  if (stops.empty()) return;
-  Window* focus = Focus();
-  auto it = std::find(stops.begin(), stops.end(), focus);
-  std::size_t next = 0;
-  if (it != stops.end()) {
-    const std::size_t at = static_cast<std::size_t>(it - stops.begin());
-    next = backwards ? (at + stops.size() - 1) % stops.size() : (at + 1) % stops.size();
-  } else if (backwards) {
-    next = stops.size() - 1;
-  }
-  stops[next]->TakeFocus();
+    return nullptr;
 }
 
-void Dialog::MoveInGroup(Button& from, bool backwards) {
-  // The radio buttons of from's group, in creation order.
-  std::vector<Button*> group;
-  bool passed = false;
-  for (Window* w = FirstChild(); w != nullptr; w = w->NextSibling()) {
-    auto* control = dynamic_cast<Control*>(w);
-    if (control != nullptr && control->IsGroupStart()) {
-      if (passed) break;
-      group.clear();
+void Dialog::BuildItems()
+{
+    items_.clear();
+    const Point origin = ClientOrigin();
+    for (const DialogItem& item : template_.items) {
+        std::unique_ptr<Control> control = CreateItem(item);
+        if (!control)
+            continue;
+        if (item.flags & ItemGroup)
+            control->SetGroupStart(true);
+        control->SetFont(font_, false);
+        const Rect r = MapDialogRect(item.x, item.y, item.width, item.height).Offset(origin);
+        if (!control->Create(
+                this, r, style::Child | style::Visible | style::DoubleClicks, item.id, item.text))
+            continue;
+        items_.push_back(std::move(control));
     }
-    if (w == &from) passed = true;
-    auto* button = dynamic_cast<Button*>(w);
-    if (button != nullptr && button->Kind() == ButtonKind::Radio && button->IsVisible() &&
-        button->IsEnabled()) {
-      group.push_back(button);
-    }
-  }
-  const auto it = std::find(group.begin(), group.end(), &from);
-  if (it == group.end() || group.size() < 2) return;
-  const std::size_t at = static_cast<std::size_t>(it - group.begin());
-  Button* next = group[backwards ? (at + group.size() - 1) % group.size() : (at + 1) % group.size()];
-  next->TakeFocus();
-  next->Click();
 }
 
-bool Dialog::PreTranslateMessage(const Message& m) {
-  if (m.id != msg::KeyDown || !Exists()) return Window::PreTranslateMessage(m);
-  const Key key = static_cast<Key>(m.first);
-  const auto modifiers = static_cast<std::uint32_t>(m.second);
-  const bool arrow = key == Key::Up || key == Key::Down || key == Key::Left || key == Key::Right;
-  if (key != Key::Escape && key != Key::Enter && key != Key::Tab && !arrow) return false;
-  Window* focus = Focus();
-  if (focus != nullptr && focus != this && !focus->IsDescendantOf(this)) focus = nullptr;
-  if (arrow) {
-    // The arrows move through a group of radio buttons, checking as they go.
-    auto* radio = dynamic_cast<Button*>(focus);
-    if (radio == nullptr || radio->Kind() != ButtonKind::Radio) return false;
-    MoveInGroup(*radio, key == Key::Up || key == Key::Left);
+Button* Dialog::DefaultButton() const
+{
+    for (Window* w = FirstChild(); w != nullptr; w = w->NextSibling()) {
+        auto* button = dynamic_cast<Button*>(w);
+        if (button != nullptr && button->IsDefault())
+            return button;
+    }
+    return nullptr;
+}
+
+int Dialog::CheckedRadio(int firstId, int lastId) const
+{
+    for (int id = firstId; id <= lastId; ++id) {
+        auto* button = dynamic_cast<Button*>(Item(id));
+        if (button != nullptr && button->IsChecked())
+            return id;
+    }
+    return -1;
+}
+
+void Dialog::CheckRadio(int firstId, int lastId, int checkId)
+{
+    for (int id = firstId; id <= lastId; ++id) {
+        if (auto* button = dynamic_cast<Button*>(Item(id)))
+            button->SetCheck(id == checkId);
+    }
+}
+
+void Dialog::MoveFocus(bool backwards)
+{
+    std::vector<Control*> stops;
+    for (Window* w = FirstChild(); w != nullptr; w = w->NextSibling()) {
+        auto* control = dynamic_cast<Control*>(w);
+        if (control != nullptr && control->IsTabStop() && control->IsVisible() &&
+            control->IsEnabled()) {
+            stops.push_back(control);
+        }
+    }
+    if (stops.empty())
+        return;
+    Window* focus = Focus();
+    auto it = std::find(stops.begin(), stops.end(), focus);
+    std::size_t next = 0;
+    if (it != stops.end()) {
+        const std::size_t at = static_cast<std::size_t>(it - stops.begin());
+        next = backwards ? (at + stops.size() - 1) % stops.size() : (at + 1) % stops.size();
+    } else if (backwards) {
+        next = stops.size() - 1;
+    }
+    stops[next]->TakeFocus();
+}
+
+void Dialog::MoveInGroup(Button& from, bool backwards)
+{
+    // The radio buttons of from's group, in creation order.
+    std::vector<Button*> group;
+    bool passed = false;
+    for (Window* w = FirstChild(); w != nullptr; w = w->NextSibling()) {
+        auto* control = dynamic_cast<Control*>(w);
+        if (control != nullptr && control->IsGroupStart()) {
+            if (passed)
+                break;
+            group.clear();
+        }
+        if (w == &from)
+            passed = true;
+        auto* button = dynamic_cast<Button*>(w);
+        if (button != nullptr && button->Kind() == ButtonKind::Radio && button->IsVisible() &&
+            button->IsEnabled()) {
+            group.push_back(button);
+        }
+    }
+    const auto it = std::find(group.begin(), group.end(), &from);
+    if (it == group.end() || group.size() < 2)
+        return;
+    const std::size_t at = static_cast<std::size_t>(it - group.begin());
+    Button* next =
+        group[backwards ? (at + group.size() - 1) % group.size() : (at + 1) % group.size()];
+    next->TakeFocus();
+    next->Click();
+}
+
+bool Dialog::PreTranslateMessage(const Message& m)
+{
+    if (m.id != msg::KeyDown || !Exists())
+        return Window::PreTranslateMessage(m);
+    const Key key = static_cast<Key>(m.first);
+    const auto modifiers = static_cast<std::uint32_t>(m.second);
+    const bool arrow = key == Key::Up || key == Key::Down || key == Key::Left || key == Key::Right;
+    if (key != Key::Escape && key != Key::Enter && key != Key::Tab && !arrow)
+        return false;
+    Window* focus = Focus();
+    if (focus != nullptr && focus != this && !focus->IsDescendantOf(this))
+        focus = nullptr;
+    if (arrow) {
+        // The arrows move through a group of radio buttons, checking as they go.
+        auto* radio = dynamic_cast<Button*>(focus);
+        if (radio == nullptr || radio->Kind() != ButtonKind::Radio)
+            return false;
+        MoveInGroup(*radio, key == Key::Up || key == Key::Left);
+        return true;
+    }
+    if (auto* control = dynamic_cast<Control*>(focus);
+        control != nullptr && control->WantsDialogKey(key)) {
+        return false;
+    }
+    if (key == Key::Tab) {
+        MoveFocus((modifiers & modifier::Shift) != 0);
+        return true;
+    }
+    if (key == Key::Escape) {
+        SendCommand(CommandCancel, 0, Item(CommandCancel));
+        return true;
+    }
+    // Enter: the focused push button, else the default button, else OK.
+    auto* button = dynamic_cast<Button*>(focus);
+    if (button == nullptr ||
+        (button->Kind() != ButtonKind::Push && button->Kind() != ButtonKind::OwnerDraw)) {
+        button = DefaultButton();
+    }
+    if (button != nullptr && !button->IsEnabled())
+        return true;
+    SendCommand(button != nullptr ? button->ControlId() : CommandOk, 0, button);
     return true;
-  }
-  if (auto* control = dynamic_cast<Control*>(focus); control != nullptr && control->WantsDialogKey(key)) {
+}
+
+bool Dialog::OnCommand(int commandId, int code, Window*)
+{
+    if (code != notify::Clicked)
+        return false;
+    if (commandId == CommandOk) {
+        OnOK();
+        return true;
+    }
+    if (commandId == CommandCancel) {
+        OnCancel();
+        return true;
+    }
     return false;
-  }
-  if (key == Key::Tab) {
-    MoveFocus((modifiers & modifier::Shift) != 0);
-    return true;
-  }
-  if (key == Key::Escape) {
-    SendCommand(CommandCancel, 0, Item(CommandCancel));
-    return true;
-  }
-  // Enter: the focused push button, else the default button, else OK.
-  auto* button = dynamic_cast<Button*>(focus);
-  if (button == nullptr || (button->Kind() != ButtonKind::Push && button->Kind() != ButtonKind::OwnerDraw)) {
-    button = DefaultButton();
-  }
-  if (button != nullptr && !button->IsEnabled()) return true;
-  SendCommand(button != nullptr ? button->ControlId() : CommandOk, 0, button);
-  return true;
-}
-
-bool Dialog::OnCommand(int commandId, int code, Window*) {
-  if (code != notify::Clicked) return false;
-  if (commandId == CommandOk) {
-    OnOK();
-    return true;
-  }
-  if (commandId == CommandCancel) {
-    OnCancel();
-    return true;
-  }
-  return false;
 }
 
 void Dialog::OnClose() { OnCancel(); }
 
-bool Dialog::OnEraseBackground(Surface& surface) {
-  surface.Fill(ClientRect(), system_color::Face);
-  return true;
+bool Dialog::OnEraseBackground(Surface& surface)
+{
+    surface.Fill(ClientRect(), system_color::Face);
+    return true;
 }
 
-void Dialog::OnPaint(Surface& surface, const Rect&) {
-  if (!Framed()) return;
-  const Rect r = ClientRect();
-  DrawRaisedEdge(surface, r);
-  DrawFrame(surface, Rect{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2}, system_color::Face);
-  const Rect caption = CaptionRect();
-  surface.Fill(caption, active_ ? system_color::ActiveCaption : system_color::Shadow);
-  const Font& font = captionFont_ ? *captionFont_ : DialogFont();
-  surface.SetFont(&font);
-  surface.SetTextColor(system_color::CaptionText);
-  surface.SetBackgroundMode(BackgroundMode::Transparent);
-  surface.SetTextAlign(TextAlign::Left);
-  Surface& s = surface;
-  s.IntersectClip(caption);
-  DrawText(s, caption.left + 3, caption.top + (caption.Height() - font.Metrics().height) / 2, Text());
+void Dialog::OnPaint(Surface& surface, const Rect&)
+{
+    if (!Framed())
+        return;
+    const Rect r = ClientRect();
+    DrawRaisedEdge(surface, r);
+    DrawFrame(surface, Rect{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2}, system_color::Face);
+    const Rect caption = CaptionRect();
+    surface.Fill(caption, active_ ? system_color::ActiveCaption : system_color::Shadow);
+    const Font& font = captionFont_ ? *captionFont_ : DialogFont();
+    surface.SetFont(&font);
+    surface.SetTextColor(system_color::CaptionText);
+    surface.SetBackgroundMode(BackgroundMode::Transparent);
+    surface.SetTextAlign(TextAlign::Left);
+    Surface& s = surface;
+    s.IntersectClip(caption);
+    DrawText(
+        s, caption.left + 3, caption.top + (caption.Height() - font.Metrics().height) / 2, Text());
 }
 
-void Dialog::OnActivate(bool active, Window*) {
-  active_ = active;
-  if (Exists() && Framed()) Invalidate(CaptionRect(), false);
+void Dialog::OnActivate(bool active, Window*)
+{
+    active_ = active;
+    if (Exists() && Framed())
+        Invalidate(CaptionRect(), false);
 }
 
-void Dialog::OnMouseDown(MouseButton button, Point p, std::uint32_t) {
-  // The caption bar moves the dialog.
-  if (button != MouseButton::Left || !CaptionRect().Contains(p)) return;
-  dragging_ = true;
-  dragFrom_ = ClientToDesktop(p);
-  dragRect_ = RectInParent();
-  CaptureMouse();
+void Dialog::OnMouseDown(MouseButton button, Point p, std::uint32_t)
+{
+    // The caption bar moves the dialog.
+    if (button != MouseButton::Left || !CaptionRect().Contains(p))
+        return;
+    dragging_ = true;
+    dragFrom_ = ClientToDesktop(p);
+    dragRect_ = RectInParent();
+    CaptureMouse();
 }
 
-void Dialog::OnMouseMove(Point p, std::uint32_t, std::uint32_t) {
-  if (!dragging_) return;
-  const Point now = ClientToDesktop(p);
-  Move(dragRect_.Offset(now - dragFrom_));
+void Dialog::OnMouseMove(Point p, std::uint32_t, std::uint32_t)
+{
+    if (!dragging_)
+        return;
+    const Point now = ClientToDesktop(p);
+    Move(dragRect_.Offset(now - dragFrom_));
 }
 
-void Dialog::OnMouseUp(MouseButton button, Point, std::uint32_t) {
-  if (button != MouseButton::Left || !dragging_) return;
-  dragging_ = false;
-  if (MouseCapture() == this) ReleaseMouse();
+void Dialog::OnMouseUp(MouseButton button, Point, std::uint32_t)
+{
+    if (button != MouseButton::Left || !dragging_)
+        return;
+    dragging_ = false;
+    if (MouseCapture() == this)
+        ReleaseMouse();
 }
 
 void Dialog::OnCaptureLost() { dragging_ = false; }

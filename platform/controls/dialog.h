@@ -25,83 +25,86 @@ inline constexpr int CommandCancel = 2;
 // a group of radio buttons. A focused control that wants one of these keys for
 // itself gets it instead.
 class Dialog : public Window {
- public:
-  Dialog() = default;
-  explicit Dialog(DialogTemplate t) : template_(std::move(t)) {}
-  ~Dialog() override;
+public:
+    Dialog() = default;
+    explicit Dialog(DialogTemplate t)
+        : template_(std::move(t))
+    {
+    }
+    ~Dialog() override;
 
-  void SetTemplate(DialogTemplate t) { template_ = std::move(t); }
-  const DialogTemplate& Template() const { return template_; }
-  // Reads the template from a DIALOG resource of the program. On failure returns
-  // false, keeps the old template and says why in error.
-  bool LoadTemplate(ResourceName name, std::string& error);
+    void SetTemplate(DialogTemplate t) { template_ = std::move(t); }
+    const DialogTemplate& Template() const { return template_; }
+    // Reads the template from a DIALOG resource of the program. On failure returns
+    // false, keeps the old template and says why in error.
+    bool LoadTemplate(ResourceName name, std::string& error);
 
-  // Sizes the client area in pixels instead of from the template (a dialog that
-  // lays itself out).
-  void SetClientPixels(Size size) { clientPixels_ = size; }
+    // Sizes the client area in pixels instead of from the template (a dialog that
+    // lays itself out).
+    void SetClientPixels(Size size) { clientPixels_ = size; }
 
-  // Creates the window (owned by owner's top-level window, centred over it, or over
-  // the desktop without an owner), builds the controls, runs OnInitDialog and the
-  // modal loop, destroys the window and returns the result given to EndDialog; -1
-  // when the window cannot be made or the loop was broken off.
-  int DoModal(Window* owner);
-  void EndDialog(int result);
+    // Creates the window (owned by owner's top-level window, centred over it, or over
+    // the desktop without an owner), builds the controls, runs OnInitDialog and the
+    // modal loop, destroys the window and returns the result given to EndDialog; -1
+    // when the window cannot be made or the loop was broken off.
+    int DoModal(Window* owner);
+    void EndDialog(int result);
 
-  // The font of the template and its dialog-unit base: the average character
-  // width and the line height in pixels.
-  const Font& DialogFont() const { return font_ ? *font_ : *Font::Default(); }
-  std::shared_ptr<Font> DialogFontShared() const { return font_; }
-  Size BaseUnits() const;
-  // Dialog units to pixels of the client area.
-  Rect MapDialogRect(int x, int y, int width, int height) const;
-  // Where the client area (what the template lays out) starts inside the window.
-  Point ClientOrigin() const;
+    // The font of the template and its dialog-unit base: the average character
+    // width and the line height in pixels.
+    const Font& DialogFont() const { return font_ ? *font_ : *Font::Default(); }
+    std::shared_ptr<Font> DialogFontShared() const { return font_; }
+    Size BaseUnits() const;
+    // Dialog units to pixels of the client area.
+    Rect MapDialogRect(int x, int y, int width, int height) const;
+    // Where the client area (what the template lays out) starts inside the window.
+    Point ClientOrigin() const;
 
-  Window* Item(int id) const { return ChildWithId(id); }
-  Button* DefaultButton() const;
-  // The id, from first to last, of the first checked radio button; -1 when none is.
-  int CheckedRadio(int firstId, int lastId) const;
-  void CheckRadio(int firstId, int lastId, int checkId);
+    Window* Item(int id) const { return ChildWithId(id); }
+    Button* DefaultButton() const;
+    // The id, from first to last, of the first checked radio button; -1 when none is.
+    int CheckedRadio(int firstId, int lastId) const;
+    void CheckRadio(int firstId, int lastId, int checkId);
 
-  bool PreTranslateMessage(const Message& m) override;
+    bool PreTranslateMessage(const Message& m) override;
 
- protected:
-  // After the controls exist; return true to have the first tab stop focused.
-  virtual bool OnInitDialog() { return true; }
-  virtual void OnOK() { EndDialog(CommandOk); }
-  virtual void OnCancel() { EndDialog(CommandCancel); }
-  // Builds one control of the template; override to put a class of one's own in
-  // place of the plain one. Null leaves the item out.
-  virtual std::unique_ptr<Control> CreateItem(const DialogItem& item);
+protected:
+    // After the controls exist; return true to have the first tab stop focused.
+    virtual bool OnInitDialog() { return true; }
+    virtual void OnOK() { EndDialog(CommandOk); }
+    virtual void OnCancel() { EndDialog(CommandCancel); }
+    // Builds one control of the template; override to put a class of one's own in
+    // place of the plain one. Null leaves the item out.
+    virtual std::unique_ptr<Control> CreateItem(const DialogItem& item);
 
-  bool OnCommand(int commandId, int code, Window* from) override;
-  void OnClose() override;
-  bool OnEraseBackground(Surface& surface) override;
-  void OnPaint(Surface& surface, const Rect& dirty) override;
-  void OnActivate(bool active, Window* other) override;
-  void OnMouseDown(MouseButton button, Point p, std::uint32_t modifiers) override;
-  void OnMouseMove(Point p, std::uint32_t buttonsHeld, std::uint32_t modifiers) override;
-  void OnMouseUp(MouseButton button, Point p, std::uint32_t modifiers) override;
-  void OnCaptureLost() override;
+    bool OnCommand(int commandId, int code, Window* from) override;
+    void OnClose() override;
+    bool OnEraseBackground(Surface& surface) override;
+    void OnPaint(Surface& surface, const Rect& dirty) override;
+    void OnActivate(bool active, Window* other) override;
+    void OnMouseDown(MouseButton button, Point p, std::uint32_t modifiers) override;
+    void OnMouseMove(Point p, std::uint32_t buttonsHeld, std::uint32_t modifiers) override;
+    void OnMouseUp(MouseButton button, Point p, std::uint32_t modifiers) override;
+    void OnCaptureLost() override;
 
- private:
-  bool Framed() const { return template_.framed; }
-  Rect CaptionRect() const;
-  void BuildItems();
-  void MoveFocus(bool backwards);
-  void MoveInGroup(Button& from, bool backwards);
+private:
+    bool Framed() const { return template_.framed; }
+    Rect CaptionRect() const;
+    void BuildItems();
+    void MoveFocus(bool backwards);
+    void MoveInGroup(Button& from, bool backwards);
 
-  DialogTemplate template_;
-  std::optional<Size> clientPixels_;
-  std::shared_ptr<Font> font_;
-  std::shared_ptr<Font> captionFont_;
-  std::vector<std::unique_ptr<Control>> items_;
-  bool ended_ = false;
-  int result_ = -1;
-  bool active_ = false;
-  bool dragging_ = false;
-  Point dragFrom_;  // desktop point of the press that started a caption drag
-  Rect dragRect_;
+    DialogTemplate template_;
+    std::optional<Size> clientPixels_;
+    std::shared_ptr<Font> font_;
+    std::shared_ptr<Font> captionFont_;
+    std::vector<std::unique_ptr<Control>> items_;
+    bool ended_ = false;
+    int result_ = -1;
+    bool active_ = false;
+    bool dragging_ = false;
+    Point dragFrom_;  // desktop point of the press that started a caption drag
+    Rect dragRect_;
 };
 
 }  // namespace platform

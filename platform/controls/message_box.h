@@ -15,6 +15,6 @@ enum class MessageBoxIcon { None, Information, Warning, Error };
 // or -1 when it could not be shown (the desktop has not started: the text then goes
 // to standard error so that it is not lost).
 int ShowMessageBox(Window* owner, std::string_view text, std::string_view caption,
-                   MessageBoxIcon icon = MessageBoxIcon::None);
+    MessageBoxIcon icon = MessageBoxIcon::None);
 
 }  // namespace platform

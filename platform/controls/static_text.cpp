@@ -8,34 +8,39 @@ bool StaticText::OnEraseBackground(Surface&) { return true; }  // OnPaint covers
 
 HitArea StaticText::OnHitTest(Point) { return HitArea::Transparent; }
 
-void StaticText::OnPaint(Surface& surface, const Rect&) {
-  const Rect r = ClientRect();
-  // Its own lines stay inside it; only classes that draw for themselves use the
-  // parent's clipping.
-  surface.IntersectClip(r);
-  const Font& font = GetFont();
-  surface.SetFont(&font);
-  surface.SetTextColor(IsEnabled() ? system_color::WindowText : system_color::GrayText);
-  surface.SetBackgroundMode(BackgroundMode::Transparent);
-  ControlColorInfo colors;
-  colors.control = this;
-  colors.surface = &surface;
-  colors.background = system_color::Face;
-  if (Window* parent = Parent()) parent->Send(msg::ControlColor, 0, reinterpret_cast<std::int64_t>(&colors));
-  if (colors.background) surface.Fill(r, *colors.background);
-  surface.SetTextAlign(align_);
-  const int x = align_ == TextAlign::Center ? r.Width() / 2 : 0;
-  const std::string& text = Text();
-  int y = 0;
-  for (std::size_t start = 0; start <= text.size();) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string_view line(text.data() + start, end - start);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    DrawText(surface, x, y, line);
-    y += font.Metrics().height;
-    start = end + 1;
-  }
+void StaticText::OnPaint(Surface& surface, const Rect&)
+{
+    const Rect r = ClientRect();
+    // Its own lines stay inside it; only classes that draw for themselves use the
+    // parent's clipping.
+    surface.IntersectClip(r);
+    const Font& font = GetFont();
+    surface.SetFont(&font);
+    surface.SetTextColor(IsEnabled() ? system_color::WindowText : system_color::GrayText);
+    surface.SetBackgroundMode(BackgroundMode::Transparent);
+    ControlColorInfo colors;
+    colors.control = this;
+    colors.surface = &surface;
+    colors.background = system_color::Face;
+    if (Window* parent = Parent())
+        parent->Send(msg::ControlColor, 0, reinterpret_cast<std::int64_t>(&colors));
+    if (colors.background)
+        surface.Fill(r, *colors.background);
+    surface.SetTextAlign(align_);
+    const int x = align_ == TextAlign::Center ? r.Width() / 2 : 0;
+    const std::string& text = Text();
+    int y = 0;
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        DrawText(surface, x, y, line);
+        y += font.Metrics().height;
+        start = end + 1;
+    }
 }
 
 }  // namespace platform

@@ -13,26 +13,26 @@ class DocumentTemplate;
 // The data a frame shows through its views. Views attach and detach themselves;
 // UpdateAllViews tells every view but the sender that the data changed.
 class Document : public CommandTarget {
- public:
-  Document() = default;
-  ~Document() override;
-  Document(const Document&) = delete;
-  Document& operator=(const Document&) = delete;
+public:
+    Document() = default;
+    ~Document() override;
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
 
-  // Called once the frame and its views exist; false fails the new document.
-  virtual bool OnNewDocument() { return true; }
+    // Called once the frame and its views exist; false fails the new document.
+    virtual bool OnNewDocument() { return true; }
 
-  void AddView(View* view);
-  void RemoveView(View* view);
-  const std::vector<View*>& Views() const { return views_; }
-  void UpdateAllViews(View* sender, std::int64_t hint = 0);
+    void AddView(View* view);
+    void RemoveView(View* view);
+    const std::vector<View*>& Views() const { return views_; }
+    void UpdateAllViews(View* sender, std::int64_t hint = 0);
 
-  DocumentTemplate* Template() const { return template_; }
+    DocumentTemplate* Template() const { return template_; }
 
- private:
-  friend class DocumentTemplate;
-  std::vector<View*> views_;
-  DocumentTemplate* template_ = nullptr;
+private:
+    friend class DocumentTemplate;
+    std::vector<View*> views_;
+    DocumentTemplate* template_ = nullptr;
 };
 
 }  // namespace platform

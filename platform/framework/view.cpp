@@ -5,49 +5,67 @@
 
 namespace platform {
 
-View::~View() {
-  if (document_ != nullptr) document_->RemoveView(this);
+View::~View()
+{
+    if (document_ != nullptr)
+        document_->RemoveView(this);
 }
 
-void View::AttachDocument(Document* document) {
-  if (document_ == document) return;
-  if (document_ != nullptr) document_->RemoveView(this);
-  if (document != nullptr) document->AddView(this);
+void View::AttachDocument(Document* document)
+{
+    if (document_ == document)
+        return;
+    if (document_ != nullptr)
+        document_->RemoveView(this);
+    if (document != nullptr)
+        document->AddView(this);
 }
 
-FrameWindow* View::ParentFrame() const {
-  for (Window* w = Parent(); w != nullptr; w = w->Parent()) {
-    if (auto* frame = dynamic_cast<FrameWindow*>(w)) return frame;
-  }
-  return nullptr;
+FrameWindow* View::ParentFrame() const
+{
+    for (Window* w = Parent(); w != nullptr; w = w->Parent()) {
+        if (auto* frame = dynamic_cast<FrameWindow*>(w))
+            return frame;
+    }
+    return nullptr;
 }
 
-void View::OnUpdate(View*, std::int64_t) {
-  if (Exists()) Invalidate();
+void View::OnUpdate(View*, std::int64_t)
+{
+    if (Exists())
+        Invalidate();
 }
 
 void View::OnPaint(Surface& surface, const Rect&) { OnDraw(surface); }
 
-bool View::OnCommand(int commandId, int code, Window*) {
-  if (HandleCommand(commandId, code)) return true;
-  return document_ != nullptr && document_->HandleCommand(commandId, code);
+bool View::OnCommand(int commandId, int code, Window*)
+{
+    if (HandleCommand(commandId, code))
+        return true;
+    return document_ != nullptr && document_->HandleCommand(commandId, code);
 }
 
-MouseActivation View::OnMouseActivate(Window* topLevel) {
-  const MouseActivation answer = Window::OnMouseActivate(topLevel);
-  if (FrameWindow* frame = ParentFrame()) frame->SetActiveView(this);
-  return answer;
+MouseActivation View::OnMouseActivate(Window* topLevel)
+{
+    const MouseActivation answer = Window::OnMouseActivate(topLevel);
+    if (FrameWindow* frame = ParentFrame())
+        frame->SetActiveView(this);
+    return answer;
 }
 
-void View::OnDestroy() {
-  if (FrameWindow* frame = ParentFrame(); frame != nullptr && frame->ActiveView() == this) {
-    frame->SetActiveView(nullptr);
-  }
-  if (document_ != nullptr) document_->RemoveView(this);
+void View::OnDestroy()
+{
+    if (FrameWindow* frame = ParentFrame(); frame != nullptr && frame->ActiveView() == this) {
+        frame->SetActiveView(nullptr);
+    }
+    if (document_ != nullptr)
+        document_->RemoveView(this);
 }
 
-void View::OnFinalDestroy() {
-  if (autoDelete_) delete this;
+void View::OnFinalDestroy()
+{
+    if (autoDelete_)
+        delete this;
 }
 
 }  // namespace platform

@@ -25,11 +25,11 @@ enum class TextAlign { Left, Center };  // horizontal; the reference is always t
 
 // What a drawing context remembers between calls: used by the text drawing.
 struct SurfaceState {
-  Color textColor{0, 0, 0};
-  Color backgroundColor{255, 255, 255};
-  BackgroundMode backgroundMode = BackgroundMode::Opaque;
-  TextAlign textAlign = TextAlign::Left;
-  const Font* font = nullptr;  // null: the default font
+    Color textColor{0, 0, 0};
+    Color backgroundColor{255, 255, 255};
+    BackgroundMode backgroundMode = BackgroundMode::Opaque;
+    TextAlign textAlign = TextAlign::Left;
+    const Font* font = nullptr;  // null: the default font
 };
 
 // A drawing context: a target bitmap, an origin and a clip rectangle. Coordinates
@@ -39,112 +39,113 @@ struct SurfaceState {
 //
 // Cheap to move; copying is not allowed (a surface is a short-lived handle).
 class Surface {
- public:
-  Surface() = default;  // draws nothing
-  // The whole bitmap; the caller keeps it alive.
-  explicit Surface(Bitmap& target);
-  // origin and clip in the bitmap's coordinates.
-  Surface(Bitmap& target, Point origin, const Rect& clip);
-  Surface(const Surface&) = delete;
-  Surface& operator=(const Surface&) = delete;
-  Surface(Surface&& other) noexcept;
-  Surface& operator=(Surface&& other) noexcept;
-  ~Surface();
+public:
+    Surface() = default;  // draws nothing
+    // The whole bitmap; the caller keeps it alive.
+    explicit Surface(Bitmap& target);
+    // origin and clip in the bitmap's coordinates.
+    Surface(Bitmap& target, Point origin, const Rect& clip);
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+    Surface(Surface&& other) noexcept;
+    Surface& operator=(Surface&& other) noexcept;
+    ~Surface();
 
-  bool IsNull() const { return target_ == nullptr; }
-  Point Origin() const { return origin_; }
-  // The clip rectangle in surface coordinates.
-  Rect ClipBox() const { return clip_.Offset(Point{-origin_.x, -origin_.y}); }
-  // Narrows the clip to rect (surface coordinates).
-  void IntersectClip(const Rect& rect);
+    bool IsNull() const { return target_ == nullptr; }
+    Point Origin() const { return origin_; }
+    // The clip rectangle in surface coordinates.
+    Rect ClipBox() const { return clip_.Offset(Point{-origin_.x, -origin_.y}); }
+    // Narrows the clip to rect (surface coordinates).
+    void IntersectClip(const Rect& rect);
 
-  // --- state (kept by windows with a private drawing context) ---
-  const SurfaceState& State() const { return state_; }
-  void SetTextColor(Color c);
-  void SetBackgroundColor(Color c);
-  void SetBackgroundMode(BackgroundMode mode);
-  void SetTextAlign(TextAlign align);
-  void SetFont(const Font* font);
+    // --- state (kept by windows with a private drawing context) ---
+    const SurfaceState& State() const { return state_; }
+    void SetTextColor(Color c);
+    void SetBackgroundColor(Color c);
+    void SetBackgroundMode(BackgroundMode mode);
+    void SetTextAlign(TextAlign align);
+    void SetFont(const Font* font);
 
-  // --- drawing ---
-  void Fill(const Rect& rect, Color color);
-  // The dotted focus frame: inverts every other pixel of the rectangle's border.
-  void DrawFocusRect(const Rect& rect);
+    // --- drawing ---
+    void Fill(const Rect& rect, Color color);
+    // The dotted focus frame: inverts every other pixel of the rectangle's border.
+    void DrawFocusRect(const Rect& rect);
 
-  // Copies the source rectangle of a picture (its top-left at srcTopLeft, counted
-  // from the top of the picture) into dest, one to one.
-  void Copy(const Rect& dest, const PictureRef& src, Point srcTopLeft, RasterOp op = RasterOp::Copy);
-  // Copies srcRect of the picture into dest, stretching (nearest pixel) when the sizes
-  // differ. Rectangles with a negative size draw nothing.
-  void Stretch(const Rect& dest, const PictureRef& src, const Rect& srcRect,
-               RasterOp op = RasterOp::Copy);
-  // The same from what another surface holds (surface coordinates of src).
-  void Copy(const Rect& dest, const Surface& src, Point srcTopLeft, RasterOp op = RasterOp::Copy);
-  void Stretch(const Rect& dest, const Surface& src, const Rect& srcRect,
-               RasterOp op = RasterOp::Copy);
+    // Copies the source rectangle of a picture (its top-left at srcTopLeft, counted
+    // from the top of the picture) into dest, one to one.
+    void Copy(
+        const Rect& dest, const PictureRef& src, Point srcTopLeft, RasterOp op = RasterOp::Copy);
+    // Copies srcRect of the picture into dest, stretching (nearest pixel) when the sizes
+    // differ. Rectangles with a negative size draw nothing.
+    void Stretch(
+        const Rect& dest, const PictureRef& src, const Rect& srcRect, RasterOp op = RasterOp::Copy);
+    // The same from what another surface holds (surface coordinates of src).
+    void Copy(const Rect& dest, const Surface& src, Point srcTopLeft, RasterOp op = RasterOp::Copy);
+    void Stretch(
+        const Rect& dest, const Surface& src, const Rect& srcRect, RasterOp op = RasterOp::Copy);
 
-  // Blends srcRect of the picture over dest (stretching) with the constant opacity
-  // alpha; PerPixel also takes the source's own premultiplied alpha (32-bit sources
-  // only). Enlarging takes the nearest pixel; shrinking averages the source area
-  // under each destination pixel, so small copies of pictures stay clean. False for
-  // an empty or unsuitable source or a degenerate rectangle.
-  bool Blend(const Rect& dest, const PictureRef& src, const Rect& srcRect, std::uint8_t alpha,
-             AlphaMode mode);
-  bool Blend(const Rect& dest, const Surface& src, const Rect& srcRect, std::uint8_t alpha,
-             AlphaMode mode);
+    // Blends srcRect of the picture over dest (stretching) with the constant opacity
+    // alpha; PerPixel also takes the source's own premultiplied alpha (32-bit sources
+    // only). Enlarging takes the nearest pixel; shrinking averages the source area
+    // under each destination pixel, so small copies of pictures stay clean. False for
+    // an empty or unsuitable source or a degenerate rectangle.
+    bool Blend(const Rect& dest, const PictureRef& src, const Rect& srcRect, std::uint8_t alpha,
+        AlphaMode mode);
+    bool Blend(const Rect& dest, const Surface& src, const Rect& srcRect, std::uint8_t alpha,
+        AlphaMode mode);
 
-  // Draws color at the coverage of each pixel of an 8-bit mask (0 none, 255 full),
-  // topLeft in surface coordinates; the text drawing renders its glyphs with this.
-  void DrawCoverage(Point topLeft, const std::uint8_t* coverage, int width, int height, int pitch,
-                    Color color);
+    // Draws color at the coverage of each pixel of an 8-bit mask (0 none, 255 full),
+    // topLeft in surface coordinates; the text drawing renders its glyphs with this.
+    void DrawCoverage(
+        Point topLeft, const std::uint8_t* coverage, int width, int height, int pitch, Color color);
 
-  Color PixelAt(Point p) const;  // outside the target: black
-  void SetPixel(Point p, Color c);
+    Color PixelAt(Point p) const;  // outside the target: black
+    void SetPixel(Point p, Color c);
 
-  // The pixels behind this surface (null for a null surface). Code that writes
-  // them directly calls MarkDrawn with the rectangle it touched (surface coordinates).
-  Bitmap* Target() const { return target_; }
-  void MarkDrawn(const Rect& rect);
+    // The pixels behind this surface (null for a null surface). Code that writes
+    // them directly calls MarkDrawn with the rectangle it touched (surface coordinates).
+    Bitmap* Target() const { return target_; }
+    void MarkDrawn(const Rect& rect);
 
- protected:
-  friend struct WindowSystem;
-  void AttachStore(std::shared_ptr<BackingStore> store, SurfaceState* persistent);
-  void SetState(const SurfaceState& s) { state_ = s; }
+protected:
+    friend struct WindowSystem;
+    void AttachStore(std::shared_ptr<BackingStore> store, SurfaceState* persistent);
+    void SetState(const SurfaceState& s) { state_ = s; }
 
- private:
-  void Touch(const Rect& targetRect);
-  // Blend's shrinking road: d is dest and r its visible part, in target coordinates.
-  bool BlendShrinking(const Rect& d, const Rect& r, const PictureRef& src, const Rect& srcRect,
-                      std::uint8_t alpha, AlphaMode mode);
-  // Maps a destination rectangle to target coordinates and clips it.
-  Rect ToTarget(const Rect& dest) const { return dest.Offset(origin_).Intersection(clip_); }
-  const PictureRef SourceOf(const Surface& s, Point& originShift) const;
+private:
+    void Touch(const Rect& targetRect);
+    // Blend's shrinking road: d is dest and r its visible part, in target coordinates.
+    bool BlendShrinking(const Rect& d, const Rect& r, const PictureRef& src, const Rect& srcRect,
+        std::uint8_t alpha, AlphaMode mode);
+    // Maps a destination rectangle to target coordinates and clips it.
+    Rect ToTarget(const Rect& dest) const { return dest.Offset(origin_).Intersection(clip_); }
+    const PictureRef SourceOf(const Surface& s, Point& originShift) const;
 
-  Bitmap* target_ = nullptr;
-  Point origin_;
-  Rect clip_;
-  SurfaceState state_;
-  SurfaceState* persistent_ = nullptr;  // a window's private drawing context
-  std::shared_ptr<BackingStore> store_;
+    Bitmap* target_ = nullptr;
+    Point origin_;
+    Rect clip_;
+    SurfaceState state_;
+    SurfaceState* persistent_ = nullptr;  // a window's private drawing context
+    std::shared_ptr<BackingStore> store_;
 };
 
 // A drawing context over a bitmap of its own ("off-screen bitmap" of the Parts).
 class MemorySurface : public Surface {
- public:
-  MemorySurface() = default;
-  MemorySurface(int width, int height, int bitsPerPixel = 32, RowOrder order = RowOrder::TopDown);
-  MemorySurface(MemorySurface&&) noexcept = default;
-  MemorySurface& operator=(MemorySurface&&) noexcept = default;
+public:
+    MemorySurface() = default;
+    MemorySurface(int width, int height, int bitsPerPixel = 32, RowOrder order = RowOrder::TopDown);
+    MemorySurface(MemorySurface&&) noexcept = default;
+    MemorySurface& operator=(MemorySurface&&) noexcept = default;
 
-  // Replaces the bitmap; false when it cannot be allocated (the surface is then null).
-  bool Create(int width, int height, int bitsPerPixel = 32, RowOrder order = RowOrder::TopDown);
-  Bitmap& GetBitmap() { return *bitmap_; }
-  const Bitmap& GetBitmap() const { return *bitmap_; }
-  PictureRef Picture() const { return bitmap_ ? bitmap_->Ref() : PictureRef{}; }
-  Size GetSize() const { return bitmap_ ? bitmap_->GetSize() : Size{}; }
+    // Replaces the bitmap; false when it cannot be allocated (the surface is then null).
+    bool Create(int width, int height, int bitsPerPixel = 32, RowOrder order = RowOrder::TopDown);
+    Bitmap& GetBitmap() { return *bitmap_; }
+    const Bitmap& GetBitmap() const { return *bitmap_; }
+    PictureRef Picture() const { return bitmap_ ? bitmap_->Ref() : PictureRef{}; }
+    Size GetSize() const { return bitmap_ ? bitmap_->GetSize() : Size{}; }
 
- private:
-  std::unique_ptr<Bitmap> bitmap_;
+private:
+    std::unique_ptr<Bitmap> bitmap_;
 };
 
 }  // namespace platform

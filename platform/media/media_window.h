@@ -22,28 +22,28 @@ inline constexpr std::uint32_t MediaNotifyMessage = msg::UserMessage + 0x7000;
 // A name upper-cased by a folder search still opens (the file system's case is
 // found again).
 class MediaWindow : public Window {
- public:
-  MediaWindow() = default;
-  ~MediaWindow() override;
+public:
+    MediaWindow() = default;
+    ~MediaWindow() override;
 
-  // Creates the window as a child of owner, with no file.
-  bool CreateFor(Window& owner);
+    // Creates the window as a child of owner, with no file.
+    bool CreateFor(Window& owner);
 
-  bool Open(const std::string& file);
-  bool Play();
-  void Stop();
-  void Close();
-  MediaMode Mode() const { return mode_; }
-  const std::string& File() const { return file_; }
+    bool Open(const std::string& file);
+    bool Play();
+    void Stop();
+    void Close();
+    MediaMode Mode() const { return mode_; }
+    const std::string& File() const { return file_; }
 
- protected:
-  void OnDestroy() override;
-  std::int64_t OnUserMessage(std::uint32_t id, std::uint64_t first, std::int64_t second) override;
+protected:
+    void OnDestroy() override;
+    std::int64_t OnUserMessage(std::uint32_t id, std::uint64_t first, std::int64_t second) override;
 
- private:
-  MediaMode mode_ = MediaMode::NotReady;
-  std::string file_;
-  std::uint64_t generation_ = 0;  // tells an old track's end from the current one's
+private:
+    MediaMode mode_ = MediaMode::NotReady;
+    std::string file_;
+    std::uint64_t generation_ = 0;  // tells an old track's end from the current one's
 };
 
 }  // namespace platform

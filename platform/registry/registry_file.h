@@ -14,25 +14,25 @@ enum class RegistryType : std::uint8_t { Number, Text, Bytes };
 // One value. A number keeps its 4 bytes little-endian; a text keeps its characters
 // without the terminating zero that readers see; bytes are kept as they are.
 struct RegistryValue {
-  std::string name;
-  RegistryType type = RegistryType::Number;
-  std::vector<std::uint8_t> data;
+    std::string name;
+    RegistryType type = RegistryType::Number;
+    std::vector<std::uint8_t> data;
 
-  bool operator==(const RegistryValue&) const = default;
+    bool operator==(const RegistryValue&) const = default;
 };
 
 // The values of one key in file order. Names compare without regard to ASCII case
 // and keep the case they were first written with.
 class RegistryValues {
- public:
-  const RegistryValue* Find(std::string_view name) const;
-  // Replaces the value of that name or appends a new one.
-  void Set(RegistryValue value);
-  const std::vector<RegistryValue>& All() const { return values_; }
-  bool operator==(const RegistryValues&) const = default;
+public:
+    const RegistryValue* Find(std::string_view name) const;
+    // Replaces the value of that name or appends a new one.
+    void Set(RegistryValue value);
+    const std::vector<RegistryValue>& All() const { return values_; }
+    bool operator==(const RegistryValues&) const = default;
 
- private:
-  std::vector<RegistryValue> values_;
+private:
+    std::vector<RegistryValue> values_;
 };
 
 // The key's file is text, one value a line, so that people can read and mend it:

@@ -27,24 +27,24 @@ inline constexpr std::size_t ContainerEntrySize = 24;
 
 // One resource. The views point into the container's bytes.
 struct Resource {
-  std::string_view type;
-  std::string_view name;  // empty for a resource with an integer id
-  std::uint32_t id = NoResourceId;
-  std::span<const std::uint8_t> bytes;
+    std::string_view type;
+    std::string_view name;  // empty for a resource with an integer id
+    std::uint32_t id = NoResourceId;
+    std::span<const std::uint8_t> bytes;
 };
 
 // What a packer puts into a container.
 struct ResourceInput {
-  std::string type;
-  std::string name;
-  std::uint32_t id = NoResourceId;
-  std::vector<std::uint8_t> bytes;
+    std::string type;
+    std::string name;
+    std::uint32_t id = NoResourceId;
+    std::vector<std::uint8_t> bytes;
 };
 
 // Checks every offset and size against the container's length. On failure gives
 // nothing and a sentence saying what is wrong.
-std::optional<std::vector<Resource>> ParseResourceContainer(std::span<const std::uint8_t> container,
-                                                            std::string* error = nullptr);
+std::optional<std::vector<Resource>> ParseResourceContainer(
+    std::span<const std::uint8_t> container, std::string* error = nullptr);
 // Resources are written in the order given.
 std::vector<std::uint8_t> BuildResourceContainer(const std::vector<ResourceInput>& inputs);
 

@@ -28,167 +28,199 @@ std::span<const std::uint8_t> programOverride;
 
 enum class ReadResult { Read, Missing, Failed };
 
-ReadResult ReadLibraryFile(const std::string& path, std::vector<std::uint8_t>& out, std::string& why) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;
-    why = std::strerror(errno);
-    return ReadResult::Failed;
-  }
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+ReadResult ReadLibraryFile(
+    const std::string& path, std::vector<std::uint8_t>& out, std::string& why)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return ReadResult::Missing;
+        why = std::strerror(errno);
+        return ReadResult::Failed;
+    }
+    struct stat info;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        why = "it is not a regular file";
+        return ReadResult::Failed;
+    }
+    if (info.st_size > MaxLibraryBytes) {
+        ::close(fd);
+        why = "it is too large to be a resource library";
+        return ReadResult::Failed;
+    }
+    out.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < out.size()) {
+        ssize_t n = ::read(fd, out.data() + done, out.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
     ::close(fd);
-    why = "it is not a regular file";
-    return ReadResult::Failed;
-  }
-  if (info.st_size > MaxLibraryBytes) {
-    ::close(fd);
-    why = "it is too large to be a resource library";
-    return ReadResult::Failed;
-  }
-  out.resize(static_cast<std::size_t>(info.st_size));
-  std::size_t done = 0;
-  while (done < out.size()) {
-    ssize_t n = ::read(fd, out.data() + done, out.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  out.resize(done);
-  return ReadResult::Read;
+    out.resize(done);
+    return ReadResult::Read;
 }
 
 }  // namespace
 
-ResourceName::ResourceName(std::string_view name) : name_(name) {
-  std::string_view digits = name;
-  if (!digits.empty() && digits.front() == '#') digits.remove_prefix(1);
-  if (digits.empty() || digits.size() > 9) return;
-  std::uint32_t id = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return;
-    id = id * 10 + static_cast<std::uint32_t>(c - '0');
-  }
-  id_ = id;
-  name_ = {};
-}
-
-std::string ResourceName::Text() const {
-  return IsId() ? "#" + std::to_string(id_) : std::string(name_);
-}
-
-const ResourceModule& ResourceModule::Program() {
-  static ResourceModule builtIn;
-  static ResourceModule replaced;
-  static const std::uint8_t* replacedFrom = nullptr;
-  static std::once_flag once;
-  std::call_once(once, [] {
-    if (pallomar_packed_resources != nullptr && pallomar_packed_resources_end != nullptr) {
-      std::span<const std::uint8_t> bytes(
-          pallomar_packed_resources,
-          static_cast<std::size_t>(pallomar_packed_resources_end - pallomar_packed_resources));
-      builtIn.Adopt(bytes, "the program");
-    } else {
-      builtIn.origin_ = "the program";
+ResourceName::ResourceName(std::string_view name)
+    : name_(name)
+{
+    std::string_view digits = name;
+    if (!digits.empty() && digits.front() == '#')
+        digits.remove_prefix(1);
+    if (digits.empty() || digits.size() > 9)
+        return;
+    std::uint32_t id = 0;
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            return;
+        id = id * 10 + static_cast<std::uint32_t>(c - '0');
     }
-  });
-  std::lock_guard<std::mutex> lock(programMutex);
-  if (programOverride.empty()) return builtIn;
-  if (replacedFrom != programOverride.data()) {
-    replaced.resources_.clear();
-    replaced.Adopt(programOverride, "the program");
-    replacedFrom = programOverride.data();
-  }
-  return replaced;
+    id_ = id;
+    name_ = {};
 }
 
-void ResourceModule::SetProgramResources(std::span<const std::uint8_t> container) {
-  std::lock_guard<std::mutex> lock(programMutex);
-  programOverride = container;
+std::string ResourceName::Text() const
+{
+    return IsId() ? "#" + std::to_string(id_) : std::string(name_);
 }
 
-bool ResourceModule::Adopt(std::span<const std::uint8_t> container, std::string origin) {
-  origin_ = std::move(origin);
-  std::string why;
-  auto parsed = ParseResourceContainer(container, &why);
-  if (!parsed) {
-    SetLastErrorText("The file " + origin_ + " is not a resource library: " + why + ".");
-    return false;
-  }
-  resources_ = std::move(*parsed);
-  return true;
+const ResourceModule& ResourceModule::Program()
+{
+    static ResourceModule builtIn;
+    static ResourceModule replaced;
+    static const std::uint8_t* replacedFrom = nullptr;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (pallomar_packed_resources != nullptr && pallomar_packed_resources_end != nullptr) {
+            std::span<const std::uint8_t> bytes(pallomar_packed_resources,
+                static_cast<std::size_t>(
+                    pallomar_packed_resources_end - pallomar_packed_resources));
+            builtIn.Adopt(bytes, "the program");
+        } else {
+            builtIn.origin_ = "the program";
+        }
+    });
+    std::lock_guard<std::mutex> lock(programMutex);
+    if (programOverride.empty())
+        return builtIn;
+    if (replacedFrom != programOverride.data()) {
+        replaced.resources_.clear();
+        replaced.Adopt(programOverride, "the program");
+        replacedFrom = programOverride.data();
+    }
+    return replaced;
 }
 
-std::unique_ptr<ResourceModule> ResourceModule::FromBytes(std::vector<std::uint8_t> bytes,
-                                                         std::string origin) {
-  std::unique_ptr<ResourceModule> module(new ResourceModule());
-  module->owned_ = std::move(bytes);
-  if (!module->Adopt(module->owned_, std::move(origin))) return nullptr;
-  return module;
+void ResourceModule::SetProgramResources(std::span<const std::uint8_t> container)
+{
+    std::lock_guard<std::mutex> lock(programMutex);
+    programOverride = container;
 }
 
-const Resource* ResourceModule::Find(std::string_view type, ResourceName name) const {
-  for (const Resource& r : resources_) {
-    if (!EqualIgnoringCase(r.type, type)) continue;
-    if (name.IsId() ? r.id == name.Id() : EqualIgnoringCase(r.name, name.Name())) return &r;
-  }
-  std::string what = "The resource " + name.Text() + " of type " + std::string(type) + " was not found in ";
-  SetLastErrorText(what + (origin_ == "the program" ? origin_ : "the library " + origin_) + ".");
-  return nullptr;
-}
-
-const Resource* FindResourceIn(const ResourceModule* module, std::string_view type, ResourceName name) {
-  return (module != nullptr ? *module : ResourceModule::Program()).Find(type, name);
-}
-
-std::unique_ptr<ResourceModule> LoadResourceLibrary(std::string_view path) {
-  std::string wanted(path);
-  for (char& c : wanted) {
-    if (c == '\\') c = '/';
-  }
-  if (wanted.empty()) {
-    SetLastErrorText("No resource library was named.");
-    return nullptr;
-  }
-  // A path with a folder is taken as written; a bare name is looked for in the
-  // current folder, then beside the executable.
-  std::vector<std::string> candidates;
-  if (wanted.find('/') != std::string::npos) {
-    candidates.push_back(wanted);
-  } else {
-    candidates.push_back(wanted);
-    std::string beside = ExecutableFolder();
-    if (!beside.empty()) candidates.push_back(beside + "/" + wanted);
-  }
-  std::error_code ec;
-  std::string current = std::filesystem::current_path(ec).string();
-  for (const std::string& candidate : candidates) {
-    std::vector<std::uint8_t> bytes;
+bool ResourceModule::Adopt(std::span<const std::uint8_t> container, std::string origin)
+{
+    origin_ = std::move(origin);
     std::string why;
-    switch (ReadLibraryFile(candidate, bytes, why)) {
-      case ReadResult::Missing: continue;
-      case ReadResult::Failed:
-        SetLastErrorText("The resource library " + candidate + " could not be read: " + why + ".");
-        return nullptr;
-      case ReadResult::Read: return ResourceModule::FromBytes(std::move(bytes), candidate);
+    auto parsed = ParseResourceContainer(container, &why);
+    if (!parsed) {
+        SetLastErrorText("The file " + origin_ + " is not a resource library: " + why + ".");
+        return false;
     }
-  }
-  std::string where = "in the current folder " + current;
-  if (candidates.size() > 1) where += " nor beside the program in " + ExecutableFolder();
-  SetLastErrorText("The resource library " + wanted + " was not found " + where + ".");
-  return nullptr;
+    resources_ = std::move(*parsed);
+    return true;
+}
+
+std::unique_ptr<ResourceModule> ResourceModule::FromBytes(
+    std::vector<std::uint8_t> bytes, std::string origin)
+{
+    std::unique_ptr<ResourceModule> module(new ResourceModule());
+    module->owned_ = std::move(bytes);
+    if (!module->Adopt(module->owned_, std::move(origin)))
+        return nullptr;
+    return module;
+}
+
+const Resource* ResourceModule::Find(std::string_view type, ResourceName name) const
+{
+    for (const Resource& r : resources_) {
+        if (!EqualIgnoringCase(r.type, type))
+            continue;
+        if (name.IsId() ? r.id == name.Id() : EqualIgnoringCase(r.name, name.Name()))
+            return &r;
+    }
+    std::string what =
+        "The resource " + name.Text() + " of type " + std::string(type) + " was not found in ";
+    SetLastErrorText(what + (origin_ == "the program" ? origin_ : "the library " + origin_) + ".");
+    return nullptr;
+}
+
+const Resource* FindResourceIn(
+    const ResourceModule* module, std::string_view type, ResourceName name)
+{
+    return (module != nullptr ? *module : ResourceModule::Program()).Find(type, name);
+}
+
+std::unique_ptr<ResourceModule> LoadResourceLibrary(std::string_view path)
+{
+    std::string wanted(path);
+    for (char& c : wanted) {
+        if (c == '\\')
+            c = '/';
+    }
+    if (wanted.empty()) {
+        SetLastErrorText("No resource library was named.");
+        return nullptr;
+    }
+    // A path with a folder is taken as written; a bare name is looked for in the
+    // current folder, then beside the executable.
+    std::vector<std::string> candidates;
+    if (wanted.find('/') != std::string::npos) {
+        candidates.push_back(wanted);
+    } else {
+        candidates.push_back(wanted);
+        std::string beside = ExecutableFolder();
+        if (!beside.empty())
+            candidates.push_back(beside + "/" + wanted);
+    }
+    std::error_code ec;
+    std::string current = std::filesystem::current_path(ec).string();
+    for (const std::string& candidate : candidates) {
+        std::vector<std::uint8_t> bytes;
+        std::string why;
+        switch (ReadLibraryFile(candidate, bytes, why)) {
+        case ReadResult::Missing:
+            continue;
+        case ReadResult::Failed:
+            SetLastErrorText(
+                "The resource library " + candidate + " could not be read: " + why + ".");
+            return nullptr;
+        case ReadResult::Read:
+            return ResourceModule::FromBytes(std::move(bytes), candidate);
+        }
+    }
+    std::string where = "in the current folder " + current;
+    if (candidates.size() > 1)
+        where += " nor beside the program in " + ExecutableFolder();
+    SetLastErrorText("The resource library " + wanted + " was not found " + where + ".");
+    return nullptr;
 }
 
 const std::string& LastErrorText() { return lastError; }
 
 void SetLastErrorText(std::string text) { lastError = std::move(text); }
 
-std::string ExecutableFolder() {
-  std::error_code ec;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return {};
-  return exe.parent_path().string();
+std::string ExecutableFolder()
+{
+    std::error_code ec;
+    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec)
+        return {};
+    return exe.parent_path().string();
 }
 
 }  // namespace platform

@@ -12,10 +12,10 @@ inline constexpr int MaxSearchDepth = 16;
 // A file found by FindFiles: the sub-folders descended into, outermost first, and
 // its name, both as they are on the disk.
 struct FoundFile {
-  std::vector<std::string> folders;
-  std::string name;
-  // folders and name joined by "/", relative to the folder searched.
-  std::string Path() const;
+    std::vector<std::string> folders;
+    std::string name;
+    // folders and name joined by "/", relative to the folder searched.
+    std::string Path() const;
 };
 
 // Files whose names match the pattern ("*" and "?" as wildcards, without regard to
@@ -23,8 +23,8 @@ struct FoundFile {
 // recursively; names in each folder in sorted order. Symbolic links to folders are
 // never followed, so a link loop cannot trap the search; a link to a file counts as
 // the file. Folders that cannot be read are passed over.
-std::vector<FoundFile> FindFiles(const std::string& folder, std::string_view pattern,
-                                 int maxDepth = MaxSearchDepth);
+std::vector<FoundFile> FindFiles(
+    const std::string& folder, std::string_view pattern, int maxDepth = MaxSearchDepth);
 
 // The folder the program was started in: the folder of its files beside it (the
 // log, the skins, the shortcuts). Relative names are taken from it.

@@ -19,138 +19,169 @@ std::mutex recordMutex;
 // The offscreen desktop of the tests records by default, so that no test can start
 // a browser or a program.
 bool recording = [] {
-  const char* backend = std::getenv("PALLOMAR_BACKEND");
-  return backend != nullptr && std::string_view(backend) == "offscreen";
+    const char* backend = std::getenv("PALLOMAR_BACKEND");
+    return backend != nullptr && std::string_view(backend) == "offscreen";
 }();
 std::vector<std::vector<std::string>> recorded;
 
-bool EndsWithIgnoringCase(std::string_view s, std::string_view tail) {
-  if (s.size() < tail.size()) return false;
-  for (std::size_t i = 0; i < tail.size(); ++i) {
-    char c = s[s.size() - tail.size() + i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    if (c != tail[i]) return false;
-  }
-  return true;
+bool EndsWithIgnoringCase(std::string_view s, std::string_view tail)
+{
+    if (s.size() < tail.size())
+        return false;
+    for (std::size_t i = 0; i < tail.size(); ++i) {
+        char c = s[s.size() - tail.size() + i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+        if (c != tail[i])
+            return false;
+    }
+    return true;
 }
 
 // "scheme:rest" with a scheme of letters, digits, "+", "-" and "." after a letter.
-bool IsAddress(std::string_view s) {
-  if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
-  for (std::size_t i = 1; i < s.size(); ++i) {
-    char c = s[i];
-    if (c == ':') return i > 1 && i + 1 < s.size();  // one letter is a drive, not a scheme
-    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') return false;
-  }
-  return false;
+bool IsAddress(std::string_view s)
+{
+    if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0])))
+        return false;
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == ':')
+            return i > 1 && i + 1 < s.size();  // one letter is a drive, not a scheme
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.')
+            return false;
+    }
+    return false;
 }
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
+std::string_view Trim(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
 }
 
 // Starts argv[0] with its arguments and does not wait: a child starts the command
 // from a grandchild and ends at once, so nothing is left to reap.
-bool Launch(const std::vector<std::string>& command) {
-  std::vector<char*> argv;
-  for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  bool searchPath = command[0].find('/') == std::string::npos;
-  pid_t child = ::fork();
-  if (child < 0) return false;
-  if (child == 0) {
-    pid_t grandchild = ::fork();
-    if (grandchild == 0) {
-      ::setsid();
-      if (searchPath) ::execvp(argv[0], argv.data());
-      else ::execv(argv[0], argv.data());
-      ::_exit(127);
+bool Launch(const std::vector<std::string>& command)
+{
+    std::vector<char*> argv;
+    for (const std::string& a : command)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    bool searchPath = command[0].find('/') == std::string::npos;
+    pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        pid_t grandchild = ::fork();
+        if (grandchild == 0) {
+            ::setsid();
+            if (searchPath)
+                ::execvp(argv[0], argv.data());
+            else
+                ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        ::_exit(grandchild < 0 ? 1 : 0);
     }
-    ::_exit(grandchild < 0 ? 1 : 0);
-  }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 }  // namespace
 
-std::optional<std::string> ReadInternetShortcut(std::string_view text) {
-  bool inSection = false;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = Trim(text.substr(start, end - start));
-    start = end + 1;
-    if (!line.empty() && line.front() == '[') {
-      inSection = line.size() == 18 && EndsWithIgnoringCase(line, "[internetshortcut]");
-      continue;
+std::optional<std::string> ReadInternetShortcut(std::string_view text)
+{
+    bool inSection = false;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view line = Trim(text.substr(start, end - start));
+        start = end + 1;
+        if (!line.empty() && line.front() == '[') {
+            inSection = line.size() == 18 && EndsWithIgnoringCase(line, "[internetshortcut]");
+            continue;
+        }
+        std::size_t equals = line.find('=');
+        if (!inSection || equals == std::string_view::npos)
+            continue;
+        std::string_view key = Trim(line.substr(0, equals));
+        if (key.size() != 3 || !EndsWithIgnoringCase(key, "url"))
+            continue;
+        std::string_view address = Trim(line.substr(equals + 1));
+        if (IsAddress(address))
+            return std::string(address);
+        return std::nullopt;
     }
-    std::size_t equals = line.find('=');
-    if (!inSection || equals == std::string_view::npos) continue;
-    std::string_view key = Trim(line.substr(0, equals));
-    if (key.size() != 3 || !EndsWithIgnoringCase(key, "url")) continue;
-    std::string_view address = Trim(line.substr(equals + 1));
-    if (IsAddress(address)) return std::string(address);
     return std::nullopt;
-  }
-  return std::nullopt;
 }
 
-std::optional<std::vector<std::string>> ShellOpenCommand(std::string_view target) {
-  if (target.empty()) return std::nullopt;
-  std::string path(target);
-  struct stat info;
-  bool exists = ::stat(path.c_str(), &info) == 0;
-  if (!exists) {
-    if (IsAddress(target)) return std::vector<std::string>{Opener, path};
-    return std::nullopt;
-  }
-  if (EndsWithIgnoringCase(path, ".url") && S_ISREG(info.st_mode)) {
-    std::ifstream in(path, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::optional<std::string> address = ReadInternetShortcut(text);
-    if (!address) return std::nullopt;
-    return std::vector<std::string>{Opener, *address};
-  }
-  // An absolute path: it never starts with "-" and never goes through a search.
-  std::error_code error;
-  std::string absolute = std::filesystem::absolute(path, error).lexically_normal().string();
-  if (error) return std::nullopt;
-  if (S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0) return std::vector<std::string>{absolute};
-  return std::vector<std::string>{Opener, absolute};
+std::optional<std::vector<std::string>> ShellOpenCommand(std::string_view target)
+{
+    if (target.empty())
+        return std::nullopt;
+    std::string path(target);
+    struct stat info;
+    bool exists = ::stat(path.c_str(), &info) == 0;
+    if (!exists) {
+        if (IsAddress(target))
+            return std::vector<std::string>{Opener, path};
+        return std::nullopt;
+    }
+    if (EndsWithIgnoringCase(path, ".url") && S_ISREG(info.st_mode)) {
+        std::ifstream in(path, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::optional<std::string> address = ReadInternetShortcut(text);
+        if (!address)
+            return std::nullopt;
+        return std::vector<std::string>{Opener, *address};
+    }
+    // An absolute path: it never starts with "-" and never goes through a search.
+    std::error_code error;
+    std::string absolute = std::filesystem::absolute(path, error).lexically_normal().string();
+    if (error)
+        return std::nullopt;
+    if (S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0)
+        return std::vector<std::string>{absolute};
+    return std::vector<std::string>{Opener, absolute};
 }
 
-bool ShellOpen(std::string_view target, ShowCommand) {
-  std::optional<std::vector<std::string>> command = ShellOpenCommand(target);
-  if (!command) return false;
-  {
+bool ShellOpen(std::string_view target, ShowCommand)
+{
+    std::optional<std::vector<std::string>> command = ShellOpenCommand(target);
+    if (!command)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(recordMutex);
+        if (recording) {
+            recorded.push_back(*command);
+            return true;
+        }
+    }
+    return Launch(*command);
+}
+
+void RecordShellOpens(bool on)
+{
     std::lock_guard<std::mutex> lock(recordMutex);
-    if (recording) {
-      recorded.push_back(*command);
-      return true;
-    }
-  }
-  return Launch(*command);
+    recording = on;
 }
 
-void RecordShellOpens(bool on) {
-  std::lock_guard<std::mutex> lock(recordMutex);
-  recording = on;
+std::vector<std::vector<std::string>> RecordedShellOpens()
+{
+    std::lock_guard<std::mutex> lock(recordMutex);
+    return recorded;
 }
 
-std::vector<std::vector<std::string>> RecordedShellOpens() {
-  std::lock_guard<std::mutex> lock(recordMutex);
-  return recorded;
-}
-
-void ClearRecordedShellOpens() {
-  std::lock_guard<std::mutex> lock(recordMutex);
-  recorded.clear();
+void ClearRecordedShellOpens()
+{
+    std::lock_guard<std::mutex> lock(recordMutex);
+    recorded.clear();
 }
 
 }  // namespace platform

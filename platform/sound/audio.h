@@ -39,11 +39,11 @@ bool IsMusicPlaying();
 
 // What the recording mode wrote down, oldest first.
 struct PlayedSound {
-  enum class Kind { Wave, Beep, Music };
-  Kind kind = Kind::Wave;
-  std::uint32_t id = NoResourceId;  // Wave: the resource id; Beep: 0 plain, 1 error
-  std::string file;                 // Music: the file; Wave: a resource's name
-  bool operator==(const PlayedSound&) const = default;
+    enum class Kind { Wave, Beep, Music };
+    Kind kind = Kind::Wave;
+    std::uint32_t id = NoResourceId;  // Wave: the resource id; Beep: 0 plain, 1 error
+    std::string file;                 // Music: the file; Wave: a resource's name
+    bool operator==(const PlayedSound&) const = default;
 };
 std::vector<PlayedSound> PlayedSounds();
 void ClearPlayedSounds();

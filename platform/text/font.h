@@ -18,26 +18,26 @@ inline constexpr int FontWeightBold = 700;
 inline constexpr int ScreenDpi = 96;
 
 struct FontMetrics {
-  int ascent = 0;            // baseline to the top of the cell
-  int descent = 0;           // baseline to the bottom of the cell
-  int height = 0;            // ascent + descent: the height of a line of text
-  int averageCharWidth = 0;  // as dialogs measure it (the 52 Latin letters)
+    int ascent = 0;            // baseline to the top of the cell
+    int descent = 0;           // baseline to the bottom of the cell
+    int height = 0;            // ascent + descent: the height of a line of text
+    int averageCharWidth = 0;  // as dialogs measure it (the 52 Latin letters)
 };
 
 struct TextExtent {
-  int width = 0;
-  int height = 0;
+    int width = 0;
+    int height = 0;
 };
 
 // One rendered glyph: 8-bit coverage rows, placed relative to the pen position on
 // the baseline (left to the right, top upwards).
 struct Glyph {
-  int advance = 0;
-  int left = 0;
-  int top = 0;
-  int width = 0;
-  int height = 0;
-  const std::uint8_t* coverage = nullptr;  // width * height bytes, owned by the font
+    int advance = 0;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    const std::uint8_t* coverage = nullptr;  // width * height bytes, owned by the font
 };
 
 // A font of one family, em height in pixels and weight. The family names the
@@ -49,62 +49,62 @@ struct Glyph {
 // estimated metrics and draws nothing. Fonts are made on any thread but measured
 // and drawn on the desktop thread only (the glyph cache has no lock).
 class Font {
- public:
-  // Em height in pixels (the character height, not the line height).
-  static std::shared_ptr<Font> Create(std::string_view family, int pixelHeight,
-                                      int weight = FontWeightNormal);
-  // Size in tenths of a point at the screen resolution: 120 gives 16 pixels.
-  static std::shared_ptr<Font> CreatePoint(std::string_view family, int tenthsOfPoint,
-                                           int weight = FontWeightNormal);
-  // The system font: what surfaces and controls draw with when nobody set one.
-  static std::shared_ptr<Font> Default();
+public:
+    // Em height in pixels (the character height, not the line height).
+    static std::shared_ptr<Font> Create(
+        std::string_view family, int pixelHeight, int weight = FontWeightNormal);
+    // Size in tenths of a point at the screen resolution: 120 gives 16 pixels.
+    static std::shared_ptr<Font> CreatePoint(
+        std::string_view family, int tenthsOfPoint, int weight = FontWeightNormal);
+    // The system font: what surfaces and controls draw with when nobody set one.
+    static std::shared_ptr<Font> Default();
 
-  ~Font();
-  Font(const Font&) = delete;
-  Font& operator=(const Font&) = delete;
+    ~Font();
+    Font(const Font&) = delete;
+    Font& operator=(const Font&) = delete;
 
-  bool IsValid() const { return face_ != nullptr; }
-  const std::string& Family() const { return family_; }
-  // The installed family that stands in for Family(); empty when none was found.
-  const std::string& FaceFamily() const { return faceFamily_; }
-  int PixelHeight() const { return pixelHeight_; }
-  int Weight() const { return weight_; }
-  const FontMetrics& Metrics() const { return metrics_; }
+    bool IsValid() const { return face_ != nullptr; }
+    const std::string& Family() const { return family_; }
+    // The installed family that stands in for Family(); empty when none was found.
+    const std::string& FaceFamily() const { return faceFamily_; }
+    int PixelHeight() const { return pixelHeight_; }
+    int Weight() const { return weight_; }
+    const FontMetrics& Metrics() const { return metrics_; }
 
-  // The glyph cache is not part of the font's value: measuring and drawing are
-  // const, as the drawing contexts hold fonts by const reference.
-  const Glyph& GlyphFor(char32_t cp) const;
-  // Width of the text (sum of advances, no kerning) and the line height.
-  TextExtent Extent(std::string_view utf8) const;
+    // The glyph cache is not part of the font's value: measuring and drawing are
+    // const, as the drawing contexts hold fonts by const reference.
+    const Glyph& GlyphFor(char32_t cp) const;
+    // Width of the text (sum of advances, no kerning) and the line height.
+    TextExtent Extent(std::string_view utf8) const;
 
-  // The installed family that stands in for a requested one, before matching.
-  static std::string_view SubstituteFamily(std::string_view family);
+    // The installed family that stands in for a requested one, before matching.
+    static std::string_view SubstituteFamily(std::string_view family);
 
- private:
-  struct Face;
-  struct CachedGlyph {
-    Glyph glyph;
-    std::vector<std::uint8_t> pixels;
-    bool loaded = false;
-  };
+private:
+    struct Face;
+    struct CachedGlyph {
+        Glyph glyph;
+        std::vector<std::uint8_t> pixels;
+        bool loaded = false;
+    };
 
-  Font(std::string_view family, int pixelHeight, int weight);
-  void Open();
-  void Render(char32_t cp, CachedGlyph& slot) const;
+    Font(std::string_view family, int pixelHeight, int weight);
+    void Open();
+    void Render(char32_t cp, CachedGlyph& slot) const;
 
-  // Latin, Greek and Cyrillic sit in a flat table; other code points in a map.
-  static constexpr char32_t FlatGlyphs = 0x500;
+    // Latin, Greek and Cyrillic sit in a flat table; other code points in a map.
+    static constexpr char32_t FlatGlyphs = 0x500;
 
-  std::string family_;
-  std::string faceFamily_;
-  int pixelHeight_;
-  int weight_;
-  FontMetrics metrics_;
-  std::unique_ptr<Face> face_;
-  mutable std::unique_ptr<Face> fallback_;
-  mutable bool fallbackTried_ = false;
-  mutable std::vector<CachedGlyph> flat_;
-  mutable std::unordered_map<char32_t, CachedGlyph> others_;
+    std::string family_;
+    std::string faceFamily_;
+    int pixelHeight_;
+    int weight_;
+    FontMetrics metrics_;
+    std::unique_ptr<Face> face_;
+    mutable std::unique_ptr<Face> fallback_;
+    mutable bool fallbackTried_ = false;
+    mutable std::vector<CachedGlyph> flat_;
+    mutable std::unordered_map<char32_t, CachedGlyph> others_;
 };
 
 }  // namespace platform

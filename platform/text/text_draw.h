@@ -21,8 +21,9 @@ TextExtent MeasureText(const Surface& surface, std::string_view utf8);
 // Lines whose tabs jump to the next tab stop (pixels from the line's start,
 // ascending); past the last stop, and with no stops, to the next multiple of
 // defaultTab.
-int TabbedTextWidth(const Font& font, std::string_view utf8, std::span<const int> tabStops, int defaultTab);
+int TabbedTextWidth(
+    const Font& font, std::string_view utf8, std::span<const int> tabStops, int defaultTab);
 TextExtent DrawTabbedText(Surface& surface, int x, int y, std::string_view utf8,
-                          std::span<const int> tabStops, int defaultTab);
+    std::span<const int> tabStops, int defaultTab);
 
 }  // namespace platform

@@ -20,13 +20,13 @@ struct WindowNode;
 // Style bits given to Window::Create.
 namespace style {
 enum : std::uint32_t {
-  Child = 1u << 0,       // lives in its parent's client area; otherwise a top-level (popup) window
-  Visible = 1u << 1,
-  Disabled = 1u << 2,
-  // Class styles.
-  DoubleClicks = 1u << 8,       // a second press within the interval comes as a double click
-  OwnSurface = 1u << 9,         // a private drawing context: surface state survives between uses
-  ParentClipping = 1u << 10,    // draws clipped by the parent's area, not its own
+    Child = 1u << 0,  // lives in its parent's client area; otherwise a top-level (popup) window
+    Visible = 1u << 1,
+    Disabled = 1u << 2,
+    // Class styles.
+    DoubleClicks = 1u << 8,     // a second press within the interval comes as a double click
+    OwnSurface = 1u << 9,       // a private drawing context: surface state survives between uses
+    ParentClipping = 1u << 10,  // draws clipped by the parent's area, not its own
 };
 }
 
@@ -40,30 +40,30 @@ enum class MouseActivation { Activate, NoActivate, ActivateAndEat, NoActivateAnd
 namespace draw_item {
 enum : std::uint32_t { DrawEntire = 1, SelectChanged = 2, FocusChanged = 4 };
 enum : std::uint32_t { Selected = 1, Focused = 2, Disabled = 4, Pressed = 8, Default = 16 };
-}
+}  // namespace draw_item
 struct DrawItemInfo {
-  int controlId = 0;
-  Window* control = nullptr;
-  int itemIndex = -1;
-  std::uint32_t action = draw_item::DrawEntire;
-  std::uint32_t state = 0;
-  Surface* surface = nullptr;
-  Rect rect;  // in the control's client coordinates
-  std::uint64_t itemData = 0;
+    int controlId = 0;
+    Window* control = nullptr;
+    int itemIndex = -1;
+    std::uint32_t action = draw_item::DrawEntire;
+    std::uint32_t state = 0;
+    Surface* surface = nullptr;
+    Rect rect;  // in the control's client coordinates
+    std::uint64_t itemData = 0;
 };
 struct MeasureItemInfo {
-  int controlId = 0;
-  Window* control = nullptr;
-  int itemIndex = -1;
-  int itemWidth = 0;
-  int itemHeight = 0;
-  std::uint64_t itemData = 0;
+    int controlId = 0;
+    Window* control = nullptr;
+    int itemIndex = -1;
+    int itemWidth = 0;
+    int itemHeight = 0;
+    std::uint64_t itemData = 0;
 };
 // An edit field (or other control) asks its parent for its colours before drawing.
 struct ControlColorInfo {
-  Window* control = nullptr;
-  Surface* surface = nullptr;        // set text colour and background mode on it
-  std::optional<Color> background;   // the brush to fill the background with
+    Window* control = nullptr;
+    Surface* surface = nullptr;       // set text colour and background mode on it
+    std::optional<Color> background;  // the brush to fill the background with
 };
 
 // A timer callback; without one the window gets OnTimer.
@@ -75,179 +75,179 @@ using TimerProc = void (*)(Window& window, std::uint32_t timerId);
 // Destroying a window from inside one of its own handlers is safe. The object may
 // be reused for a new Create after Destroy.
 class Window {
- public:
-  Window();
-  virtual ~Window();  // destroys the window if it still exists (without calling handlers)
-  Window(const Window&) = delete;
-  Window& operator=(const Window&) = delete;
+public:
+    Window();
+    virtual ~Window();  // destroys the window if it still exists (without calling handlers)
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
 
-  // Child windows: rect in the parent's client coordinates. Top-level windows:
-  // rect in desktop coordinates and parent is the owner (may be null). Sends
-  // OnCreate; false from it (or a child without parent) destroys the window and
-  // returns false.
-  bool Create(Window* parent, const Rect& rect, std::uint32_t styleBits, int controlId = 0,
-              std::string_view text = {});
-  void Destroy();
-  // Destroys the window (its handlers run as for Destroy) and deletes the object as
-  // soon as none of its handlers is running: at once, or when the outermost returns.
-  // The way to drop a control from inside its own click, as a dialog that lays itself
-  // out again does. A window handed over here must not delete itself as well.
-  static void DestroyAndDelete(std::unique_ptr<Window> window);
-  bool Exists() const { return node_ != nullptr; }
-  WindowHandle Handle() const { return handle_; }
-  static Window* FromHandle(WindowHandle handle);  // null when gone
+    // Child windows: rect in the parent's client coordinates. Top-level windows:
+    // rect in desktop coordinates and parent is the owner (may be null). Sends
+    // OnCreate; false from it (or a child without parent) destroys the window and
+    // returns false.
+    bool Create(Window* parent, const Rect& rect, std::uint32_t styleBits, int controlId = 0,
+        std::string_view text = {});
+    void Destroy();
+    // Destroys the window (its handlers run as for Destroy) and deletes the object as
+    // soon as none of its handlers is running: at once, or when the outermost returns.
+    // The way to drop a control from inside its own click, as a dialog that lays itself
+    // out again does. A window handed over here must not delete itself as well.
+    static void DestroyAndDelete(std::unique_ptr<Window> window);
+    bool Exists() const { return node_ != nullptr; }
+    WindowHandle Handle() const { return handle_; }
+    static Window* FromHandle(WindowHandle handle);  // null when gone
 
-  // --- the tree ---
-  Window* Parent() const;       // null for top-level windows
-  Window* Owner() const;        // top-level windows: the owner given to Create
-  Window* TopLevel();           // this window's top-level ancestor (itself for top-levels)
-  bool IsChild() const;
-  bool IsDescendantOf(const Window* ancestor) const;
-  Window* FirstChild() const;   // the bottom of the children's z-order
-  Window* NextSibling() const;  // the next one up
-  Window* ChildWithId(int controlId) const;  // direct children only
-  void BringToTop();            // top of its siblings' z-order
+    // --- the tree ---
+    Window* Parent() const;  // null for top-level windows
+    Window* Owner() const;   // top-level windows: the owner given to Create
+    Window* TopLevel();      // this window's top-level ancestor (itself for top-levels)
+    bool IsChild() const;
+    bool IsDescendantOf(const Window* ancestor) const;
+    Window* FirstChild() const;                // the bottom of the children's z-order
+    Window* NextSibling() const;               // the next one up
+    Window* ChildWithId(int controlId) const;  // direct children only
+    void BringToTop();                         // top of its siblings' z-order
 
-  // --- properties ---
-  int ControlId() const { return controlId_; }
-  void SetControlId(int id) { controlId_ = id; }
-  const std::string& Text() const { return text_; }
-  void SetText(std::string_view text);  // no repaint
-  std::uint32_t Style() const { return style_; }
+    // --- properties ---
+    int ControlId() const { return controlId_; }
+    void SetControlId(int id) { controlId_ = id; }
+    const std::string& Text() const { return text_; }
+    void SetText(std::string_view text);  // no repaint
+    std::uint32_t Style() const { return style_; }
 
-  Rect RectInParent() const;    // parent client coordinates (desktop for top-levels)
-  Rect ScreenRect() const;      // desktop coordinates
-  Rect ClientRect() const;      // (0, 0, width, height)
-  Point ClientToDesktop(Point p) const;
-  Point DesktopToClient(Point p) const;
-  void Move(const Rect& rectInParent, bool repaint = true);
+    Rect RectInParent() const;  // parent client coordinates (desktop for top-levels)
+    Rect ScreenRect() const;    // desktop coordinates
+    Rect ClientRect() const;    // (0, 0, width, height)
+    Point ClientToDesktop(Point p) const;
+    Point DesktopToClient(Point p) const;
+    void Move(const Rect& rectInParent, bool repaint = true);
 
-  void Show(bool visible);
-  bool IsShownFlag() const;     // its own visible flag
-  bool IsVisible() const;       // it and every ancestor shown
-  void Enable(bool enabled);
-  bool IsEnabled() const;       // its own flag
+    void Show(bool visible);
+    bool IsShownFlag() const;  // its own visible flag
+    bool IsVisible() const;    // it and every ancestor shown
+    void Enable(bool enabled);
+    bool IsEnabled() const;  // its own flag
 
-  // Background that the default OnEraseBackground fills with; none leaves it alone.
-  void SetBackground(std::optional<Color> color) { background_ = color; }
+    // Background that the default OnEraseBackground fills with; none leaves it alone.
+    void SetBackground(std::optional<Color> color) { background_ = color; }
 
-  // --- messages ---
-  std::int64_t Send(std::uint32_t id, std::uint64_t first = 0, std::int64_t second = 0);
-  bool Post(std::uint32_t id, std::uint64_t first = 0, std::int64_t second = 0);
-  // Sends Command(id, code) to this window, from `from`.
-  bool SendCommand(int commandId, int code = 0, Window* from = nullptr);
-  // Posts it instead: it runs when the loop takes it, after what waits already.
-  bool PostCommand(int commandId, int code = 0);
+    // --- messages ---
+    std::int64_t Send(std::uint32_t id, std::uint64_t first = 0, std::int64_t second = 0);
+    bool Post(std::uint32_t id, std::uint64_t first = 0, std::int64_t second = 0);
+    // Sends Command(id, code) to this window, from `from`.
+    bool SendCommand(int commandId, int code = 0, Window* from = nullptr);
+    // Posts it instead: it runs when the loop takes it, after what waits already.
+    bool PostCommand(int commandId, int code = 0);
 
-  // --- painting ---
-  void Invalidate(bool erase = true);                 // the whole window
-  void Invalidate(const Rect& rect, bool erase = true);  // client coordinates
-  void Validate();
-  bool NeedsPaint() const;
-  // Paints now whatever of this window and its children is invalid.
-  void UpdateNow();
-  // A drawing context for drawing outside the paint cycle, at once.
-  Surface GetSurface();
+    // --- painting ---
+    void Invalidate(bool erase = true);                    // the whole window
+    void Invalidate(const Rect& rect, bool erase = true);  // client coordinates
+    void Validate();
+    bool NeedsPaint() const;
+    // Paints now whatever of this window and its children is invalid.
+    void UpdateNow();
+    // A drawing context for drawing outside the paint cycle, at once.
+    Surface GetSurface();
 
-  // --- timers ---
-  // Starts (or restarts) timer id of this window; false when the timer table is full.
-  bool StartTimer(std::uint32_t timerId, std::uint32_t periodMs, TimerProc proc = nullptr);
-  bool StopTimer(std::uint32_t timerId);
+    // --- timers ---
+    // Starts (or restarts) timer id of this window; false when the timer table is full.
+    bool StartTimer(std::uint32_t timerId, std::uint32_t periodMs, TimerProc proc = nullptr);
+    bool StopTimer(std::uint32_t timerId);
 
-  // --- capture, focus, activation ---
-  void CaptureMouse();
-  static void ReleaseMouse();
-  static Window* MouseCapture();
-  void TakeFocus();
-  static Window* Focus();
-  void Activate();              // top-level windows
-  static Window* ActiveWindow();
+    // --- capture, focus, activation ---
+    void CaptureMouse();
+    static void ReleaseMouse();
+    static Window* MouseCapture();
+    void TakeFocus();
+    static Window* Focus();
+    void Activate();  // top-level windows
+    static Window* ActiveWindow();
 
-  // --- modal loops ---
-  // Shows the window and pumps messages until EndModal; the owner is disabled for the
-  // run and enabled again afterwards. Returns the result given to EndModal, or -1 when
-  // the window is destroyed or a quit arrives (the quit is posted again).
-  int RunModal();
-  void EndModal(int result);
-  bool InModalLoop() const { return modalDepth_ > 0; }
+    // --- modal loops ---
+    // Shows the window and pumps messages until EndModal; the owner is disabled for the
+    // run and enabled again afterwards. Returns the result given to EndModal, or -1 when
+    // the window is destroyed or a quit arrives (the quit is posted again).
+    int RunModal();
+    void EndModal(int result);
+    bool InModalLoop() const { return modalDepth_ > 0; }
 
-  // The one dispatch point: turns a message into a call of a handler. Override to
-  // see messages before the handlers; call the base for the rest.
-  virtual std::int64_t HandleMessage(const Message& m);
-  // Gets each message of a loop before it is translated and dispatched (walked from
-  // the message's window up to its top-level window); true swallows it.
-  virtual bool PreTranslateMessage(const Message& m);
+    // The one dispatch point: turns a message into a call of a handler. Override to
+    // see messages before the handlers; call the base for the rest.
+    virtual std::int64_t HandleMessage(const Message& m);
+    // Gets each message of a loop before it is translated and dispatched (walked from
+    // the message's window up to its top-level window); true swallows it.
+    virtual bool PreTranslateMessage(const Message& m);
 
- protected:
-  // Style bits every window of this class has, whatever its creator passes (the
-  // class styles of the desktop's control classes: edit fields and lists take double
-  // clicks, statics draw with their parent's clipping).
-  virtual std::uint32_t ClassStyle() const { return 0; }
+protected:
+    // Style bits every window of this class has, whatever its creator passes (the
+    // class styles of the desktop's control classes: edit fields and lists take double
+    // clicks, statics draw with their parent's clipping).
+    virtual std::uint32_t ClassStyle() const { return 0; }
 
-  // --- handlers; each default does the ordinary thing ---
-  virtual bool OnCreate() { return true; }
-  virtual void OnDestroy() {}
-  // After the window and its children are gone and no handler of it is running:
-  // the place where self-owned windows delete themselves.
-  virtual void OnFinalDestroy() {}
-  virtual bool OnEraseBackground(Surface& surface);  // fills with the background colour
-  virtual void OnPaint(Surface& surface, const Rect& dirty);
-  virtual void OnMouseDown(MouseButton button, Point p, std::uint32_t modifiers);
-  virtual void OnMouseUp(MouseButton button, Point p, std::uint32_t modifiers);
-  virtual void OnMouseDoubleClick(MouseButton button, Point p, std::uint32_t modifiers);
-  virtual void OnMouseMove(Point p, std::uint32_t buttonsHeld, std::uint32_t modifiers);
-  virtual void OnKeyDown(Key key, std::uint32_t modifiers);
-  virtual void OnKeyUp(Key key, std::uint32_t modifiers);
-  virtual void OnChar(char32_t ch, std::uint32_t modifiers);
-  virtual void OnTimer(std::uint32_t timerId);
-  // true when handled.
-  virtual bool OnCommand(int commandId, int code, Window* from);
-  virtual void OnSystemCommand(SystemCommandKind kind);  // Close: sends Close
-  virtual void OnClose();                                // destroys the window
-  virtual void OnActivate(bool active, Window* other);
-  virtual void OnActivateApp(bool active);
-  // Asked of the window under the pointer at a press; children ask their parent.
-  virtual MouseActivation OnMouseActivate(Window* topLevel);
-  virtual HitArea OnHitTest(Point desktopPoint);
-  virtual void OnFocusGained(Window* previous);
-  virtual void OnFocusLost(Window* next);
-  virtual void OnCaptureLost();
-  virtual void OnMove();
-  virtual void OnSize(Size size);
-  virtual void OnShow(bool visible);
-  virtual void OnEnable(bool enabled);
-  virtual void OnVScroll(int code, int position, Window* bar);
-  virtual void OnHScroll(int code, int position, Window* bar);
-  virtual void OnDrawItem(DrawItemInfo& info);             // hands it to info.control
-  virtual void OnMeasureItem(MeasureItemInfo& info);       // hands it to info.control
-  virtual bool OnControlColor(ControlColorInfo& info);     // hands it to info.control
-  virtual void OnReflectedDrawItem(DrawItemInfo& info);
-  virtual void OnReflectedMeasureItem(MeasureItemInfo& info);
-  virtual bool OnReflectedControlColor(ControlColorInfo& info);
-  virtual std::int64_t OnUserMessage(std::uint32_t id, std::uint64_t first, std::int64_t second);
+    // --- handlers; each default does the ordinary thing ---
+    virtual bool OnCreate() { return true; }
+    virtual void OnDestroy() { }
+    // After the window and its children are gone and no handler of it is running:
+    // the place where self-owned windows delete themselves.
+    virtual void OnFinalDestroy() { }
+    virtual bool OnEraseBackground(Surface& surface);  // fills with the background colour
+    virtual void OnPaint(Surface& surface, const Rect& dirty);
+    virtual void OnMouseDown(MouseButton button, Point p, std::uint32_t modifiers);
+    virtual void OnMouseUp(MouseButton button, Point p, std::uint32_t modifiers);
+    virtual void OnMouseDoubleClick(MouseButton button, Point p, std::uint32_t modifiers);
+    virtual void OnMouseMove(Point p, std::uint32_t buttonsHeld, std::uint32_t modifiers);
+    virtual void OnKeyDown(Key key, std::uint32_t modifiers);
+    virtual void OnKeyUp(Key key, std::uint32_t modifiers);
+    virtual void OnChar(char32_t ch, std::uint32_t modifiers);
+    virtual void OnTimer(std::uint32_t timerId);
+    // true when handled.
+    virtual bool OnCommand(int commandId, int code, Window* from);
+    virtual void OnSystemCommand(SystemCommandKind kind);  // Close: sends Close
+    virtual void OnClose();                                // destroys the window
+    virtual void OnActivate(bool active, Window* other);
+    virtual void OnActivateApp(bool active);
+    // Asked of the window under the pointer at a press; children ask their parent.
+    virtual MouseActivation OnMouseActivate(Window* topLevel);
+    virtual HitArea OnHitTest(Point desktopPoint);
+    virtual void OnFocusGained(Window* previous);
+    virtual void OnFocusLost(Window* next);
+    virtual void OnCaptureLost();
+    virtual void OnMove();
+    virtual void OnSize(Size size);
+    virtual void OnShow(bool visible);
+    virtual void OnEnable(bool enabled);
+    virtual void OnVScroll(int code, int position, Window* bar);
+    virtual void OnHScroll(int code, int position, Window* bar);
+    virtual void OnDrawItem(DrawItemInfo& info);          // hands it to info.control
+    virtual void OnMeasureItem(MeasureItemInfo& info);    // hands it to info.control
+    virtual bool OnControlColor(ControlColorInfo& info);  // hands it to info.control
+    virtual void OnReflectedDrawItem(DrawItemInfo& info);
+    virtual void OnReflectedMeasureItem(MeasureItemInfo& info);
+    virtual bool OnReflectedControlColor(ControlColorInfo& info);
+    virtual std::int64_t OnUserMessage(std::uint32_t id, std::uint64_t first, std::int64_t second);
 
-  // What HandleMessage does with a message no handler took.
-  std::int64_t DefaultHandling(const Message& m);
+    // What HandleMessage does with a message no handler took.
+    std::int64_t DefaultHandling(const Message& m);
 
- private:
-  friend struct WindowSystem;
+private:
+    friend struct WindowSystem;
 
-  WindowNode* node_ = nullptr;
-  WindowHandle handle_ = 0;
-  int controlId_ = 0;
-  std::uint32_t style_ = 0;
-  std::string text_;
-  std::optional<Color> background_;
-  int modalDepth_ = 0;
-  bool modalEnded_ = false;
-  int modalResult_ = 0;
-  int handlerDepth_ = 0;              // handlers of this window running now
-  bool finalDestroyPending_ = false;  // OnFinalDestroy waits for them to return
-  bool deleteWhenGone_ = false;       // handed to DestroyAndDelete
+    WindowNode* node_ = nullptr;
+    WindowHandle handle_ = 0;
+    int controlId_ = 0;
+    std::uint32_t style_ = 0;
+    std::string text_;
+    std::optional<Color> background_;
+    int modalDepth_ = 0;
+    bool modalEnded_ = false;
+    int modalResult_ = 0;
+    int handlerDepth_ = 0;              // handlers of this window running now
+    bool finalDestroyPending_ = false;  // OnFinalDestroy waits for them to return
+    bool deleteWhenGone_ = false;       // handed to DestroyAndDelete
 
-  // The outermost handler has returned: the final destruction that waited for it, and
-  // the deletion DestroyAndDelete asked for.
-  void HandlersDone();
+    // The outermost handler has returned: the final destruction that waited for it, and
+    // the deletion DestroyAndDelete asked for.
+    void HandlersDone();
 };
 
 // --- the thread's message loop (the desktop thread) ---
@@ -268,7 +268,7 @@ std::int64_t Dispatch(const Message& m);
 bool PreTranslate(const Message& m);
 void PostQuit(int exitCode);
 bool PostToWindow(WindowHandle window, std::uint32_t id, std::uint64_t first = 0,
-                  std::int64_t second = 0);  // from any thread
+    std::int64_t second = 0);  // from any thread
 // Runs take / pre-translate / translate / dispatch until the quit message; returns its code.
 int RunLoop();
 // Dispatches everything that waits now (paints and due timers included), without

@@ -24,120 +24,120 @@ class Backend;
 constexpr WindowHandle InputTarget = ~WindowHandle{0};
 
 struct WindowNode {
-  Window* window = nullptr;
-  WindowNode* parent = nullptr;
-  WindowHandle owner = 0;              // top-level windows
-  std::vector<WindowNode*> children;   // bottom of the z-order first
-  Rect rect;                           // parent client coordinates, desktop for top-levels
-  bool visible = false;
-  bool enabled = true;
-  bool destroying = false;
-  Rect invalid;                        // client coordinates
-  bool erase = false;
-  std::shared_ptr<BackingStore> store; // top-level windows
-  WindowHandle lastFocus = 0;          // top-level windows: focus comes back here
-  SurfaceState privateState;           // style::OwnSurface
+    Window* window = nullptr;
+    WindowNode* parent = nullptr;
+    WindowHandle owner = 0;             // top-level windows
+    std::vector<WindowNode*> children;  // bottom of the z-order first
+    Rect rect;                          // parent client coordinates, desktop for top-levels
+    bool visible = false;
+    bool enabled = true;
+    bool destroying = false;
+    Rect invalid;  // client coordinates
+    bool erase = false;
+    std::shared_ptr<BackingStore> store;  // top-level windows
+    WindowHandle lastFocus = 0;           // top-level windows: focus comes back here
+    SurfaceState privateState;            // style::OwnSurface
 };
 
 struct Timer {
-  WindowHandle window = 0;
-  std::uint32_t id = 0;
-  std::uint32_t period = 0;
-  std::uint64_t due = 0;
-  TimerProc proc = nullptr;
-  bool running = false;
+    WindowHandle window = 0;
+    std::uint32_t id = 0;
+    std::uint32_t period = 0;
+    std::uint64_t due = 0;
+    TimerProc proc = nullptr;
+    bool running = false;
 };
 
 struct WindowSystem {
-  struct Slot {
-    Window* window = nullptr;
-    std::uint32_t generation = 1;
-  };
+    struct Slot {
+        Window* window = nullptr;
+        std::uint32_t generation = 1;
+    };
 
-  std::thread::id thread;
-  std::shared_ptr<MessageQueue> queue;
-  std::unique_ptr<Backend> backend;
-  bool offscreen = false;
+    std::thread::id thread;
+    std::shared_ptr<MessageQueue> queue;
+    std::unique_ptr<Backend> backend;
+    bool offscreen = false;
 
-  std::vector<Slot> slots;
-  std::vector<std::uint32_t> freeSlots;
-  std::vector<WindowNode*> topLevels;  // bottom of the z-order first
-  int paintPending = 0;                // windows with something to paint
+    std::vector<Slot> slots;
+    std::vector<std::uint32_t> freeSlots;
+    std::vector<WindowNode*> topLevels;  // bottom of the z-order first
+    int paintPending = 0;                // windows with something to paint
 
-  WindowHandle titled = 0;  // the first window without owner: its text is the program's title
-  WindowHandle capture = 0;
-  WindowHandle focus = 0;
-  WindowHandle active = 0;
-  bool appActive = true;
+    WindowHandle titled = 0;  // the first window without owner: its text is the program's title
+    WindowHandle capture = 0;
+    WindowHandle focus = 0;
+    WindowHandle active = 0;
+    bool appActive = true;
 
-  std::vector<Timer> timers;
-  std::size_t timerCapacity = DefaultTimerCapacity;
-  std::size_t runningTimers = 0;
-  std::uint64_t nextDue = ~std::uint64_t{0};
+    std::vector<Timer> timers;
+    std::size_t timerCapacity = DefaultTimerCapacity;
+    std::size_t runningTimers = 0;
+    std::uint64_t nextDue = ~std::uint64_t{0};
 
-  // Input state as taken from the queue.
-  Point pointer;
-  std::uint32_t buttonsHeld = 0;
-  WindowHandle lastPress = 0;
-  MouseButton lastPressButton = MouseButton::Left;
-  std::uint32_t lastPressTime = 0;
-  Point lastPressPoint;
+    // Input state as taken from the queue.
+    Point pointer;
+    std::uint32_t buttonsHeld = 0;
+    WindowHandle lastPress = 0;
+    MouseButton lastPressButton = MouseButton::Left;
+    std::uint32_t lastPressTime = 0;
+    Point lastPressPoint;
 
-  std::uint64_t lastPoll = 0;
-  Rect desktopDirty;  // composed area that must be redone (moves, shows, destroys)
-  Bitmap framebuffer;
+    std::uint64_t lastPoll = 0;
+    Rect desktopDirty;  // composed area that must be redone (moves, shows, destroys)
+    Bitmap framebuffer;
 
-  std::uint64_t paintsDone = 0;  // calls of Paint, to tell whether a handler painted
+    std::uint64_t paintsDone = 0;  // calls of Paint, to tell whether a handler painted
 
-  // The one instance, on the desktop thread; null before StartPlatform. Other threads
-  // read it to find out that they are not the desktop thread.
-  static inline std::atomic<WindowSystem*> instance{nullptr};
-  static WindowSystem* Get() { return instance.load(std::memory_order_acquire); }
-  static bool OnDesktopThread();
+    // The one instance, on the desktop thread; null before StartPlatform. Other threads
+    // read it to find out that they are not the desktop thread.
+    static inline std::atomic<WindowSystem*> instance{nullptr};
+    static WindowSystem* Get() { return instance.load(std::memory_order_acquire); }
+    static bool OnDesktopThread();
 
-  // --- handles ---
-  static Window* Lookup(WindowHandle handle);
-  static WindowNode* NodeOf(WindowHandle handle);
+    // --- handles ---
+    static Window* Lookup(WindowHandle handle);
+    static WindowNode* NodeOf(WindowHandle handle);
 
-  // --- delivery: runs a handler with the window held against final destruction ---
-  static std::int64_t Deliver(Window& window, const Message& m);
-  static void RunTimerProc(Window& window, TimerProc proc, std::uint32_t timerId);
+    // --- delivery: runs a handler with the window held against final destruction ---
+    static std::int64_t Deliver(Window& window, const Message& m);
+    static void RunTimerProc(Window& window, TimerProc proc, std::uint32_t timerId);
 
-  // --- painting ---
-  static void MarkInvalid(WindowNode& node, const Rect& clientRect, bool erase);
-  static void ClearInvalid(WindowNode& node);
-  static void ClearInvalidTree(WindowNode& node);
-  static WindowNode* NextToPaint();
-  static void Paint(Window& window);
-  static Surface SurfaceFor(Window& window, const Rect* limit);
-  // Where a node's client area lies in its top-level's store; clip is the visible part.
-  static Point StoreOffset(const WindowNode& node);
-  static Rect StoreClip(const WindowNode& node);
-  static WindowNode* TopNode(WindowNode* node);
-  static void DirtyDesktop(const Rect& desktopRect);
+    // --- painting ---
+    static void MarkInvalid(WindowNode& node, const Rect& clientRect, bool erase);
+    static void ClearInvalid(WindowNode& node);
+    static void ClearInvalidTree(WindowNode& node);
+    static WindowNode* NextToPaint();
+    static void Paint(Window& window);
+    static Surface SurfaceFor(Window& window, const Rect* limit);
+    // Where a node's client area lies in its top-level's store; clip is the visible part.
+    static Point StoreOffset(const WindowNode& node);
+    static Rect StoreClip(const WindowNode& node);
+    static WindowNode* TopNode(WindowNode* node);
+    static void DirtyDesktop(const Rect& desktopRect);
 
-  // --- input ---
-  static void QueueInput(const Message& raw);
-  static bool ResolveInput(Message& m);  // false: nobody takes it
-  static Window* WindowAt(Point desktop, HitArea* area = nullptr);
-  static HitArea HitTestAt(Point desktop);
+    // --- input ---
+    static void QueueInput(const Message& raw);
+    static bool ResolveInput(Message& m);  // false: nobody takes it
+    static Window* WindowAt(Point desktop, HitArea* area = nullptr);
+    static HitArea HitTestAt(Point desktop);
 
-  // --- timers ---
-  static bool TakeTimer(Message& out, std::uint64_t now);
-  static void StopTimersOf(WindowHandle window);
-  static void RecomputeNextDue();
+    // --- timers ---
+    static bool TakeTimer(Message& out, std::uint64_t now);
+    static void StopTimersOf(WindowHandle window);
+    static void RecomputeNextDue();
 
-  // --- activation ---
-  static void ActivateNode(WindowNode* node);
-  static void ActivateSomething(WindowHandle except);
-  static void SetFocusTo(Window* window);
+    // --- activation ---
+    static void ActivateNode(WindowNode* node);
+    static void ActivateSomething(WindowHandle except);
+    static void SetFocusTo(Window* window);
 
-  // --- the loop ---
-  static void PollBackend(bool force);
-  static bool TakeFromDesktop(Message& out);
-  static bool WaitOnDesktop(Message& out);
+    // --- the loop ---
+    static void PollBackend(bool force);
+    static bool TakeFromDesktop(Message& out);
+    static bool WaitOnDesktop(Message& out);
 
-  static void DestroyWindow(Window& window, bool callOwnHandlers);
+    static void DestroyWindow(Window& window, bool callOwnHandlers);
 };
 
 }  // namespace platform

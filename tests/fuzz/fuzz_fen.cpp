@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!board.SelfCheck())
         std::abort();
     Board again;
-    if (!ReadFen(WriteFen(board), again) || WriteFen(again) != WriteFen(board) || again.hash != board.hash)
+    if (!ReadFen(WriteFen(board), again) || WriteFen(again) != WriteFen(board) ||
+        again.hash != board.hash)
         std::abort();
 
     Move moves[MoveCapacity];

@@ -14,77 +14,88 @@ namespace {
 
 // Environment variables for the length of one test.
 class Environment {
- public:
-  Environment(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old, had_ = true;
-    setenv(name, value, 1);
-  }
-  ~Environment() {
-    if (had_) setenv(name_, old_.c_str(), 1);
-    else unsetenv(name_);
-  }
+public:
+    Environment(const char* name, const char* value)
+        : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old, had_ = true;
+        setenv(name, value, 1);
+    }
+    ~Environment()
+    {
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
 
- private:
-  const char* name_;
-  std::string old_;
-  bool had_ = false;
+private:
+    const char* name_;
+    std::string old_;
+    bool had_ = false;
 };
 
-TEST(Offscreen, TheEnvironmentPicksTheBackendAndTheDesktopSize) {
-  struct Case {
-    const char* size;
-    Rect desktop;
-  };
-  const Case cases[] = {{"800x600", {0, 0, 800, 600}}, {"junk", {0, 0, 1024, 768}}, {"0x0", {0, 0, 1024, 768}}};
-  Environment backend("PALLOMAR_BACKEND", "offscreen");
-  for (const Case& c : cases) {
-    Environment size("PALLOMAR_DESKTOP_SIZE", c.size);
-    ASSERT_TRUE(StartPlatform());
-    EXPECT_EQ(CurrentBackend(), BackendKind::Offscreen);
-    EXPECT_EQ(DesktopRect(), c.desktop) << c.size;
-    EXPECT_EQ(DisplayScale(), 1);
+TEST(Offscreen, TheEnvironmentPicksTheBackendAndTheDesktopSize)
+{
+    struct Case {
+        const char* size;
+        Rect desktop;
+    };
+    const Case cases[] = {
+        {"800x600", {0, 0, 800, 600}}, {"junk", {0, 0, 1024, 768}}, {"0x0", {0, 0, 1024, 768}}};
+    Environment backend("PALLOMAR_BACKEND", "offscreen");
+    for (const Case& c : cases) {
+        Environment size("PALLOMAR_DESKTOP_SIZE", c.size);
+        ASSERT_TRUE(StartPlatform());
+        EXPECT_EQ(CurrentBackend(), BackendKind::Offscreen);
+        EXPECT_EQ(DesktopRect(), c.desktop) << c.size;
+        EXPECT_EQ(DisplayScale(), 1);
+        StopPlatform();
+    }
+    StopPlatform();  // twice is harmless
+}
+
+TEST(Offscreen, TheVirtualClockDrivesTheWallClockAndTicksUntilThePlatformStops)
+{
+    ASSERT_TRUE(StartPlatform(BackendKind::Offscreen));
+    EXPECT_TRUE(IsVirtualClock());
+    std::int64_t wall = WallClockSeconds();
+    std::tm local = LocalTime(wall);
+    EXPECT_GE(local.tm_year, 125);
+    std::uint32_t ticks = TickCount();
+    offscreen::Advance(2500);
+    EXPECT_EQ(WallClockSeconds(), wall + 2);
+    EXPECT_EQ(TickCount() - ticks, 2500u);
     StopPlatform();
-  }
-  StopPlatform();  // twice is harmless
+    EXPECT_FALSE(IsVirtualClock());
+    EXPECT_LE(std::abs(WallClockSeconds() - static_cast<std::int64_t>(std::time(nullptr))), 1);
 }
 
-TEST(Offscreen, TheVirtualClockDrivesTheWallClockAndTicksUntilThePlatformStops) {
-  ASSERT_TRUE(StartPlatform(BackendKind::Offscreen));
-  EXPECT_TRUE(IsVirtualClock());
-  std::int64_t wall = WallClockSeconds();
-  std::tm local = LocalTime(wall);
-  EXPECT_GE(local.tm_year, 125);
-  std::uint32_t ticks = TickCount();
-  offscreen::Advance(2500);
-  EXPECT_EQ(WallClockSeconds(), wall + 2);
-  EXPECT_EQ(TickCount() - ticks, 2500u);
-  StopPlatform();
-  EXPECT_FALSE(IsVirtualClock());
-  EXPECT_LE(std::abs(WallClockSeconds() - static_cast<std::int64_t>(std::time(nullptr))), 1);
+TEST(Offscreen, AnIdleHandlerFeedsAWaitingLoop)
+{
+    ASSERT_TRUE(StartPlatform(BackendKind::Offscreen));
+    Window w;
+    ASSERT_TRUE(w.Create(nullptr, {0, 0, 10, 10}, style::Visible));
+    int calls = 0;
+    offscreen::SetIdleHandler([&] {
+        ++calls;
+        PostQuit(5);
+        return true;
+    });
+    EXPECT_EQ(RunLoop(), 5);
+    EXPECT_EQ(calls, 1);
+    StopPlatform();
 }
 
-TEST(Offscreen, AnIdleHandlerFeedsAWaitingLoop) {
-  ASSERT_TRUE(StartPlatform(BackendKind::Offscreen));
-  Window w;
-  ASSERT_TRUE(w.Create(nullptr, {0, 0, 10, 10}, style::Visible));
-  int calls = 0;
-  offscreen::SetIdleHandler([&] {
-    ++calls;
-    PostQuit(5);
-    return true;
-  });
-  EXPECT_EQ(RunLoop(), 5);
-  EXPECT_EQ(calls, 1);
-  StopPlatform();
-}
-
-TEST(StartupServices, SucceedWithoutDoingAnything) {
-  DisplaySettings settings;
-  EXPECT_TRUE(ReadDisplaySettings(settings));
-  EXPECT_GT(settings.width, 0);
-  EXPECT_TRUE(RestoreDisplaySettings());
-  EXPECT_TRUE(StartSockets());
-  StopSockets();
+TEST(StartupServices, SucceedWithoutDoingAnything)
+{
+    DisplaySettings settings;
+    EXPECT_TRUE(ReadDisplaySettings(settings));
+    EXPECT_GT(settings.width, 0);
+    EXPECT_TRUE(RestoreDisplaySettings());
+    EXPECT_TRUE(StartSockets());
+    StopSockets();
 }
 
 }  // namespace
@@ -93,15 +104,16 @@ TEST(StartupServices, SucceedWithoutDoingAnything) {
 namespace platform {
 namespace {
 
-TEST(OffscreenDeathTest, ALoopThatCouldNeverWakeStopsWithAMessageInsteadOfHanging) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_DEATH(
-      {
-        StartPlatform(BackendKind::Offscreen);
-        Message m;
-        NextMessage(m);
-      },
-      "no input, timer or message can come");
+TEST(OffscreenDeathTest, ALoopThatCouldNeverWakeStopsWithAMessageInsteadOfHanging)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(
+        {
+            StartPlatform(BackendKind::Offscreen);
+            Message m;
+            NextMessage(m);
+        },
+        "no input, timer or message can come");
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // A tiny program on the real SDL backend for the smoke test: a grey desktop-sized
-// window titled "Pallomar smoke" with a blue square at (100, 100)-(200, 200). A press on the square paints it
-// red, writes where the press landed (client coordinates, scale, desktop size) to
+// window titled "Pallomar smoke" with a blue square at (100, 100)-(200, 200). A press on the square
+// paints it red, writes where the press landed (client coordinates, scale, desktop size) to
 // OUT/click.txt and a screenshot to OUT/shot.png, and ends the program.
 
 #include <cstdio>
@@ -17,52 +17,56 @@ namespace {
 std::string outDir;
 
 class Square : public Window {
- protected:
-  void OnMouseDown(MouseButton, Point p, std::uint32_t) override {
-    SetBackground(Rgb(255, 0, 0));
-    Invalidate();
-    UpdateNow();
-    Rect desktop = DesktopRect();
-    std::ofstream(outDir + "/click.txt") << p.x << " " << p.y << " " << DisplayScale() << " "
-                                         << desktop.Width() << " " << desktop.Height() << "\n";
-    SaveScreenshot(outDir + "/shot.png");
-    PostQuit(0);
-  }
+protected:
+    void OnMouseDown(MouseButton, Point p, std::uint32_t) override
+    {
+        SetBackground(Rgb(255, 0, 0));
+        Invalidate();
+        UpdateNow();
+        Rect desktop = DesktopRect();
+        std::ofstream(outDir + "/click.txt") << p.x << " " << p.y << " " << DisplayScale() << " "
+                                             << desktop.Width() << " " << desktop.Height() << "\n";
+        SaveScreenshot(outDir + "/shot.png");
+        PostQuit(0);
+    }
 };
 
 class Desk : public Window {
- protected:
-  void OnTimer(std::uint32_t id) override {
-    if (id == 1) {
-      // Painted and on the screen: the test may click now.
-      PresentNow();
-      std::ofstream(outDir + "/ready") << "ready\n";
-      StopTimer(1);
-    } else {
-      PostQuit(3);  // nobody clicked
+protected:
+    void OnTimer(std::uint32_t id) override
+    {
+        if (id == 1) {
+            // Painted and on the screen: the test may click now.
+            PresentNow();
+            std::ofstream(outDir + "/ready") << "ready\n";
+            StopTimer(1);
+        } else {
+            PostQuit(3);  // nobody clicked
+        }
     }
-  }
 };
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: sdl_smoke_app OUTPUT-FOLDER\n");
-    return 2;
-  }
-  outDir = argv[1];
-  if (!StartPlatform(BackendKind::Sdl)) return 2;
-  Desk desk;
-  Square square;
-  desk.SetBackground(Rgb(60, 60, 60));
-  square.SetBackground(Rgb(0, 0, 255));
-  if (!desk.Create(nullptr, DesktopRect(), style::Visible, 0, "Pallomar smoke") ||
-      !square.Create(&desk, {100, 100, 200, 200}, style::Child | style::Visible))
-    return 2;
-  desk.StartTimer(1, 200);
-  desk.StartTimer(2, 20000);
-  int code = RunLoop();
-  StopPlatform();
-  return code;
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: sdl_smoke_app OUTPUT-FOLDER\n");
+        return 2;
+    }
+    outDir = argv[1];
+    if (!StartPlatform(BackendKind::Sdl))
+        return 2;
+    Desk desk;
+    Square square;
+    desk.SetBackground(Rgb(60, 60, 60));
+    square.SetBackground(Rgb(0, 0, 255));
+    if (!desk.Create(nullptr, DesktopRect(), style::Visible, 0, "Pallomar smoke") ||
+        !square.Create(&desk, {100, 100, 200, 200}, style::Child | style::Visible))
+        return 2;
+    desk.StartTimer(1, 200);
+    desk.StartTimer(2, 20000);
+    int code = RunLoop();
+    StopPlatform();
+    return code;
 }

@@ -16,158 +16,182 @@ namespace {
 namespace fs = std::filesystem;
 using Command = std::vector<std::string>;
 
-void WriteFile(const fs::path& path, std::string_view text) {
-  if (path.has_parent_path()) fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << text;
+void WriteFile(const fs::path& path, std::string_view text)
+{
+    if (path.has_parent_path())
+        fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 class ShellTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/pallomar-shell-XXXXXX";
-    root_ = mkdtemp(pattern);
-    previous_ = fs::current_path();
-    fs::current_path(root_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(root_);
-  }
-  fs::path root_, previous_;
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/pallomar-shell-XXXXXX";
+        root_ = mkdtemp(pattern);
+        previous_ = fs::current_path();
+        fs::current_path(root_);
+    }
+    void TearDown() override
+    {
+        fs::current_path(previous_);
+        fs::remove_all(root_);
+    }
+    fs::path root_, previous_;
 };
 
 // Names a shell would read as commands: each must arrive as one plain argument.
-const char* const HostileName = "my game 'one' \"two\"; rm -rf x; $(touch pwned) `touch pwned2` & |.pgn";
+const char* const HostileName =
+    "my game 'one' \"two\"; rm -rf x; $(touch pwned) `touch pwned2` & |.pgn";
 
-TEST_F(ShellTest, EachKindOfTargetBecomesADirectCommand) {
-  WriteFile("website.url", "[InternetShortcut]\r\nURL=https://pallomar.invalid/a b;$(touch pwned)\r\n");
-  WriteFile("moregames.url", "[Other]\r\nURL=https://elsewhere.invalid/\r\n[InternetShortcut]\r\nIconIndex=0\r\n");
-  WriteFile("subscribe.url", "[InternetShortcut]\nURL=--help\n");
-  WriteFile(HostileName, "1. e4");
-  WriteFile("-rf", "");
-  WriteFile("fscommand/wgame.exe", "#!/bin/sh\n");
-  fs::permissions("fscommand/wgame.exe", fs::perms::owner_all);
-  std::string here = root_.string() + "/";
+TEST_F(ShellTest, EachKindOfTargetBecomesADirectCommand)
+{
+    WriteFile(
+        "website.url", "[InternetShortcut]\r\nURL=https://pallomar.invalid/a b;$(touch pwned)\r\n");
+    WriteFile("moregames.url",
+        "[Other]\r\nURL=https://elsewhere.invalid/\r\n[InternetShortcut]\r\nIconIndex=0\r\n");
+    WriteFile("subscribe.url", "[InternetShortcut]\nURL=--help\n");
+    WriteFile(HostileName, "1. e4");
+    WriteFile("-rf", "");
+    WriteFile("fscommand/wgame.exe", "#!/bin/sh\n");
+    fs::permissions("fscommand/wgame.exe", fs::perms::owner_all);
+    std::string here = root_.string() + "/";
 
-  struct Case {
-    std::string target;
-    std::optional<Command> command;
-  };
-  const Case cases[] = {
-      {"website.url", Command{"xdg-open", "https://pallomar.invalid/a b;$(touch pwned)"}},
-      {"moregames.url", std::nullopt},  // no address in its shortcut section
-      {"subscribe.url", std::nullopt},  // not an address: an option of the opener
-      {"tellafriend.url", std::nullopt},
-      {HostileName, Command{"xdg-open", here + HostileName}},
-      {"-rf", Command{"xdg-open", here + "-rf"}},
-      {"fscommand/wgame.exe", Command{here + "fscommand/wgame.exe"}},
-      {"mailto:someone@pallomar.invalid", Command{"xdg-open", "mailto:someone@pallomar.invalid"}},
-      {"c:\\games", std::nullopt},
-      {"", std::nullopt},
-  };
-  for (const Case& c : cases) EXPECT_EQ(ShellOpenCommand(c.target), c.command) << c.target;
+    struct Case {
+        std::string target;
+        std::optional<Command> command;
+    };
+    const Case cases[] = {
+        {"website.url", Command{"xdg-open", "https://pallomar.invalid/a b;$(touch pwned)"}},
+        {"moregames.url", std::nullopt},  // no address in its shortcut section
+        {"subscribe.url", std::nullopt},  // not an address: an option of the opener
+        {"tellafriend.url", std::nullopt},
+        {HostileName, Command{"xdg-open", here + HostileName}},
+        {"-rf", Command{"xdg-open", here + "-rf"}},
+        {"fscommand/wgame.exe", Command{here + "fscommand/wgame.exe"}},
+        {"mailto:someone@pallomar.invalid", Command{"xdg-open", "mailto:someone@pallomar.invalid"}},
+        {"c:\\games", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShellOpenCommand(c.target), c.command) << c.target;
 }
 
-TEST(InternetShortcut, ReadsTheAddressOfItsSection) {
-  EXPECT_EQ(ReadInternetShortcut("[internetshortcut]\r\n  url = x\r\nURL=http://a.invalid/?q=1 \r\n"),
-            std::nullopt);  // "url = x" is the first URL line and no address
-  EXPECT_EQ(ReadInternetShortcut("[InternetShortcut]\nurl=http://a.invalid/\n"), "http://a.invalid/");
-  EXPECT_EQ(ReadInternetShortcut("URL=http://a.invalid/\n"), std::nullopt);
-  EXPECT_EQ(ReadInternetShortcut(""), std::nullopt);
+TEST(InternetShortcut, ReadsTheAddressOfItsSection)
+{
+    EXPECT_EQ(
+        ReadInternetShortcut("[internetshortcut]\r\n  url = x\r\nURL=http://a.invalid/?q=1 \r\n"),
+        std::nullopt);  // "url = x" is the first URL line and no address
+    EXPECT_EQ(
+        ReadInternetShortcut("[InternetShortcut]\nurl=http://a.invalid/\n"), "http://a.invalid/");
+    EXPECT_EQ(ReadInternetShortcut("URL=http://a.invalid/\n"), std::nullopt);
+    EXPECT_EQ(ReadInternetShortcut(""), std::nullopt);
 }
 
 // The real start: a stand-in opener and program on PATH write down the arguments
 // they were given, and nothing a shell would have run happens.
-TEST_F(ShellTest, StartsTheOpenerAndProgramsWithoutAShell) {
-  RecordShellOpens(false);
-  fs::path bin = root_ / "bin";
-  WriteFile(bin / "xdg-open", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.part\"\n"
-                              "mv \"$0.args.part\" \"$0.args\"\n");
-  fs::permissions(bin / "xdg-open", fs::perms::owner_all);
-  WriteFile("fscommand/wgame.exe", "#!/bin/sh\necho \"started $#\" > started.part && mv started.part started\n");
-  fs::permissions("fscommand/wgame.exe", fs::perms::owner_all);
-  WriteFile(HostileName, "1. e4");
-  std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
-  setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+TEST_F(ShellTest, StartsTheOpenerAndProgramsWithoutAShell)
+{
+    RecordShellOpens(false);
+    fs::path bin = root_ / "bin";
+    WriteFile(bin / "xdg-open",
+        "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.part\"\n"
+        "mv \"$0.args.part\" \"$0.args\"\n");
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    WriteFile("fscommand/wgame.exe",
+        "#!/bin/sh\necho \"started $#\" > started.part && mv started.part started\n");
+    fs::permissions("fscommand/wgame.exe", fs::perms::owner_all);
+    WriteFile(HostileName, "1. e4");
+    std::string path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+    setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
 
-  auto waitFor = [](const fs::path& file) {
-    for (int i = 0; i < 1000 && !fs::exists(file); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    return fs::exists(file);
-  };
-  EXPECT_TRUE(ShellOpen(HostileName));
-  ASSERT_TRUE(waitFor(bin / "xdg-open.args"));
-  EXPECT_EQ(ReadFile(bin / "xdg-open.args"), root_.string() + "/" + HostileName + "\n");
+    auto waitFor = [](const fs::path& file) {
+        for (int i = 0; i < 1000 && !fs::exists(file); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return fs::exists(file);
+    };
+    EXPECT_TRUE(ShellOpen(HostileName));
+    ASSERT_TRUE(waitFor(bin / "xdg-open.args"));
+    EXPECT_EQ(ReadFile(bin / "xdg-open.args"), root_.string() + "/" + HostileName + "\n");
 
-  EXPECT_TRUE(ShellOpen("fscommand/wgame.exe", ShowCommand::ShowNormal));
-  ASSERT_TRUE(waitFor("started"));
-  EXPECT_EQ(ReadFile("started"), "started 0\n");
-  EXPECT_FALSE(ShellOpen("play.url"));  // missing: nothing starts, nothing breaks
-  setenv("PATH", path.c_str(), 1);
-  EXPECT_FALSE(fs::exists("pwned"));
-  EXPECT_FALSE(fs::exists("pwned2"));
+    EXPECT_TRUE(ShellOpen("fscommand/wgame.exe", ShowCommand::ShowNormal));
+    ASSERT_TRUE(waitFor("started"));
+    EXPECT_EQ(ReadFile("started"), "started 0\n");
+    EXPECT_FALSE(ShellOpen("play.url"));  // missing: nothing starts, nothing breaks
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_FALSE(fs::exists("pwned"));
+    EXPECT_FALSE(fs::exists("pwned2"));
 }
 
-TEST_F(ShellTest, RecordingStartsNothing) {
-  WriteFile("website.url", "[InternetShortcut]\r\nURL=https://pallomar.invalid/\r\n");
-  RecordShellOpens(true);
-  ClearRecordedShellOpens();
-  EXPECT_TRUE(ShellOpen("website.url"));
-  EXPECT_FALSE(ShellOpen("play.url"));
-  RecordShellOpens(false);
-  EXPECT_EQ(RecordedShellOpens(), (std::vector<Command>{{"xdg-open", "https://pallomar.invalid/"}}));
+TEST_F(ShellTest, RecordingStartsNothing)
+{
+    WriteFile("website.url", "[InternetShortcut]\r\nURL=https://pallomar.invalid/\r\n");
+    RecordShellOpens(true);
+    ClearRecordedShellOpens();
+    EXPECT_TRUE(ShellOpen("website.url"));
+    EXPECT_FALSE(ShellOpen("play.url"));
+    RecordShellOpens(false);
+    EXPECT_EQ(
+        RecordedShellOpens(), (std::vector<Command>{{"xdg-open", "https://pallomar.invalid/"}}));
 }
 
-std::vector<std::string> Paths(const std::vector<FoundFile>& found) {
-  std::vector<std::string> paths;
-  for (const FoundFile& f : found) paths.push_back(f.Path());
-  return paths;
+std::vector<std::string> Paths(const std::vector<FoundFile>& found)
+{
+    std::vector<std::string> paths;
+    for (const FoundFile& f : found)
+        paths.push_back(f.Path());
+    return paths;
 }
 
-TEST_F(ShellTest, FolderSearchIgnoresCaseRecursesAndSurvivesLinkLoops) {
-  for (const char* file : {"b.mp3", "A.MP3", "notes.txt", "mp3", "MUSIC/track.Mp3", "MUSIC/deep/x.mp3",
-                           "Zed/y.mp3", ".hidden/h.mp3"}) {
-    WriteFile(file, "ID3");
-  }
-  fs::create_directory_symlink("..", "MUSIC/loop");      // a loop back up
-  fs::create_directory_symlink(root_, "MUSIC/deep/up");  // and an absolute one
-  fs::create_symlink("../A.MP3", "Zed/linked.mp3");      // a link to a file is the file
-  fs::create_symlink("missing.mp3", "dangling.mp3");
-  fs::create_directory("folder.mp3");
+TEST_F(ShellTest, FolderSearchIgnoresCaseRecursesAndSurvivesLinkLoops)
+{
+    for (const char* file : {"b.mp3", "A.MP3", "notes.txt", "mp3", "MUSIC/track.Mp3",
+             "MUSIC/deep/x.mp3", "Zed/y.mp3", ".hidden/h.mp3"}) {
+        WriteFile(file, "ID3");
+    }
+    fs::create_directory_symlink("..", "MUSIC/loop");      // a loop back up
+    fs::create_directory_symlink(root_, "MUSIC/deep/up");  // and an absolute one
+    fs::create_symlink("../A.MP3", "Zed/linked.mp3");      // a link to a file is the file
+    fs::create_symlink("missing.mp3", "dangling.mp3");
+    fs::create_directory("folder.mp3");
 
-  EXPECT_EQ(Paths(FindFiles(".", "*.MP3")),
-            (std::vector<std::string>{"A.MP3", "b.mp3", ".hidden/h.mp3", "MUSIC/track.Mp3", "MUSIC/deep/x.mp3",
-                                      "Zed/linked.mp3", "Zed/y.mp3"}));
-  auto found = FindFiles(root_.string(), "*.mp3");
-  ASSERT_GE(found.size(), 4u);
-  EXPECT_EQ(found[3].folders, (std::vector<std::string>{"MUSIC"}));
-  EXPECT_EQ(found[3].name, "track.Mp3");
+    EXPECT_EQ(Paths(FindFiles(".", "*.MP3")),
+        (std::vector<std::string>{"A.MP3", "b.mp3", ".hidden/h.mp3", "MUSIC/track.Mp3",
+            "MUSIC/deep/x.mp3", "Zed/linked.mp3", "Zed/y.mp3"}));
+    auto found = FindFiles(root_.string(), "*.mp3");
+    ASSERT_GE(found.size(), 4u);
+    EXPECT_EQ(found[3].folders, (std::vector<std::string>{"MUSIC"}));
+    EXPECT_EQ(found[3].name, "track.Mp3");
 }
 
-TEST_F(ShellTest, FolderSearchStopsAtTheDepthBound) {
-  fs::path deep = "d";
-  for (int depth = 1; depth <= MaxSearchDepth + 2; ++depth) {
-    WriteFile(deep / ("at" + std::to_string(depth) + ".mp3"), "");
-    deep /= "d";
-  }
-  std::vector<FoundFile> found = FindFiles(".", "*.mp3");
-  ASSERT_EQ(found.size(), static_cast<std::size_t>(MaxSearchDepth));
-  EXPECT_EQ(found.back().name, "at" + std::to_string(MaxSearchDepth) + ".mp3");
-  EXPECT_EQ(FindFiles(".", "*.mp3", 1).size(), 1u);
+TEST_F(ShellTest, FolderSearchStopsAtTheDepthBound)
+{
+    fs::path deep = "d";
+    for (int depth = 1; depth <= MaxSearchDepth + 2; ++depth) {
+        WriteFile(deep / ("at" + std::to_string(depth) + ".mp3"), "");
+        deep /= "d";
+    }
+    std::vector<FoundFile> found = FindFiles(".", "*.mp3");
+    ASSERT_EQ(found.size(), static_cast<std::size_t>(MaxSearchDepth));
+    EXPECT_EQ(found.back().name, "at" + std::to_string(MaxSearchDepth) + ".mp3");
+    EXPECT_EQ(FindFiles(".", "*.mp3", 1).size(), 1u);
 }
 
-TEST_F(ShellTest, UpperCasedNamesStillOpen) {
-  WriteFile("Music/Track One.mp3", "ID3");
-  EXPECT_EQ(ResolvePathIgnoringCase("MUSIC//TRACK ONE.MP3"), "Music/Track One.mp3");
-  EXPECT_EQ(ResolvePathIgnoringCase(root_.string() + "/music/track one.MP3"),
-            root_.string() + "/Music/Track One.mp3");
-  EXPECT_EQ(ResolvePathIgnoringCase("Music/Track One.mp3"), "Music/Track One.mp3");
-  EXPECT_EQ(ResolvePathIgnoringCase("MUSIC/none.mp3"), "MUSIC/none.mp3");
-  EXPECT_EQ(StartFolder(), previous_.string());
+TEST_F(ShellTest, UpperCasedNamesStillOpen)
+{
+    WriteFile("Music/Track One.mp3", "ID3");
+    EXPECT_EQ(ResolvePathIgnoringCase("MUSIC//TRACK ONE.MP3"), "Music/Track One.mp3");
+    EXPECT_EQ(ResolvePathIgnoringCase(root_.string() + "/music/track one.MP3"),
+        root_.string() + "/Music/Track One.mp3");
+    EXPECT_EQ(ResolvePathIgnoringCase("Music/Track One.mp3"), "Music/Track One.mp3");
+    EXPECT_EQ(ResolvePathIgnoringCase("MUSIC/none.mp3"), "MUSIC/none.mp3");
+    EXPECT_EQ(StartFolder(), previous_.string());
 }
 
 }  // namespace
