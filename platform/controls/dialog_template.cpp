@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "platform/text/lines.h"
 #include "platform/text/utf8.h"
 
 namespace platform {
@@ -165,16 +166,10 @@ bool ParseDialogTemplate(std::string_view text, DialogTemplate& out, std::string
     DialogTemplate result;
     bool haveHeader = false;
     int lineNumber = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
+    std::string_view rest = text;
+    std::string_view line;
+    while (TakeLine(rest, line)) {
         ++lineNumber;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
         LineReader reader(line);
         if (reader.AtEnd())
             continue;

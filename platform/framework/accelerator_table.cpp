@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/text/lines.h"
+
 namespace platform {
 
 namespace {
@@ -65,13 +67,9 @@ bool AcceleratorTable::Parse(std::string_view text, std::string& error)
 {
     std::vector<Accelerator> entries;
     int lineNumber = 0;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
+    std::string_view rest = text;
+    std::string_view line;
+    while (TakeLine(rest, line)) {
         ++lineNumber;
         while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
             line.remove_suffix(1);

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "platform/resources/resource_container.h"
+#include "platform/text/lines.h"
 
 namespace platform {
 namespace {
@@ -265,15 +266,9 @@ void RegistryValues::Set(RegistryValue value)
 std::optional<RegistryValues> ParseRegistryText(std::string_view text)
 {
     RegistryValues values;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    std::string_view rest = text;
+    std::string_view line;
+    while (TakeLine(rest, line)) {
         std::size_t first = line.find_first_not_of(" \t");
         if (first == std::string_view::npos || line[first] == '#')
             continue;

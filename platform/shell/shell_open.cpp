@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/text/lines.h"
+
 namespace platform {
 namespace {
 
@@ -96,13 +98,10 @@ bool Launch(const std::vector<std::string>& command)
 std::optional<std::string> ReadInternetShortcut(std::string_view text)
 {
     bool inSection = false;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = Trim(text.substr(start, end - start));
-        start = end + 1;
+    std::string_view rest = text;
+    std::string_view line;
+    while (TakeLine(rest, line)) {
+        line = Trim(line);
         if (!line.empty() && line.front() == '[') {
             inSection = line.size() == 18 && EndsWithIgnoringCase(line, "[internetshortcut]");
             continue;

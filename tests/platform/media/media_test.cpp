@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/platform/scratch_folder.h"
 #include "tests/platform/sound/wave_file.h"
 
 #include "platform/backend/desktop.h"
@@ -65,10 +66,6 @@ protected:
 
     void SetUp() override
     {
-        char pattern[] = "/tmp/pallomar-media-XXXXXX";
-        root_ = mkdtemp(pattern);
-        previous_ = fs::current_path();
-        fs::current_path(root_);
         ASSERT_TRUE(owner_.Create(nullptr, Rect{0, 0, 100, 100}, 0));
         ASSERT_TRUE(media_.CreateFor(owner_));
         SetAudioMode(AudioMode::Recording);
@@ -78,8 +75,6 @@ protected:
     {
         media_.Destroy();
         owner_.Destroy();
-        fs::current_path(previous_);
-        fs::remove_all(root_);
     }
 
     // Runs the loop until the owner has heard something, for at most a few seconds.
@@ -91,7 +86,7 @@ protected:
         }
     }
 
-    fs::path root_, previous_;
+    ScratchFolder scratch_{"media", true};
     Owner owner_;
     MediaWindow media_;
 };

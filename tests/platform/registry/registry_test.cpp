@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/platform/scratch_folder.h"
+
 namespace platform {
 namespace {
 
@@ -35,14 +37,11 @@ class RegistryTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/pallomar-registry-XXXXXX";
-        root_ = mkdtemp(pattern);
         setenv("XDG_CONFIG_HOME", root_.c_str(), 1);
         file_ = RegistryKey::UserKeyFile("Software\\Quillfen\\Pallomar");
     }
-    void TearDown() override { fs::remove_all(root_); }
-
-    fs::path root_;
+    ScratchFolder scratch_{"registry"};
+    const fs::path& root_ = scratch_.Path();
     std::string file_;
 };
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/platform/scratch_folder.h"
+
 namespace platform {
 namespace {
 
@@ -146,19 +148,8 @@ TEST(ResourceContainer, RejectsTruncatedAndForeignBytesAtEveryLength)
 // Libraries are looked up as the skin loader asks for them, from the current folder.
 class LibraryTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/pallomar-library-XXXXXX";
-        root_ = mkdtemp(pattern);
-        previous_ = fs::current_path();
-        fs::current_path(root_);
-    }
-    void TearDown() override
-    {
-        fs::current_path(previous_);
-        fs::remove_all(root_);
-    }
-    fs::path root_, previous_;
+    ScratchFolder scratch_{"library", true};
+    const fs::path& root_ = scratch_.Path();
 };
 
 TEST_F(LibraryTest, BackslashPathIsAFolderPath)

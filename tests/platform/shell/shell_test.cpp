@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/platform/scratch_folder.h"
+
 namespace platform {
 namespace {
 
@@ -31,19 +33,9 @@ std::string ReadFile(const fs::path& path)
 
 class ShellTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/pallomar-shell-XXXXXX";
-        root_ = mkdtemp(pattern);
-        previous_ = fs::current_path();
-        fs::current_path(root_);
-    }
-    void TearDown() override
-    {
-        fs::current_path(previous_);
-        fs::remove_all(root_);
-    }
-    fs::path root_, previous_;
+    const fs::path startFolder_ = fs::current_path();
+    ScratchFolder scratch_{"shell", true};
+    const fs::path& root_ = scratch_.Path();
 };
 
 // Names a shell would read as commands: each must arrive as one plain argument.
@@ -191,7 +183,7 @@ TEST_F(ShellTest, UpperCasedNamesStillOpen)
         root_.string() + "/Music/Track One.mp3");
     EXPECT_EQ(ResolvePathIgnoringCase("Music/Track One.mp3"), "Music/Track One.mp3");
     EXPECT_EQ(ResolvePathIgnoringCase("MUSIC/none.mp3"), "MUSIC/none.mp3");
-    EXPECT_EQ(StartFolder(), previous_.string());
+    EXPECT_EQ(StartFolder(), startFolder_.string());
 }
 
 }  // namespace

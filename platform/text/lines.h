@@ -1,0 +1,22 @@
+#pragma once
+
+#include <string_view>
+
+namespace platform {
+
+// Takes the next line off the front of text: up to a line feed, without it and
+// without a carriage return before it. False once text is used up, so a final
+// line end gives no empty last line.
+inline bool TakeLine(std::string_view& text, std::string_view& line)
+{
+    if (text.empty())
+        return false;
+    std::size_t end = text.find('\n');
+    line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return true;
+}
+
+}  // namespace platform
