@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <bit>
 #include <initializer_list>
+#if defined(PALLOMAR_WIDE_TABLE_COPY)
+#include <immintrin.h>
+#endif
 
 #include "rules/attack_update.h"
 #include "rules/board.h"
@@ -103,6 +106,35 @@ bool FindPin(const Board& board, int from, int ignore, int& pinnerSquare, int& p
 }  // namespace
 
 constexpr SquareTables Tables = MakeTables();
+
+#if defined(PALLOMAR_WIDE_TABLE_COPY)
+namespace {
+
+bool HasWideMoves()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+
+}  // namespace
+
+const bool WideTableCopy = HasWideMoves();
+
+__attribute__((target("avx2"))) void CopyAttackTableWide(AttackTable& to, const AttackTable& from)
+{
+    auto* out = reinterpret_cast<__m256i*>(to.word);
+    const auto* in = reinterpret_cast<const __m256i*>(from.word);
+#pragma GCC unroll 4
+    for (std::size_t i = 0; i < sizeof(AttackTable) / 32; i += 4) {
+        __m256i a = _mm256_loadu_si256(in + i), b = _mm256_loadu_si256(in + i + 1);
+        __m256i c = _mm256_loadu_si256(in + i + 2), d = _mm256_loadu_si256(in + i + 3);
+        _mm256_storeu_si256(out + i, a);
+        _mm256_storeu_si256(out + i + 1, b);
+        _mm256_storeu_si256(out + i + 2, c);
+        _mm256_storeu_si256(out + i + 3, d);
+    }
+}
+#endif
 
 int AttackCount(const Board& board, int sq, Side side)
 {

@@ -3,7 +3,11 @@
 // square: pawns in bits 0-1, knights 2-3, bishops 4-5, rooks 6-7, queens 8-10,
 // the king in bit 11 and the total in bits 12-15. Own pieces count too.
 
+#include <cstddef>
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "rules/piece.h"
 #include "rules/square.h"
@@ -25,6 +29,49 @@ struct AttackTable {
     const AttackWord* operator[](int sq) const { return word[sq]; }
     bool operator==(const AttackTable&) const = default;
 };
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define PALLOMAR_WIDE_TABLE_COPY 1
+// Set at start-up when the processor has 32-byte moves; CopyAttackTable then
+// uses CopyAttackTableWide. Until then (and on other processors) it is false.
+extern const bool WideTableCopy;
+void CopyAttackTableWide(AttackTable& to, const AttackTable& from);
+#endif
+
+// The whole table in 16-byte moves. A plain assignment becomes a string move
+// whose start-up costs about as much again as the copy itself.
+inline void CopyAttackTableNarrow(AttackTable& to, const AttackTable& from)
+{
+#if defined(__SSE2__)
+    static_assert(sizeof(AttackTable) % 64 == 0);
+    auto* out = reinterpret_cast<__m128i*>(to.word);
+    const auto* in = reinterpret_cast<const __m128i*>(from.word);
+#pragma GCC unroll 8
+    for (std::size_t i = 0; i < sizeof(AttackTable) / 16; i += 4) {
+        __m128i a = _mm_loadu_si128(in + i), b = _mm_loadu_si128(in + i + 1);
+        __m128i c = _mm_loadu_si128(in + i + 2), d = _mm_loadu_si128(in + i + 3);
+        _mm_storeu_si128(out + i, a);
+        _mm_storeu_si128(out + i + 1, b);
+        _mm_storeu_si128(out + i + 2, c);
+        _mm_storeu_si128(out + i + 3, d);
+    }
+#else
+    to = from;
+#endif
+}
+
+// The copy that ReversibleMove and UnmakeMove make of the table, in 32-byte
+// moves where the processor has them.
+inline void CopyAttackTable(AttackTable& to, const AttackTable& from)
+{
+#if defined(PALLOMAR_WIDE_TABLE_COPY)
+    if (WideTableCopy) {
+        CopyAttackTableWide(to, from);
+        return;
+    }
+#endif
+    CopyAttackTableNarrow(to, from);
+}
 
 // Directions 0-3 are the diagonal rays (toward h8, a8, h1, a1), 4-7 the
 // orthogonal ones (toward rank 8, rank 1, the h-file, the a-file). A queen uses

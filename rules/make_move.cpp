@@ -96,49 +96,9 @@ void VerifyBoard(const Board& board, const char* after, const ReversibleMove& rm
 
 }  // namespace
 
-ExtendedMove::ExtendedMove(const Board& board, const Move& move)
-    : ExtendedMove(board, move.start, move.dest, move.promotion)
-{
-}
+namespace {
 
-ExtendedMove::ExtendedMove(const Board& board, int start_, int dest_, int promotion_)
-    : Move(start_, dest_, promotion_)
-{
-    movedPiece = OnBoard(start) ? board.squares[start] : static_cast<Piece>(NoPiece);
-    capturedPiece = OnBoard(dest) ? board.squares[dest] : static_cast<Piece>(NoPiece);
-    kind = Normal;
-    if (!OnBoard(start) || !OnBoard(dest))
-        return;
-    Side side = board.sideToMove;
-    PieceType type = TypeOf(movedPiece);
-    if (type == Pawn) {
-        if (RankOf(dest, side) == 8) {
-            kind = Promotion;
-        } else if (capturedPiece == Empty && FileOf(dest) != FileOf(start)) {
-            kind = EnPassant;
-            capturedPiece = MakePiece(Pawn, Opponent(side));
-        }
-    } else if (type == King && (dest - start == 2 || start - dest == 2)) {
-        kind = dest > start ? KingsideCastle : QueensideCastle;
-    }
-}
-
-ReversibleMove::ReversibleMove(const Board& board, const Move& move) : ExtendedMove(board, move)
-{
-    savedHash = board.hash;
-    savedCastleStatus[Black] = board.castleStatus[Black];
-    savedCastleStatus[White] = board.castleStatus[White];
-    savedEpSquare[Black] = board.epSquare[Black];
-    savedEpSquare[White] = board.epSquare[White];
-    savedAttacks = board.attacks;
-}
-
-ReversibleMove::ReversibleMove(const Board& board, int start_, int dest_, int promotion_)
-    : ReversibleMove(board, Move(start_, dest_, promotion_))
-{
-}
-
-std::uint32_t UpdateHash(const Board& board, const ExtendedMove& move, std::uint32_t h)
+inline std::uint32_t HashAfter(const Board& board, const ExtendedMove& move, std::uint32_t h)
 {
     const auto& H = HashCodes;
     Side side = board.sideToMove;
@@ -180,20 +140,26 @@ std::uint32_t UpdateHash(const Board& board, const ExtendedMove& move, std::uint
     return side == White ? (h | 1u) : (h & ~1u);
 }
 
+}  // namespace
+
+std::uint32_t UpdateHash(const Board& board, const ExtendedMove& move, std::uint32_t hash)
+{
+    return HashAfter(board, move, hash);
+}
+
 void MakeMove(Board& board, const ReversibleMove& rm)
 {
     Side side = board.sideToMove;
     Side opp = Opponent(side);
 
-    // 1. The null move only passes the turn.
+    // 1-2. The hash, from the board before anything moves (in one place for
+    //      every kind of move, so that it is inlined); the null move only
+    //      passes the turn.
+    board.hash = HashAfter(board, rm, board.hash);
     if (rm.start == InvalidSquare) {
-        board.hash = UpdateHash(board, rm, board.hash);
         board.sideToMove = opp;
         return;
     }
-
-    // 2. The hash, from the board before anything moves.
-    board.hash = UpdateHash(board, rm, board.hash);
 
     if (rm.kind == KingsideCastle || rm.kind == QueensideCastle) {
         // 3-4. King two squares toward the rook, the rook over it.
@@ -449,7 +415,7 @@ void UnmakeMove(Board& board, const ReversibleMove& rm)
     board.hash = rm.savedHash;
     // The attack table as it was: what removing and adding the moved pieces'
     // attacks and walking the rays back would give, in one copy.
-    board.attacks = rm.savedAttacks;
+    CopyAttackTable(board.attacks, rm.savedAttacks);
 #ifdef PALLOMAR_SELF_CHECK
     VerifyBoard(board, "unmake", rm);
 #endif

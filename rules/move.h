@@ -6,10 +6,9 @@
 #include <cstdint>
 
 #include "rules/attack_table.h"
+#include "rules/board.h"
 #include "rules/piece.h"
 #include "rules/square.h"
-
-struct Board;
 
 enum MoveKind : std::uint8_t {
     Normal = 0,
@@ -70,10 +69,11 @@ struct ReversibleMove : ExtendedMove {
     std::int32_t savedCastleStatus[2] = {0, 0};
     Square savedEpSquare[2] = {InvalidSquare, InvalidSquare};
     // The attack table before the move: unmake puts it back in one copy instead
-    // of walking the rays again.
-    AttackTable savedAttacks = {};
+    // of walking the rays again. No default initializer: the constructor from a
+    // board would clear the 512 bytes before copying over them.
+    AttackTable savedAttacks;
 
-    ReversibleMove() = default;
+    ReversibleMove() : savedAttacks{} {}
     ReversibleMove(const Board& board, const Move& move);
     ReversibleMove(const Board& board, int start_, int dest_, int promotion_ = NoPiece);
 };
@@ -84,3 +84,46 @@ void MakeMove(Board& board, const ReversibleMove& rm);
 void UnmakeMove(Board& board, const ReversibleMove& rm);
 // The hash after the move, computed from the board before it.
 std::uint32_t UpdateHash(const Board& board, const ExtendedMove& move, std::uint32_t hash);
+
+// The constructors are inline: the search and perft build one record per move.
+inline ExtendedMove::ExtendedMove(const Board& board, const Move& move)
+    : ExtendedMove(board, move.start, move.dest, move.promotion)
+{
+}
+
+inline ExtendedMove::ExtendedMove(const Board& board, int start_, int dest_, int promotion_)
+    : Move(start_, dest_, promotion_)
+{
+    movedPiece = OnBoard(start) ? board.squares[start] : static_cast<Piece>(NoPiece);
+    capturedPiece = OnBoard(dest) ? board.squares[dest] : static_cast<Piece>(NoPiece);
+    kind = Normal;
+    if (!OnBoard(start) || !OnBoard(dest))
+        return;
+    Side side = board.sideToMove;
+    PieceType type = TypeOf(movedPiece);
+    if (type == Pawn) {
+        if (RankOf(dest, side) == 8) {
+            kind = Promotion;
+        } else if (capturedPiece == Empty && FileOf(dest) != FileOf(start)) {
+            kind = EnPassant;
+            capturedPiece = MakePiece(Pawn, Opponent(side));
+        }
+    } else if (type == King && (dest - start == 2 || start - dest == 2)) {
+        kind = dest > start ? KingsideCastle : QueensideCastle;
+    }
+}
+
+inline ReversibleMove::ReversibleMove(const Board& board, const Move& move) : ExtendedMove(board, move)
+{
+    savedHash = board.hash;
+    savedCastleStatus[Black] = board.castleStatus[Black];
+    savedCastleStatus[White] = board.castleStatus[White];
+    savedEpSquare[Black] = board.epSquare[Black];
+    savedEpSquare[White] = board.epSquare[White];
+    CopyAttackTable(savedAttacks, board.attacks);
+}
+
+inline ReversibleMove::ReversibleMove(const Board& board, int start_, int dest_, int promotion_)
+    : ReversibleMove(board, Move(start_, dest_, promotion_))
+{
+}

@@ -113,12 +113,6 @@ int PieceDestinations(const Board& board, int q, Square* out)
     return n;
 }
 
-bool LeftKingSafe(const Board& board)
-{
-    Side mover = Opponent(board.sideToMove);
-    return AttackCount(board, board.kingSquare[mover], board.sideToMove) == 0;
-}
-
 int MoveGenerator::GenerateMoves(Move* moves, bool capturesOnly) const
 {
     const Board& board = board_;

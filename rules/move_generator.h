@@ -28,4 +28,9 @@ private:
 
 // The legality test of the generation contract, after MakeMove: the mover's king
 // is not attacked by the side now to move.
-bool LeftKingSafe(const Board& board);
+inline bool LeftKingSafe(const Board& board)
+{
+    Side mover = Opponent(board.sideToMove);
+    int k = board.kingSquare[mover];
+    return !OnBoard(k) || AttackCount(board.attacks[k][board.sideToMove]) == 0;
+}

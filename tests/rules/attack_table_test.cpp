@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "rules/attack_table.h"
@@ -173,4 +175,30 @@ TEST(StaticExchange, CountsSequencesLongerThanTenCaptures)
     board.attacks[Sq("e5")][White] = Word({Knight, Knight, Knight, Bishop, Rook, King});
     board.attacks[Sq("e5")][Black] = Word({Pawn, Knight, Knight, Knight, Rook});
     EXPECT_EQ(StaticExchange(board, ExtendedMove(board, Sq("c4"), Sq("e5"))), 428);
+}
+
+TEST(AttackTable, EveryWayOfCopyingTheTableCopiesEveryWord)
+{
+    // The copies use unaligned moves: the table sits 4 bytes into its records.
+    struct Unaligned {
+        std::uint32_t pad;
+        AttackTable table;
+    };
+    Unaligned from{}, to{};
+    for (int sq = 0; sq < 64; ++sq)
+        for (Side side : {Black, White})
+            from.table[sq][side] = static_cast<AttackWord>(0x10000 + sq * 2 + side);
+
+    std::vector<std::pair<const char*, void (*)(AttackTable&, const AttackTable&)>> copies = {
+        {"narrow", CopyAttackTableNarrow}, {"dispatched", CopyAttackTable}};
+#if defined(PALLOMAR_WIDE_TABLE_COPY)
+    if (WideTableCopy)
+        copies.push_back({"wide", CopyAttackTableWide});
+#endif
+    for (const auto& [name, copy] : copies) {
+        SCOPED_TRACE(name);
+        std::memset(&to.table, 0xFF, sizeof to.table);
+        copy(to.table, from.table);
+        EXPECT_TRUE(to.table == from.table);
+    }
 }
