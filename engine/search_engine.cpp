@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdarg>
+#include <memory>
 
 #include "engine/evaluation.h"
 #include "engine/move_ordering.h"
@@ -421,10 +422,12 @@ std::int32_t SearchEngine::SearchMove(Board& board, const Move& move, int ply, s
     }
 
     // 2. The search's positions lie on top of the game's in the history.
+    // The record carries the whole attack table: build it in place rather than
+    // copy it a second time.
     if (!undoRecords[ply])
         undoRecords[ply].reset(new ReversibleMove(board, move));
     else
-        *undoRecords[ply] = ReversibleMove(board, move);
+        std::construct_at(undoRecords[ply].get(), board, move);
     const ReversibleMove& rm = *undoRecords[ply];
     MakeMove(board, rm);
     BoardHistory& history = GameHistory();
