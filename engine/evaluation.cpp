@@ -111,6 +111,17 @@ int Manhattan(int a, int b)
     return std::abs(FileOf(a) - FileOf(b)) + std::abs(RowOf(a) - RowOf(b));
 }
 
+// The square of side's only piece of type, or InvalidSquare when there is none.
+int LonePieceSquare(const Board& board, Side side, PieceType type)
+{
+    for (int slot = 0; slot < PieceSlots; ++slot) {
+        int q = board.pieceList[slot][side];
+        if (q != InvalidSquare && TypeOf(board.squares[q]) == type)
+            return q;
+    }
+    return InvalidSquare;
+}
+
 bool HoldsPawn(const Board& board, int sq)
 {
     return OnBoard(sq) && TypeOf(board.squares[sq]) == Pawn;
@@ -193,14 +204,9 @@ int PieceTermEndgame(const Board& board, Side s, int D)
 
     const Material& own = board.material[s];
     if (IsWinning(board, s)) {
-        D += 4 * (5 - std::abs(FileOf(k) - FileOf(e)) - std::abs(RowOf(k) - RowOf(e)));
+        D += 4 * (5 - Manhattan(k, e));
         if (own.NonKingCount() == 2 && own.Count(Bishop) == 1 && own.Count(Knight) == 1) {
-            int bishop = InvalidSquare;
-            for (int slot = 0; slot < PieceSlots; ++slot) {
-                int q = board.pieceList[slot][s];
-                if (q != InvalidSquare && TypeOf(board.squares[q]) == Bishop)
-                    bishop = q;
-            }
+            int bishop = LonePieceSquare(board, s, Bishop);
             if (OnBoard(bishop) && SquareColor(bishop) == 1) {
                 // A quarter turn sends the light corners a8 and h1 to the dark ones.
                 D += MatingCornerTable[SquareOf(9 - RankOf(e, White), FileOf(e), White)];
@@ -222,12 +228,7 @@ int PieceTermEndgame(const Board& board, Side s, int D)
     }
 
     if (own.NonKingCount() == 1 && own.Count(Pawn) == 1 && IsBareKing(board, u)) {
-        int p = InvalidSquare;
-        for (int slot = 0; slot < PieceSlots; ++slot) {
-            int q = board.pieceList[slot][s];
-            if (q != InvalidSquare && TypeOf(board.squares[q]) == Pawn)
-                p = q;
-        }
+        int p = LonePieceSquare(board, s, Pawn);
         if (!OnBoard(p))
             return D;
         int rp = RankOf(p, s);

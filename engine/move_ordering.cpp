@@ -34,9 +34,7 @@ void KillerTable::Store(const Move& move, int ply)
 {
     if (ply < 0 || ply >= Plies)
         return;
-    entries[ply].start = move.start;
-    entries[ply].dest = move.dest;
-    entries[ply].promotion = move.promotion;
+    entries[ply] = move;
 }
 
 Move KillerTable::Load(int ply) const

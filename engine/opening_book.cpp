@@ -138,7 +138,5 @@ Move OpeningBook::BookMove(const Board& board) const
     int count = MoveGenerator(board).GenerateMoves(list, false);
     if (chosen >= count)
         return NullMove;
-    Board trial = board;
-    MakeMove(trial, ReversibleMove(trial, list[chosen]));
-    return LeftKingSafe(trial) ? list[chosen] : NullMove;
+    return KeepsKingSafe(board, list[chosen]) ? list[chosen] : NullMove;
 }

@@ -26,7 +26,7 @@ void BoardHistory::Push(const Board& board, const ExtendedMove& move)
     e.hash = board.hash;
     e.castleStatus[Black] = board.castleStatus[Black];
     e.castleStatus[White] = board.castleStatus[White];
-    ++bucketCount_[board.hash & 127];
+    ++bucketCount_[BucketOf(board.hash)];
 }
 
 void BoardHistory::Pop()
@@ -34,7 +34,7 @@ void BoardHistory::Pop()
     if (top_ == 0)
         return;
     --top_;
-    --bucketCount_[items_[top_].hash & 127];
+    --bucketCount_[BucketOf(items_[top_].hash)];
 }
 
 void BoardHistory::Clear()
@@ -46,7 +46,7 @@ void BoardHistory::Clear()
 int BoardHistory::RepetitionCount(const Board& board) const
 {
     // 1. Most calls end here: no entry shares the hash's low bits.
-    if (top_ == 0 || bucketCount_[board.hash & 127] == 0)
+    if (top_ == 0 || bucketCount_[BucketOf(board.hash)] == 0)
         return 0;
     // 2. Scan down to the last irreversible move, which is still compared: the
     //    position right after it can recur.

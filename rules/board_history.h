@@ -23,6 +23,7 @@ struct HistoryEntry {
 class BoardHistory {
 public:
     static constexpr int InitialCapacity = 100;
+    // A power of two: a position's bucket is the low bits of its hash.
     static constexpr int BucketCount = 128;
 
     BoardHistory();
@@ -39,9 +40,11 @@ public:
     int Top() const { return top_; }
     int Capacity() const { return capacity_; }
     const HistoryEntry& Entry(int i) const { return items_[i]; }
-    std::uint32_t Bucket(std::uint32_t hash) const { return bucketCount_[hash & 127]; }
+    std::uint32_t Bucket(std::uint32_t hash) const { return bucketCount_[BucketOf(hash)]; }
 
 private:
+    static std::uint32_t BucketOf(std::uint32_t hash) { return hash & (BucketCount - 1); }
+
     std::unique_ptr<HistoryEntry[]> items_;
     int capacity_ = 0;
     int top_ = 0;

@@ -94,10 +94,6 @@ void VerifyBoard(const Board& board, const char* after, const ReversibleMove& rm
 }
 #endif
 
-}  // namespace
-
-namespace {
-
 inline std::uint32_t HashAfter(const Board& board, const ExtendedMove& move, std::uint32_t h)
 {
     const auto& H = HashCodes;

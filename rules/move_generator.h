@@ -34,3 +34,12 @@ inline bool LeftKingSafe(const Board& board)
     int k = board.kingSquare[mover];
     return !OnBoard(k) || AttackCount(board.attacks[k][board.sideToMove]) == 0;
 }
+
+// move, made on a copy of board, passes LeftKingSafe: the test for one move of a
+// list away from the search, which makes and unmakes in place instead.
+inline bool KeepsKingSafe(const Board& board, const Move& move)
+{
+    Board trial = board;
+    MakeMove(trial, ReversibleMove(trial, move));
+    return LeftKingSafe(trial);
+}

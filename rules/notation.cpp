@@ -117,7 +117,7 @@ void SanImage(const Board& board, const Move& move, char* out)
 
 Move ParseCastling(const char* text, Side side)
 {
-    int home = side == White ? SquareOf(5, 1, White) : SquareOf(5, 1, Black);
+    int home = SquareOf(5, 1, side);
     if (std::strcmp(text, "O-O") == 0)
         return Move(home, home + 2, NoPiece);
     if (std::strcmp(text, "O-O-O") == 0)

@@ -1,6 +1,7 @@
 #include "engine/console/console.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cinttypes>
@@ -13,7 +14,6 @@
 #include <sstream>
 
 #include "engine/evaluation.h"
-#include "engine/random.h"
 #include "engine/time_control.h"
 #include "rules/attack_table.h"
 #include "rules/fen.h"
@@ -88,9 +88,7 @@ Move ParseUciMove(const Board& board, const std::string& text)
     for (int i = 0; i < count; ++i) {
         if (list[i].start != start || list[i].dest != dest || list[i].promotion != promotion)
             continue;
-        Board trial = board;
-        MakeMove(trial, ReversibleMove(trial, list[i]));
-        return LeftKingSafe(trial) ? list[i] : NullMove;
+        return KeepsKingSafe(board, list[i]) ? list[i] : NullMove;
     }
     return NullMove;
 }
@@ -100,9 +98,7 @@ Move FirstLegalMove(const Board& board)
     Move list[MoveCapacity];
     int count = MoveGenerator(board).GenerateMoves(list, false);
     for (int i = 0; i < count; ++i) {
-        Board trial = board;
-        MakeMove(trial, ReversibleMove(trial, list[i]));
-        if (LeftKingSafe(trial))
+        if (KeepsKingSafe(board, list[i]))
             return list[i];
     }
     return NullMove;
@@ -192,8 +188,7 @@ public:
         std::string line;
         if (!console.queue.TryPop(line))
             return PumpResult::Idle;
-        if (!console.DuringSearch(line))
-            console.deferred.push_back(std::move(line));
+        console.DuringSearch(std::move(line));
         return PumpResult::Dispatched;
     }
 
@@ -293,9 +288,7 @@ Console::Console(int inputFd, std::FILE* output, const std::string& bookDir)
         return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
     book = std::make_unique<OpeningBook>(loader, [this](const char* text) { Print("info string %s\n", text); });
-    root.SetInitialPosition();
-    board = root;
-    GameHistory().Clear();
+    NewGame();
 }
 
 Console::~Console()
@@ -352,11 +345,7 @@ bool Console::Execute(const std::string& line)
     } else if (command == "isready") {
         Print("readyok\n");
     } else if (command == "ucinewgame") {
-        root.SetInitialPosition();
-        board = root;
-        played.clear();
-        GameHistory().Clear();
-        result.Clear();
+        NewGame();
     } else if (command == "setoption") {
         SetOption(words);
     } else if (command == "position") {
@@ -366,11 +355,7 @@ bool Console::Execute(const std::string& line)
     } else if (command == "stop") {
         // Nothing runs: a stop that arrives after the search ended.
     } else if (command == "perft") {
-        int64_t depth = words.size() > 1 ? Number(words[1]) : -1;
-        if (depth < 1 || depth > MaxPerftDepth)
-            Print("info string perft needs a depth from 1 to %d\n", MaxPerftDepth);
-        else
-            RunPerft(static_cast<int>(depth));
+        RunPerft(words.size() > 1 ? Number(words[1]) : -1);
     } else if (command == "d") {
         Display();
     } else if (command == "eval") {
@@ -386,27 +371,23 @@ bool Console::Execute(const std::string& line)
     return !quitting;
 }
 
-bool Console::DuringSearch(const std::string& line)
+void Console::DuringSearch(std::string line)
 {
     std::vector<std::string> words = Words(line);
     if (words.empty())
-        return true;
+        return;
     if (words[0] == "stop") {
         stopRequested = true;
         engine.Stop();
-        return true;
-    }
-    if (words[0] == "quit") {
+    } else if (words[0] == "quit") {
         quitting = true;
         stopRequested = true;
         engine.Stop();
-        return true;
-    }
-    if (words[0] == "isready") {
+    } else if (words[0] == "isready") {
         Print("readyok\n");
-        return true;
+    } else {
+        deferred.push_back(std::move(line));
     }
-    return false;
 }
 
 void Console::AwaitStop()
@@ -416,8 +397,7 @@ void Console::AwaitStop()
         // Without input no stop can come; the lines kept so far still run.
         if (!queue.Pop(line))
             return;
-        if (!DuringSearch(line))
-            deferred.push_back(std::move(line));
+        DuringSearch(std::move(line));
     }
 }
 
@@ -509,6 +489,15 @@ void Console::Position(const std::vector<std::string>& words)
     RebuildHistory();
 }
 
+void Console::NewGame()
+{
+    root.SetInitialPosition();
+    board = root;
+    played.clear();
+    GameHistory().Clear();
+    result.Clear();
+}
+
 void Console::RebuildHistory()
 {
     GameHistory().Clear();
@@ -537,11 +526,7 @@ void Console::Go(const std::vector<std::string>& words)
             continue;
         }
         if (w == "perft") {
-            v = value();
-            if (v < 1 || v > MaxPerftDepth)
-                Print("info string perft needs a depth from 1 to %d\n", MaxPerftDepth);
-            else
-                RunPerft(static_cast<int>(v));
+            RunPerft(value());
             return;
         }
         // Limits this engine does not offer: said so, and their arguments skipped.
@@ -613,8 +598,12 @@ Move Console::Search(const Board& position, const TimeControl& control, int64_t 
     return best;
 }
 
-void Console::RunPerft(int depth)
+void Console::RunPerft(int64_t depth)
 {
+    if (depth < 1 || depth > MaxPerftDepth) {
+        Print("info string perft needs a depth from 1 to %d\n", MaxPerftDepth);
+        return;
+    }
     // Divided by hand, root move by root move, so that stop and quit are heard
     // between them.
     Board position = board;
@@ -627,15 +616,14 @@ void Console::RunPerft(int depth)
         ReversibleMove rm(position, list[i]);
         MakeMove(position, rm);
         if (LeftKingSafe(position)) {
-            uint64_t nodes = perft.Count(position, depth - 1);
+            uint64_t nodes = perft.Count(position, static_cast<int>(depth) - 1);
             Print("%s: %" PRIu64 "\n", MoveText(list[i]).c_str(), nodes);
             total += nodes;
         }
         UnmakeMove(position, rm);
         std::string line;
         while (queue.TryPop(line))
-            if (!DuringSearch(line))
-                deferred.push_back(std::move(line));
+            DuringSearch(std::move(line));
     }
     Print("\nNodes searched: %" PRIu64 "\n", total);
 }

@@ -66,18 +66,22 @@ private:
     void SetOption(const std::vector<std::string>& words);
     void Position(const std::vector<std::string>& words);
     void Go(const std::vector<std::string>& words);
-    void RunPerft(int depth);
+    // depth as read from the command, -1 when it is missing or not a number.
+    void RunPerft(int64_t depth);
     void Display();
     void Evaluation();
     void Bench(const std::vector<std::string>& words);
+    // The start position with no moves, and no earlier search to build on.
+    void NewGame();
     // The game's history: the played moves from root.
     void RebuildHistory();
 
     // Searches position under control; stopAt is the wall-clock limit in
     // milliseconds after the start, 0 for none.
     Move Search(const Board& position, const TimeControl& control, int64_t stopAt, bool quiet);
-    // Handles a line that arrives while a search runs; false for a line to keep.
-    bool DuringSearch(const std::string& line);
+    // Answers a line that arrives while a search runs (stop, quit, isready), or
+    // keeps it to run after the search.
+    void DuringSearch(std::string line);
     // After a search that must wait for stop: takes lines until stop or quit.
     void AwaitStop();
 

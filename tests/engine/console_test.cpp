@@ -117,9 +117,7 @@ std::string BestMoveIn(const std::string& line, const std::string& fen)
     for (int i = 0; i < count; ++i) {
         if (Console::MoveText(list[i]) != text)
             continue;
-        Board trial = board;
-        MakeMove(trial, ReversibleMove(trial, list[i]));
-        EXPECT_TRUE(LeftKingSafe(trial)) << text;
+        EXPECT_TRUE(KeepsKingSafe(board, list[i])) << text;
         return text;
     }
     ADD_FAILURE() << text << " is not a move of " << fen;

@@ -32,9 +32,7 @@ inline bool IsLegal(const Board& board, const Move& move)
     for (int i = 0; i < count; ++i) {
         if (!(list[i] == move))
             continue;
-        Board trial = board;
-        MakeMove(trial, ReversibleMove(trial, move));
-        return LeftKingSafe(trial);
+        return KeepsKingSafe(board, move);
     }
     return false;
 }

@@ -25,6 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/opening_book.h"
 #include "rules/board.h"
 #include "rules/fen.h"
 #include "rules/move.h"
@@ -34,7 +35,11 @@
 namespace {
 
 constexpr int BucketCount = 511;
-constexpr uint16_t ChainEnd = 0xFFFF;
+// Where the entries start, and where entry e lies, in the book layout.
+constexpr size_t EntryBase = BookHeaderSize + 2 * BucketCount;
+constexpr size_t EntryAt(size_t e) { return EntryBase + BookEntrySize * e; }
+constexpr size_t HeadAt(size_t bucket) { return BookHeaderSize + 2 * bucket; }
+
 constexpr int TopWeight = 5;  // the most played move of a position
 constexpr int MaxWeight = 9;
 
@@ -88,9 +93,7 @@ int LegalIndex(const Board& board, const Move& move)
     for (int i = 0; i < count; ++i) {
         if (!(list[i] == move))
             continue;
-        Board trial = board;
-        MakeMove(trial, ReversibleMove(trial, list[i]));
-        return LeftKingSafe(trial) ? i : -1;
+        return KeepsKingSafe(board, list[i]) ? i : -1;
     }
     return -1;
 }
@@ -445,25 +448,25 @@ std::vector<uint8_t> WriteBook(const Builder& builder, const std::vector<BookPos
     size_t entryCount = 0;
     for (const BookPosition& p : book)
         entryCount += p.chain.size();
-    if (entryCount >= ChainEnd)
+    if (entryCount >= BookEnd)
         Fail("too many entries for one book");
-    std::vector<uint8_t> out(8 + 2 * BucketCount + 8 * entryCount, 0);
-    out[0] = 2;
+    std::vector<uint8_t> out(EntryAt(entryCount), 0);
+    out[0] = BookVersion;
     Put16(out, 1, BucketCount);
     Put16(out, 3, static_cast<uint16_t>(entryCount));
     for (int b = 0; b < BucketCount; ++b)
-        Put16(out, 8 + 2 * b, ChainEnd);
+        Put16(out, HeadAt(b), BookEnd);
     size_t next = 0;
     for (const BookPosition& p : book) {
         const Board& board = builder.At(p.node).board;
         uint32_t bucket = board.BookSignature() % BucketCount;
         for (auto it = p.chain.rbegin(); it != p.chain.rend(); ++it) {
-            size_t at = 8 + 2 * BucketCount + 8 * next;
+            size_t at = EntryAt(next);
             Put32(out, at, board.hash);
             out[at + 4] = static_cast<uint8_t>(it->weight);
             out[at + 5] = static_cast<uint8_t>(it->moveIndex);
-            Put16(out, at + 6, Get16(out, 8 + 2 * bucket));
-            Put16(out, 8 + 2 * bucket, static_cast<uint16_t>(next));
+            Put16(out, at + 6, Get16(out, HeadAt(bucket)));
+            Put16(out, HeadAt(bucket), static_cast<uint16_t>(next));
             ++next;
         }
     }
@@ -475,14 +478,13 @@ std::vector<WeightedMove> ReadPosition(const std::vector<uint8_t>& book, const B
 {
     std::vector<WeightedMove> found;
     uint16_t entries = Get16(book, 3);
-    size_t base = 8 + 2 * BucketCount;
     int steps = 0;
-    for (uint16_t e = Get16(book, 8 + 2 * (board.BookSignature() % BucketCount)); e != ChainEnd;
-         e = Get16(book, base + 8 * e + 6)) {
+    for (uint16_t e = Get16(book, HeadAt(board.BookSignature() % BucketCount)); e != BookEnd;
+         e = Get16(book, EntryAt(e) + 6)) {
         if (e >= entries || ++steps > entries)
             Fail("a chain leaves the entries or loops");
-        if (Get32(book, base + 8 * e) == board.hash)
-            found.push_back({book[base + 8 * e + 5], book[base + 8 * e + 4]});
+        if (Get32(book, EntryAt(e)) == board.hash)
+            found.push_back({book[EntryAt(e) + 5], book[EntryAt(e) + 4]});
     }
     return found;
 }
@@ -495,17 +497,16 @@ struct Report {
 // Reads the written book back: every position's entries are found in its chain
 // with legal moves, in the order chosen; chains are ordered; every line replays
 // from the book as far as the book follows it.
-Report CheckBook(const Builder& builder, const std::vector<BookPosition>& book, const std::vector<uint8_t>& bytes,
-    const std::vector<std::vector<LineMove>>& lines, Side side)
+Report VerifyBook(const Builder& builder, const std::vector<BookPosition>& book,
+    const std::vector<uint8_t>& bytes, const std::vector<std::vector<LineMove>>& lines, Side side)
 {
     Report report;
     report.positions = book.size();
     report.entries = Get16(bytes, 3);
-    size_t base = 8 + 2 * BucketCount;
     for (int b = 0; b < BucketCount; ++b) {
         size_t length = 0;
-        uint32_t previous = ChainEnd + 1u;
-        for (uint16_t e = Get16(bytes, 8 + 2 * b); e != ChainEnd; e = Get16(bytes, base + 8 * e + 6)) {
+        uint32_t previous = BookEnd + 1u;
+        for (uint16_t e = Get16(bytes, HeadAt(b)); e != BookEnd; e = Get16(bytes, EntryAt(e) + 6)) {
             if (e >= report.entries || e >= previous)
                 Fail("a chain is not ordered from the highest index to the lowest");
             previous = e;
@@ -636,7 +637,7 @@ int main(int argc, char** argv)
         double threshold = 0;
         std::vector<BookPosition> book = builder.Select(s.side, options.weights, threshold);
         std::vector<uint8_t> bytes = WriteBook(builder, book);
-        Report report = CheckBook(builder, book, bytes, *s.lines, s.side);
+        Report report = VerifyBook(builder, book, bytes, *s.lines, s.side);
         WriteFile(*s.out, bytes);
         PrintReport(s.name, report, threshold, bytes.size());
     }

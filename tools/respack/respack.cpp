@@ -110,8 +110,8 @@ public:
         // The output is replaced by a rename, which must never swap out a device or a
         // folder given by mistake.
         std::error_code status;
-        if (fs::exists(fs::symlink_status(output, status)) &&
-            !fs::is_regular_file(fs::symlink_status(output, status))) {
+        fs::file_status existing = fs::symlink_status(output, status);
+        if (fs::exists(existing) && !fs::is_regular_file(existing)) {
             std::cerr << "respack: " << output.string() << " exists and is not a regular file\n";
             return false;
         }
