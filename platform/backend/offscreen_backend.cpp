@@ -4,6 +4,7 @@
 #include "platform/backend/desktop.h"
 #include "platform/backend/offscreen.h"
 #include "platform/clock/clock.h"
+#include "platform/text/utf8.h"
 #include "platform/window/window.h"
 #include "platform/window/window_system.h"
 
@@ -45,36 +46,6 @@ void Inject(std::uint32_t id, Point p, std::uint64_t first, std::int64_t second 
     m.first = first;
     m.second = second;
     WindowSystem::QueueInput(m);
-}
-
-// Advances one UTF-8 sequence; a malformed byte comes out as U+FFFD on its own.
-char32_t NextCodePoint(std::string_view text, std::size_t& i)
-{
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    int extra = c < 0x80     ? 0
-        : (c & 0xE0) == 0xC0 ? 1
-        : (c & 0xF0) == 0xE0 ? 2
-        : (c & 0xF8) == 0xF0 ? 3
-                             : -1;
-    if (extra == 0) {
-        ++i;
-        return c;
-    }
-    if (extra < 0 || i + extra >= text.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    char32_t cp = c & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-        unsigned char n = static_cast<unsigned char>(text[i + k]);
-        if ((n & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        cp = (cp << 6) | (n & 0x3F);
-    }
-    i += extra + 1;
-    return cp;
 }
 
 }  // namespace
@@ -122,7 +93,7 @@ void PressKey(Key key, std::uint32_t modifiers)
 void TypeText(std::string_view utf8)
 {
     for (std::size_t i = 0; i < utf8.size();)
-        Inject(msg::Char, {}, NextCodePoint(utf8, i));
+        Inject(msg::Char, {}, DecodeUtf8(utf8, i));
 }
 void ActivateApp(bool active) { Inject(msg::ActivateApp, {}, active ? 1 : 0); }
 void CloseRequest()

@@ -4,6 +4,7 @@
 
 #include "platform/backend/backend.h"
 #include "platform/backend/scaling.h"
+#include "platform/text/utf8.h"
 #include "platform/window/window_system.h"
 
 namespace platform {
@@ -241,17 +242,11 @@ private:
         }
         case SDL_TEXTINPUT: {
             // One character message per code point of the UTF-8 text.
-            const auto* s = reinterpret_cast<const unsigned char*>(e.text.text);
-            while (*s) {
-                char32_t cp = *s;
-                int extra = cp < 0x80 ? 0 : cp < 0xE0 ? 1 : cp < 0xF0 ? 2 : 3;
-                cp &= extra == 0 ? 0x7F : (0x3F >> extra);
-                ++s;
-                for (int k = 0; k < extra && (*s & 0xC0) == 0x80; ++k, ++s)
-                    cp = (cp << 6) | (*s & 0x3F);
+            const std::string_view text(e.text.text);
+            for (std::size_t pos = 0; pos < text.size();) {
                 Message c;
                 c.id = msg::Char;
-                c.first = cp;
+                c.first = DecodeUtf8(text, pos);
                 WindowSystem::QueueInput(c);
             }
             return;

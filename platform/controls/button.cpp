@@ -23,8 +23,7 @@ void Button::SetDefault(bool on)
     if (default_ == on)
         return;
     default_ = on;
-    if (Exists())
-        Invalidate(false);
+    Invalidate(false);
 }
 
 void Button::SetCheck(bool checked)
@@ -32,8 +31,7 @@ void Button::SetCheck(bool checked)
     if (checked_ == checked)
         return;
     checked_ = checked;
-    if (Exists())
-        Invalidate(false);
+    Invalidate(false);
 }
 
 void Button::SetPressed(bool pressed)
@@ -128,8 +126,7 @@ void Button::OnMouseUp(MouseButton button, Point p, std::uint32_t)
 void Button::OnCaptureLost()
 {
     tracking_ = false;
-    if (Exists())
-        SetPressed(false);
+    SetPressed(false);
 }
 
 void Button::OnKeyDown(Key key, std::uint32_t)

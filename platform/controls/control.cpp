@@ -5,7 +5,7 @@ namespace platform {
 void Control::SetFont(std::shared_ptr<Font> font, bool repaint)
 {
     font_ = std::move(font);
-    if (repaint && Exists())
+    if (repaint)
         Invalidate();
 }
 

@@ -127,8 +127,7 @@ int Dialog::DoModal(Window* owner)
         result = RunModal();
     if (Window* w = FromHandle(disabledOwner))
         w->Enable(true);
-    if (Exists())
-        Destroy();
+    Destroy();
     items_.clear();
     if (Window* w = FromHandle(disabledOwner))
         w->Activate();

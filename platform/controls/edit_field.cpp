@@ -42,15 +42,13 @@ void EditField::SetEditText(std::string_view text)
     SetText(text);
     caret_ = anchor_ = 0;
     scroll_ = 0;
-    if (Exists())
-        Invalidate(false);
+    Invalidate(false);
 }
 
 void EditField::SetReadOnly(bool on)
 {
     readOnly_ = on;
-    if (Exists())
-        Invalidate(false);
+    Invalidate(false);
 }
 
 void EditField::SetLimit(int characters) { limit_ = std::max(1, characters); }
@@ -58,8 +56,7 @@ void EditField::SetLimit(int characters) { limit_ = std::max(1, characters); }
 void EditField::SetBorder(bool on)
 {
     border_ = on;
-    if (Exists())
-        Invalidate(false);
+    Invalidate(false);
 }
 
 bool EditField::WantsDialogKey(Key key) const
@@ -131,8 +128,7 @@ void EditField::SetSelection(int anchor, int caret)
     anchor_ = anchor < 0 ? end : ByteOffset(anchor);
     caret_ = caret < 0 ? end : ByteOffset(caret);
     ScrollToCaret();
-    if (Exists())
-        Invalidate(false);
+    Invalidate(false);
 }
 
 std::string EditField::SelectedText() const
@@ -315,7 +311,7 @@ void EditField::OnKeyDown(Key key, std::uint32_t modifiers)
     }
     if (ctrl && !shift) {
         if (key == Key('A'))
-            return SetSelection(0, -1);
+            return SelectAll();
         if (key == Key('C'))
             return Copy();
         if (key == Key('X'))
@@ -381,8 +377,7 @@ void EditField::OnFocusGained(Window*)
 void EditField::OnFocusLost(Window*)
 {
     StopTextInput();
-    if (Exists())
-        Invalidate(false);
+    Invalidate(false);
 }
 
 bool EditField::OnEraseBackground(Surface&) { return true; }  // OnPaint covers every pixel

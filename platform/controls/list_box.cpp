@@ -53,8 +53,7 @@ int ListBox::InsertString(int index, std::string_view text)
     items_.insert(items_.begin() + index, Item{std::string(text), 0});
     if (selection_ >= index)
         ++selection_;
-    if (Exists())
-        Invalidate(false);
+    Invalidate(false);
     return index;
 }
 
@@ -69,8 +68,7 @@ bool ListBox::DeleteString(int index)
         --selection_;
     }
     top_ = std::clamp(top_, 0, MaxTop());
-    if (Exists())
-        Invalidate(false);
+    Invalidate(false);
     return true;
 }
 
@@ -79,8 +77,7 @@ void ListBox::ResetContent()
     items_.clear();
     selection_ = -1;
     top_ = 0;
-    if (Exists())
-        Invalidate(false);
+    Invalidate(false);
 }
 
 const std::string& ListBox::GetString(int index) const
@@ -112,8 +109,7 @@ bool ListBox::SetCurrentSelection(int index)
         if (index >= top_ + visible)
             SetTopIndex(index - visible + 1);
     }
-    if (Exists())
-        Invalidate(false);
+    Invalidate(false);
     return true;
 }
 
@@ -123,8 +119,7 @@ void ListBox::SetTopIndex(int index)
     if (top == top_)
         return;
     top_ = top;
-    if (Exists())
-        Invalidate(false);
+    Invalidate(false);
 }
 
 int ListBox::ItemHeight() const
@@ -136,16 +131,14 @@ void ListBox::SetItemHeight(int pixels)
 {
     itemHeight_ = std::max(1, pixels);
     top_ = std::clamp(top_, 0, MaxTop());
-    if (Exists())
-        Invalidate(false);
+    Invalidate(false);
 }
 
 void ListBox::SetTabStops(std::span<const int> dialogUnits)
 {
     tabStops_.assign(dialogUnits.begin(), dialogUnits.end());
     std::sort(tabStops_.begin(), tabStops_.end());
-    if (Exists())
-        Invalidate(false);
+    Invalidate(false);
 }
 
 int ListBox::VisibleCount() const { return std::max(0, ItemArea().Height() / ItemHeight()); }
@@ -334,11 +327,7 @@ void ListBox::OnKeyDown(Key key, std::uint32_t)
 }
 
 void ListBox::OnFocusGained(Window*) { Invalidate(false); }
-void ListBox::OnFocusLost(Window*)
-{
-    if (Exists())
-        Invalidate(false);
-}
+void ListBox::OnFocusLost(Window*) { Invalidate(false); }
 
 void ListBox::OnVScroll(int code, int position, Window*)
 {

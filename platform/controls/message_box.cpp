@@ -8,6 +8,7 @@
 #include "platform/backend/desktop.h"
 #include "platform/controls/button.h"
 #include "platform/controls/dialog.h"
+#include "platform/text/lines.h"
 #include "platform/text/text_draw.h"
 #include "platform/text/utf8.h"
 
@@ -24,16 +25,9 @@ constexpr Size ButtonSize{75, 23};
 std::vector<std::string> WrapLines(const Font& font, std::string_view text, int width)
 {
     std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view paragraph = text.substr(start, end - start);
-        if (!paragraph.empty() && paragraph.back() == '\r')
-            paragraph.remove_suffix(1);
-        if (paragraph.empty() && end == text.size() && !lines.empty())
-            break;  // a final line end
+    std::string_view rest = text;
+    std::string_view paragraph;
+    while (TakeLine(rest, paragraph)) {
         std::string line;
         std::size_t lastBlank = std::string::npos;
         for (std::size_t pos = 0; pos < paragraph.size();) {
@@ -56,8 +50,9 @@ std::vector<std::string> WrapLines(const Font& font, std::string_view text, int 
             }
         }
         lines.push_back(line);
-        start = end + 1;
     }
+    if (lines.empty())
+        lines.emplace_back();  // an empty text still takes one line
     return lines;
 }
 

@@ -1,5 +1,6 @@
 #include "platform/controls/static_text.h"
 
+#include "platform/text/lines.h"
 #include "platform/text/text_draw.h"
 
 namespace platform {
@@ -28,19 +29,10 @@ void StaticText::OnPaint(Surface& surface, const Rect&)
         surface.Fill(r, *colors.background);
     surface.SetTextAlign(align_);
     const int x = align_ == TextAlign::Center ? r.Width() / 2 : 0;
-    const std::string& text = Text();
-    int y = 0;
-    for (std::size_t start = 0; start <= text.size();) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string_view line(text.data() + start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
+    std::string_view rest = Text();
+    std::string_view line;
+    for (int y = 0; TakeLine(rest, line); y += font.Metrics().height)
         DrawText(surface, x, y, line);
-        y += font.Metrics().height;
-        start = end + 1;
-    }
 }
 
 }  // namespace platform

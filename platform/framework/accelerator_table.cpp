@@ -3,24 +3,12 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/text/ascii.h"
 #include "platform/text/lines.h"
 
 namespace platform {
 
 namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameWord(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    }
-    return true;
-}
 
 // "Ctrl+Shift+F", "Alt+3", "F5": modifiers in any order, then one key.
 bool ParseKey(std::string_view keyText, Accelerator& out)
@@ -30,11 +18,11 @@ bool ParseKey(std::string_view keyText, Accelerator& out)
         if (plus == std::string_view::npos || plus + 1 == keyText.size())
             break;
         const std::string_view word = keyText.substr(0, plus);
-        if (SameWord(word, "ctrl")) {
+        if (EqualIgnoringCase(word, "ctrl")) {
             out.modifiers |= modifier::Ctrl;
-        } else if (SameWord(word, "shift")) {
+        } else if (EqualIgnoringCase(word, "shift")) {
             out.modifiers |= modifier::Shift;
-        } else if (SameWord(word, "alt")) {
+        } else if (EqualIgnoringCase(word, "alt")) {
             out.modifiers |= modifier::Alt;
         } else {
             return false;
@@ -71,10 +59,7 @@ bool AcceleratorTable::Parse(std::string_view text, std::string& error)
     std::string_view line;
     while (TakeLine(rest, line)) {
         ++lineNumber;
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-            line.remove_suffix(1);
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
-            line.remove_prefix(1);
+        line = TrimBlanks(line);
         if (line.empty() || line.front() == '#')
             continue;
 
@@ -90,9 +75,7 @@ bool AcceleratorTable::Parse(std::string_view text, std::string& error)
                 std::string(line.substr(0, std::min<std::size_t>(blank, 40))) + "\"";
             return false;
         }
-        std::string_view number = line.substr(blank);
-        while (!number.empty() && (number.front() == ' ' || number.front() == '\t'))
-            number.remove_prefix(1);
+        const std::string_view number = TrimBlanks(line.substr(blank));
         const auto [ptr, ec] =
             std::from_chars(number.data(), number.data() + number.size(), entry.command);
         if (ec != std::errc{} || ptr != number.data() + number.size() || entry.command < 1 ||

@@ -30,11 +30,7 @@ FrameWindow* View::ParentFrame() const
     return nullptr;
 }
 
-void View::OnUpdate(View*, std::int64_t)
-{
-    if (Exists())
-        Invalidate();
-}
+void View::OnUpdate(View*, std::int64_t) { Invalidate(); }
 
 void View::OnPaint(Surface& surface, const Rect&) { OnDraw(surface); }
 

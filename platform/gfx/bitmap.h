@@ -24,11 +24,6 @@ struct PictureInfo {
     std::size_t ByteSize() const { return static_cast<std::size_t>(Stride()) * height; }
 };
 
-constexpr int StrideFor(int width, int bitsPerPixel)
-{
-    return (width * (bitsPerPixel / 8) + 3) & ~3;
-}
-
 // A device-independent picture that someone else owns: pixel memory and its layout.
 // Rows are addressed from the top whatever the order in memory.
 struct PictureRef {

@@ -110,7 +110,6 @@ public:
 protected:
     friend struct WindowSystem;
     void AttachStore(std::shared_ptr<BackingStore> store, SurfaceState* persistent);
-    void SetState(const SurfaceState& s) { state_ = s; }
 
 private:
     void Touch(const Rect& targetRect);
@@ -119,7 +118,6 @@ private:
         std::uint8_t alpha, AlphaMode mode);
     // Maps a destination rectangle to target coordinates and clips it.
     Rect ToTarget(const Rect& dest) const { return dest.Offset(origin_).Intersection(clip_); }
-    const PictureRef SourceOf(const Surface& s, Point& originShift) const;
 
     Bitmap* target_ = nullptr;
     Point origin_;
@@ -129,7 +127,8 @@ private:
     std::shared_ptr<BackingStore> store_;
 };
 
-// A drawing context over a bitmap of its own ("off-screen bitmap" of the Parts).
+// A drawing context over a bitmap of its own: an off-screen bitmap to draw on and
+// copy from.
 class MemorySurface : public Surface {
 public:
     MemorySurface() = default;

@@ -3,44 +3,20 @@
 #include <charconv>
 #include <cstddef>
 
-#include "platform/resources/resource_container.h"
+#include "platform/text/ascii.h"
 #include "platform/text/lines.h"
+#include "platform/text/utf8.h"
 
 namespace platform {
 namespace {
 
-// Length of the well-formed UTF-8 sequence starting at s[i], or 0. Such sequences
-// are written as they are so that Russian texts stay readable in the file.
+// Length of the well-formed multi-byte UTF-8 sequence starting at s[i], or 0. Such
+// sequences are written as they are so that Russian texts stay readable in the file.
 std::size_t Utf8SequenceLength(std::string_view s, std::size_t i)
 {
-    auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    unsigned char lead = byte(i);
-    std::size_t length = 0;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-        length = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-        length = 4;
-    else
-        return 0;
-    if (i + length > s.size())
-        return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
-    }
-    unsigned char second = byte(i + 1);
-    // Overlong forms, surrogates and code points beyond U+10FFFF.
-    if (lead == 0xE0 && second < 0xA0)
-        return 0;
-    if (lead == 0xED && second > 0x9F)
-        return 0;
-    if (lead == 0xF0 && second < 0x90)
-        return 0;
-    if (lead == 0xF4 && second > 0x8F)
-        return 0;
-    return length;
+    std::size_t end = i;
+    DecodeUtf8(s, end);  // a byte that starts no such sequence moves on by one alone
+    return end - i > 1 ? end - i : 0;
 }
 
 void AppendQuoted(std::string& out, std::string_view s)
@@ -300,13 +276,8 @@ std::string FormatRegistryText(const RegistryValues& values)
             break;
         }
         case RegistryType::Text:
-            out += "text ";
-            AppendQuoted(out, value.name);
-            out += " = ";
-            AppendQuoted(out, data);
-            break;
         case RegistryType::Bytes:
-            out += "bytes ";
+            out += value.type == RegistryType::Text ? "text " : "bytes ";
             AppendQuoted(out, value.name);
             out += " = ";
             AppendQuoted(out, data);

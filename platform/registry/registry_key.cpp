@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/text/ascii.h"
+
 namespace platform {
 namespace {
 
@@ -111,7 +113,7 @@ std::string RegistryKey::UserKeyFile(std::string_view keyPath)
             end = keyPath.size();
         std::string_view part = keyPath.substr(start, end - start);
         start = end + 1;
-        bool software = part.size() == 8 && strncasecmp(part.data(), "software", 8) == 0;
+        bool software = EqualIgnoringCase(part, "software");
         if (!part.empty() && part != "." && part != ".." && !(first && software))
             folder /= part;
         first = false;

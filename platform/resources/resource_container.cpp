@@ -36,22 +36,6 @@ bool Fail(std::string* error, std::string text)
 
 }  // namespace
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 32);
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 32);
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 std::optional<std::vector<Resource>> ParseResourceContainer(
     std::span<const std::uint8_t> container, std::string* error)
 {

@@ -48,6 +48,4 @@ std::optional<std::vector<Resource>> ParseResourceContainer(
 // Resources are written in the order given.
 std::vector<std::uint8_t> BuildResourceContainer(const std::vector<ResourceInput>& inputs);
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b);
-
 }  // namespace platform

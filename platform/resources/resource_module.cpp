@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/text/ascii.h"
+
 // The packed resources of the program, from the assembler file of resources/. They
 // are weak so that programs and tests linked without them still link.
 extern "C" {
@@ -22,6 +24,9 @@ thread_local std::string lastError;
 
 // A library larger than this is not a skin anybody meant to load.
 constexpr off_t MaxLibraryBytes = 512 * 1024 * 1024;
+
+// The origin of the program's own resources, as error texts name it.
+constexpr const char* ProgramOrigin = "the program";
 
 std::mutex programMutex;
 std::span<const std::uint8_t> programOverride;
@@ -55,7 +60,12 @@ ReadResult ReadLibraryFile(
         ssize_t n = ::read(fd, out.data() + done, out.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n <= 0)
+        if (n < 0) {
+            why = std::strerror(errno);
+            ::close(fd);
+            return ReadResult::Failed;
+        }
+        if (n == 0)
             break;
         done += static_cast<std::size_t>(n);
     }
@@ -100,9 +110,9 @@ const ResourceModule& ResourceModule::Program()
             std::span<const std::uint8_t> bytes(pallomar_packed_resources,
                 static_cast<std::size_t>(
                     pallomar_packed_resources_end - pallomar_packed_resources));
-            builtIn.Adopt(bytes, "the program");
+            builtIn.Adopt(bytes, ProgramOrigin);
         } else {
-            builtIn.origin_ = "the program";
+            builtIn.origin_ = ProgramOrigin;
         }
     });
     std::lock_guard<std::mutex> lock(programMutex);
@@ -110,7 +120,7 @@ const ResourceModule& ResourceModule::Program()
         return builtIn;
     if (replacedFrom != programOverride.data()) {
         replaced.resources_.clear();
-        replaced.Adopt(programOverride, "the program");
+        replaced.Adopt(programOverride, ProgramOrigin);
         replacedFrom = programOverride.data();
     }
     return replaced;
@@ -155,7 +165,7 @@ const Resource* ResourceModule::Find(std::string_view type, ResourceName name) c
     }
     std::string what =
         "The resource " + name.Text() + " of type " + std::string(type) + " was not found in ";
-    SetLastErrorText(what + (origin_ == "the program" ? origin_ : "the library " + origin_) + ".");
+    SetLastErrorText(what + (origin_ == ProgramOrigin ? origin_ : "the library " + origin_) + ".");
     return nullptr;
 }
 
@@ -178,17 +188,11 @@ std::unique_ptr<ResourceModule> LoadResourceLibrary(std::string_view path)
     }
     // A path with a folder is taken as written; a bare name is looked for in the
     // current folder, then beside the executable.
-    std::vector<std::string> candidates;
-    if (wanted.find('/') != std::string::npos) {
-        candidates.push_back(wanted);
-    } else {
-        candidates.push_back(wanted);
-        std::string beside = ExecutableFolder();
-        if (!beside.empty())
-            candidates.push_back(beside + "/" + wanted);
-    }
-    std::error_code ec;
-    std::string current = std::filesystem::current_path(ec).string();
+    std::vector<std::string> candidates{wanted};
+    const std::string beside =
+        wanted.find('/') == std::string::npos ? ExecutableFolder() : std::string();
+    if (!beside.empty())
+        candidates.push_back(beside + "/" + wanted);
     for (const std::string& candidate : candidates) {
         std::vector<std::uint8_t> bytes;
         std::string why;
@@ -203,9 +207,10 @@ std::unique_ptr<ResourceModule> LoadResourceLibrary(std::string_view path)
             return ResourceModule::FromBytes(std::move(bytes), candidate);
         }
     }
-    std::string where = "in the current folder " + current;
-    if (candidates.size() > 1)
-        where += " nor beside the program in " + ExecutableFolder();
+    std::error_code ec;
+    std::string where = "in the current folder " + std::filesystem::current_path(ec).string();
+    if (!beside.empty())
+        where += " nor beside the program in " + beside;
     SetLastErrorText("The resource library " + wanted + " was not found " + where + ".");
     return nullptr;
 }

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fnmatch.h>
-#include <strings.h>
+
+#include "platform/text/ascii.h"
 
 namespace platform {
 namespace {
@@ -94,7 +95,7 @@ std::string ResolvePathIgnoringCase(const std::string& path)
         fs::directory_iterator it(resolved.empty() ? fs::path(".") : resolved, error);
         for (; !error && it != fs::directory_iterator(); it.increment(error)) {
             std::string candidate = it->path().filename().string();
-            if (::strcasecmp(candidate.c_str(), name.c_str()) == 0) {
+            if (EqualIgnoringCase(candidate, name)) {
                 resolved /= candidate;
                 matched = true;
                 break;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/text/ascii.h"
 #include "platform/text/lines.h"
 
 namespace platform {
@@ -26,20 +27,6 @@ bool recording = [] {
 }();
 std::vector<std::vector<std::string>> recorded;
 
-bool EndsWithIgnoringCase(std::string_view s, std::string_view tail)
-{
-    if (s.size() < tail.size())
-        return false;
-    for (std::size_t i = 0; i < tail.size(); ++i) {
-        char c = s[s.size() - tail.size() + i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
-        if (c != tail[i])
-            return false;
-    }
-    return true;
-}
-
 // "scheme:rest" with a scheme of letters, digits, "+", "-" and "." after a letter.
 bool IsAddress(std::string_view s)
 {
@@ -53,15 +40,6 @@ bool IsAddress(std::string_view s)
             return false;
     }
     return false;
-}
-
-std::string_view Trim(std::string_view s)
-{
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
 }
 
 // Starts argv[0] with its arguments and does not wait: a child starts the command
@@ -101,18 +79,18 @@ std::optional<std::string> ReadInternetShortcut(std::string_view text)
     std::string_view rest = text;
     std::string_view line;
     while (TakeLine(rest, line)) {
-        line = Trim(line);
+        line = TrimBlanks(line);
         if (!line.empty() && line.front() == '[') {
-            inSection = line.size() == 18 && EndsWithIgnoringCase(line, "[internetshortcut]");
+            inSection = EqualIgnoringCase(line, "[internetshortcut]");
             continue;
         }
         std::size_t equals = line.find('=');
         if (!inSection || equals == std::string_view::npos)
             continue;
-        std::string_view key = Trim(line.substr(0, equals));
-        if (key.size() != 3 || !EndsWithIgnoringCase(key, "url"))
+        std::string_view key = TrimBlanks(line.substr(0, equals));
+        if (!EqualIgnoringCase(key, "url"))
             continue;
-        std::string_view address = Trim(line.substr(equals + 1));
+        std::string_view address = TrimBlanks(line.substr(equals + 1));
         if (IsAddress(address))
             return std::string(address);
         return std::nullopt;

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <tuple>
 
+#include "platform/text/ascii.h"
 #include "platform/text/utf8.h"
 
 namespace platform {
@@ -30,14 +31,6 @@ FT_Library Library()
         return lib;
     }();
     return library;
-}
-
-bool SameName(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-        const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; };
-        return lower(x) == lower(y);
-    });
 }
 
 struct Match {
@@ -102,6 +95,22 @@ struct Font::Face {
         if (face != nullptr)
             FT_Done_Face(face);
     }
+
+    // The matched face at a pixel height, or null when it cannot be opened or sized.
+    static std::unique_ptr<Face> Load(const Match& match, int pixelHeight, bool syntheticBold)
+    {
+        FT_Library library = Library();
+        FT_Face opened = nullptr;
+        if (library == nullptr ||
+            FT_New_Face(library, match.file.c_str(), match.index, &opened) != 0)
+            return nullptr;
+        auto loaded = std::make_unique<Face>();
+        loaded->face = opened;
+        loaded->syntheticBold = syntheticBold;
+        if (FT_Set_Pixel_Sizes(opened, 0, static_cast<FT_UInt>(pixelHeight)) != 0)
+            return nullptr;
+        return loaded;
+    }
 };
 
 std::string_view Font::SubstituteFamily(std::string_view family)
@@ -121,7 +130,7 @@ std::string_view Font::SubstituteFamily(std::string_view family)
         {"Courier New", "Liberation Mono"},
     };
     for (const Substitute& s : table) {
-        if (SameName(s.requested, family))
+        if (EqualIgnoringCase(s.requested, family))
             return s.installed;
     }
     return family;
@@ -179,17 +188,11 @@ void Font::Open()
 {
     const std::string_view wanted = SubstituteFamily(family_);
     Match match;
-    FT_Library library = Library();
-    if (library != nullptr && MatchFace(wanted, weight_, match)) {
-        FT_Face face = nullptr;
-        if (FT_New_Face(library, match.file.c_str(), match.index, &face) == 0) {
-            face_ = std::make_unique<Face>();
-            face_->face = face;
-            face_->syntheticBold = weight_ >= 600 && match.fcWeight < FC_WEIGHT_DEMIBOLD;
+    if (Library() != nullptr && MatchFace(wanted, weight_, match)) {
+        face_ =
+            Face::Load(match, pixelHeight_, weight_ >= 600 && match.fcWeight < FC_WEIGHT_DEMIBOLD);
+        if (face_)
             faceFamily_ = match.family;
-            if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight_)) != 0)
-                face_.reset();
-        }
     }
     if (!face_) {
         std::fprintf(stderr, "pallomar: no installed font for \"%s\"; its text is not drawn\n",
@@ -227,16 +230,8 @@ void Font::Render(char32_t cp, CachedGlyph& slot) const
         if (!fallbackTried_) {
             fallbackTried_ = true;
             Match match;
-            if (MatchFace("DejaVu Sans", weight_, match)) {
-                FT_Face face = nullptr;
-                if (FT_New_Face(Library(), match.file.c_str(), match.index, &face) == 0) {
-                    fallback_ = std::make_unique<Face>();
-                    fallback_->face = face;
-                    fallback_->syntheticBold = face_->syntheticBold;
-                    if (FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight_)) != 0)
-                        fallback_.reset();
-                }
-            }
+            if (MatchFace("DejaVu Sans", weight_, match))
+                fallback_ = Face::Load(match, pixelHeight_, face_->syntheticBold);
         }
         if (fallback_) {
             const FT_UInt other = FT_Get_Char_Index(fallback_->face, cp);
@@ -274,15 +269,11 @@ void Font::Render(char32_t cp, CachedGlyph& slot) const
 
 const Glyph& Font::GlyphFor(char32_t cp) const
 {
-    CachedGlyph* slot = nullptr;
-    if (cp < FlatGlyphs) {
-        slot = &flat_[cp];
-    } else {
-        slot = &others_[cp];  // node storage: references stay valid as the map grows
-    }
-    if (!slot->loaded)
-        Render(cp, *slot);
-    return slot->glyph;
+    // The map's node storage keeps references valid as it grows.
+    CachedGlyph& slot = cp < FlatGlyphs ? flat_[cp] : others_[cp];
+    if (!slot.loaded)
+        Render(cp, slot);
+    return slot.glyph;
 }
 
 TextExtent Font::Extent(std::string_view utf8) const

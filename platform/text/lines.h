@@ -19,4 +19,15 @@ inline bool TakeLine(std::string_view& text, std::string_view& line)
     return true;
 }
 
+// The text without the spaces and tabs at either end (nor a stray carriage return
+// among those at the end).
+inline std::string_view TrimBlanks(std::string_view s)
+{
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
+        s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
+    return s;
+}
+
 }  // namespace platform

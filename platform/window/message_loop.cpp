@@ -61,6 +61,14 @@ std::uint32_t HeldBit(MouseButton b)
     return mouse::LeftHeld;
 }
 
+// The queue of the calling thread: on the desktop thread, the desktop's.
+MessageQueue& ThreadQueue()
+{
+    if (WindowSystem::OnDesktopThread())
+        return *WindowSystem::Get()->queue;
+    return *MessageQueue::Current();  // kept alive by the thread
+}
+
 HitArea AskHitTest(Window& w, Point desktop)
 {
     Message m;
@@ -83,8 +91,10 @@ bool Window::StartTimer(std::uint32_t timerId, std::uint32_t periodMs, TimerProc
     std::uint64_t due = TickCountCoarse64() + period;
     Timer* slot = nullptr;
     for (Timer& t : ws->timers)
-        if (t.running && t.window == handle_ && t.id == timerId)
+        if (t.running && t.window == handle_ && t.id == timerId) {
             slot = &t;
+            break;
+        }
     if (!slot) {
         if (ws->runningTimers >= ws->timerCapacity)
             return false;
@@ -249,7 +259,6 @@ bool WindowSystem::ResolveInput(Message& m)
     WindowSystem* ws = Get();
     if (IsMouse(m.id)) {
         auto button = static_cast<MouseButton>(m.first);
-        ws->pointer = m.point;
         if (m.id == msg::MouseDown)
             ws->buttonsHeld |= HeldBit(button);
         if (m.id == msg::MouseUp)
@@ -319,7 +328,6 @@ bool WindowSystem::ResolveInput(Message& m)
         return true;
     }
     case msg::ActivateApp: {
-        ws->appActive = m.first != 0;
         std::vector<WindowHandle> tops;
         for (WindowNode* n : ws->topLevels)
             tops.push_back(n->window->Handle());
@@ -448,10 +456,7 @@ void TranslateKeys(const Message& m)
     Message c = m;
     c.id = msg::Char;
     c.first = ch;
-    if (WindowSystem::OnDesktopThread())
-        WindowSystem::Get()->queue->PostFront(c);
-    else
-        MessageQueue::Current()->PostFront(c);
+    ThreadQueue().PostFront(c);
 }
 
 std::int64_t Dispatch(const Message& m)
@@ -474,7 +479,8 @@ bool PreTranslate(const Message& m)
     if (!WindowSystem::OnDesktopThread())
         return false;
     for (Window* w = WindowSystem::Lookup(m.window); w;) {
-        WindowHandle parent = w->Parent() ? w->Parent()->Handle() : 0;
+        Window* up = w->Parent();
+        WindowHandle parent = up ? up->Handle() : 0;
         if (w->PreTranslateMessage(m))
             return true;
         w = WindowSystem::Lookup(parent);
@@ -482,13 +488,7 @@ bool PreTranslate(const Message& m)
     return false;
 }
 
-void PostQuit(int exitCode)
-{
-    if (WindowSystem::OnDesktopThread())
-        WindowSystem::Get()->queue->PostQuit(exitCode);
-    else
-        MessageQueue::Current()->PostQuit(exitCode);
-}
+void PostQuit(int exitCode) { ThreadQueue().PostQuit(exitCode); }
 
 bool PostToWindow(WindowHandle window, std::uint32_t id, std::uint64_t first, std::int64_t second)
 {
@@ -526,10 +526,7 @@ int ProcessPending()
     while (handled < ProcessLimit && TakeMessage(m)) {
         if (m.id == msg::Quit) {
             // Left for the loop that owns the program's end.
-            if (WindowSystem::OnDesktopThread())
-                WindowSystem::Get()->queue->PostFront(m);
-            else
-                MessageQueue::Current()->PostFront(m);
+            ThreadQueue().PostFront(m);
             break;
         }
         ++handled;

@@ -22,8 +22,10 @@ MessageQueue::MessageQueue()
 {
 }
 
-bool MessageQueue::PushLocked(const Message& m)
+void MessageQueue::PushLocked(Message m)
 {
+    if (m.time == 0)
+        m.time = TickCount();
     std::size_t count = count_.load(std::memory_order_relaxed);
     if (count == ring_.size()) {
         // Grow, keeping the order: steady traffic never gets here again.
@@ -35,17 +37,13 @@ bool MessageQueue::PushLocked(const Message& m)
     }
     ring_[(head_ + count) % ring_.size()] = m;
     count_.store(count + 1, std::memory_order_release);
-    return true;
 }
 
 bool MessageQueue::Post(const Message& m)
 {
     {
         std::lock_guard lock(mutex_);
-        Message stamped = m;
-        if (stamped.time == 0)
-            stamped.time = TickCount();
-        PushLocked(stamped);
+        PushLocked(m);
     }
     ready_.notify_one();
     if (auto wake = wake_.load(); wake && std::this_thread::get_id() != owner_)
@@ -63,8 +61,6 @@ bool MessageQueue::PostFront(const Message& m)
         Message last = ring_[(head_ + count - 1) % size];
         head_ = (head_ + size - 1) % size;
         ring_[head_] = last;
-        if (ring_[head_].time == 0)
-            ring_[head_].time = TickCount();
     }
     ready_.notify_one();
     return true;

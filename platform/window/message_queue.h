@@ -56,7 +56,8 @@ public:
     void SetWakeHook(void (*wake)()) { wake_.store(wake); }
 
 private:
-    bool PushLocked(const Message& m);
+    // Appends m, stamped with the present time when it carries none.
+    void PushLocked(Message m);
 
     mutable std::mutex mutex_;
     std::condition_variable ready_;

@@ -71,11 +71,14 @@ Point WindowSystem::StoreOffset(const WindowNode& node)
 
 Rect WindowSystem::StoreClip(const WindowNode& node)
 {
-    // The node's own area, narrowed by every ancestor's.
+    // The node's own area, narrowed by every ancestor's; each offset is the child's
+    // less the child's place in its parent.
     Point offset = StoreOffset(node);
     Rect clip = Rect::FromSize(offset, node.rect.GetSize());
-    for (const WindowNode* n = node.parent; n; n = n->parent)
-        clip = clip.Intersection(Rect::FromSize(StoreOffset(*n), n->rect.GetSize()));
+    for (const WindowNode* n = &node; n->parent; n = n->parent) {
+        offset = offset - n->rect.TopLeft();
+        clip = clip.Intersection(Rect::FromSize(offset, n->parent->rect.GetSize()));
+    }
     return clip;
 }
 
@@ -615,14 +618,11 @@ void Window::Show(bool visible)
     WindowSystem* ws = WindowSystem::Get();
     if (visible) {
         style_ |= style::Visible;
-        if (node_->parent) {
-            WindowSystem::MarkInvalid(*node_, ClientRect(), true);
-        } else {
+        if (!node_->parent)
             WindowSystem::DirtyDesktop(node_->rect);
-            WindowSystem::MarkInvalid(*node_, ClientRect(), true);
-            if (node_->enabled)
-                WindowSystem::ActivateNode(node_);
-        }
+        WindowSystem::MarkInvalid(*node_, ClientRect(), true);
+        if (!node_->parent && node_->enabled)
+            WindowSystem::ActivateNode(node_);
     } else {
         style_ &= ~style::Visible;
         WindowSystem::ClearInvalidTree(*node_);
@@ -665,11 +665,8 @@ void Window::Enable(bool enabled)
         style_ &= ~style::Disabled;
     else
         style_ |= style::Disabled;
-    WindowSystem* ws = WindowSystem::Get();
-    if (!enabled) {
-        if (ws->capture == handle_)
-            ReleaseMouse();
-    }
+    if (!enabled && WindowSystem::Get()->capture == handle_)
+        ReleaseMouse();
     Send(msg::Enable, enabled ? 1 : 0);
 }
 
@@ -734,7 +731,8 @@ void PaintTreeNow(WindowHandle handle)
     if (w->NeedsPaint())
         w->Send(msg::Paint);
     for (Window* child = Window::FromHandle(handle) ? w->FirstChild() : nullptr; child;) {
-        WindowHandle next = child->NextSibling() ? child->NextSibling()->Handle() : 0;
+        Window* sibling = child->NextSibling();
+        WindowHandle next = sibling ? sibling->Handle() : 0;
         PaintTreeNow(child->Handle());
         child = Window::FromHandle(next);
         if (!Window::FromHandle(handle))

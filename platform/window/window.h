@@ -139,7 +139,7 @@ public:
     // Posts it instead: it runs when the loop takes it, after what waits already.
     bool PostCommand(int commandId, int code = 0);
 
-    // --- painting ---
+    // --- painting (before Create and after the window is gone, these do nothing) ---
     void Invalidate(bool erase = true);                    // the whole window
     void Invalidate(const Rect& rect, bool erase = true);  // client coordinates
     void Validate();

@@ -68,7 +68,6 @@ struct WindowSystem {
     WindowHandle capture = 0;
     WindowHandle focus = 0;
     WindowHandle active = 0;
-    bool appActive = true;
 
     std::vector<Timer> timers;
     std::size_t timerCapacity = DefaultTimerCapacity;
@@ -76,7 +75,6 @@ struct WindowSystem {
     std::uint64_t nextDue = ~std::uint64_t{0};
 
     // Input state as taken from the queue.
-    Point pointer;
     std::uint32_t buttonsHeld = 0;
     WindowHandle lastPress = 0;
     MouseButton lastPressButton = MouseButton::Left;
