@@ -105,7 +105,7 @@ int Dialog::DoModal(Window* owner)
     }
     // 3. Controls, then the dialog's own initialisation.
     BuildItems();
-    const bool focusFirst = OnInitDialog();
+    const bool focusFirst = OnDialogOpen();
     if (Exists() && !ended_) {
         Show(true);
         Activate();
@@ -121,7 +121,7 @@ int Dialog::DoModal(Window* owner)
         if (first != nullptr)
             first->TakeFocus();
     }
-    // 4. The modal loop; EndDialog during initialisation ends it before it shows.
+    // 4. The modal loop; FinishDialog during initialisation ends it before it shows.
     int result = ended_ ? result_ : -1;
     if (Exists() && !ended_)
         result = RunModal();
@@ -138,7 +138,7 @@ int Dialog::DoModal(Window* owner)
     return result;
 }
 
-void Dialog::EndDialog(int result)
+void Dialog::FinishDialog(int result)
 {
     ended_ = true;
     result_ = result;
@@ -291,10 +291,10 @@ void Dialog::MoveInGroup(Button& from, bool backwards)
     next->Click();
 }
 
-bool Dialog::PreTranslateMessage(const Message& m)
+bool Dialog::FilterMessage(const Message& m)
 {
     if (m.id != msg::KeyDown || !Exists())
-        return Window::PreTranslateMessage(m);
+        return Window::FilterMessage(m);
     const Key key = static_cast<Key>(m.first);
     const auto modifiers = static_cast<std::uint32_t>(m.second);
     const bool arrow = key == Key::Up || key == Key::Down || key == Key::Left || key == Key::Right;

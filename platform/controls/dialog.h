@@ -44,11 +44,11 @@ public:
     void SetClientPixels(Size size) { clientPixels_ = size; }
 
     // Creates the window (owned by owner's top-level window, centred over it, or over
-    // the desktop without an owner), builds the controls, runs OnInitDialog and the
-    // modal loop, destroys the window and returns the result given to EndDialog; -1
+    // the desktop without an owner), builds the controls, runs OnDialogOpen and the
+    // modal loop, destroys the window and returns the result given to FinishDialog; -1
     // when the window cannot be made or the loop was broken off.
     int DoModal(Window* owner);
-    void EndDialog(int result);
+    void FinishDialog(int result);
 
     // The font of the template and its dialog-unit base: the average character
     // width and the line height in pixels.
@@ -66,13 +66,13 @@ public:
     int CheckedRadio(int firstId, int lastId) const;
     void CheckRadio(int firstId, int lastId, int checkId);
 
-    bool PreTranslateMessage(const Message& m) override;
+    bool FilterMessage(const Message& m) override;
 
 protected:
     // After the controls exist; return true to have the first tab stop focused.
-    virtual bool OnInitDialog() { return true; }
-    virtual void OnOK() { EndDialog(CommandOk); }
-    virtual void OnCancel() { EndDialog(CommandCancel); }
+    virtual bool OnDialogOpen() { return true; }
+    virtual void OnOK() { FinishDialog(CommandOk); }
+    virtual void OnCancel() { FinishDialog(CommandCancel); }
     // Builds one control of the template; override to put a class of one's own in
     // place of the plain one. Null leaves the item out.
     virtual std::unique_ptr<Control> CreateItem(const DialogItem& item);

@@ -180,7 +180,7 @@ public:
     }
 
 protected:
-    bool OnInitDialog() override
+    bool OnDialogOpen() override
     {
         const Point o = ClientOrigin();
         const Rect client = ClientRect();
@@ -210,7 +210,7 @@ protected:
         return false;
     }
     // Escape closes the box as OK does: it has no other answer.
-    void OnCancel() override { EndDialog(CommandOk); }
+    void OnCancel() override { FinishDialog(CommandOk); }
 
 private:
     std::string text_;

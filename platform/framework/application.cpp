@@ -44,11 +44,11 @@ int Application::Run()
 {
     if (!PlatformStarted() && !StartPlatform())
         return 1;
-    if (!InitInstance()) {
+    if (!OnStartUp()) {
         if (template_)
             template_->CloseDocument();
         exitCode_ = 1;
-        return ExitInstance();
+        return OnExit();
     }
     // Until the main window is gone; with none, until a quit arrives.
     const bool hadMainWindow = mainWindow_ != 0;
@@ -71,7 +71,7 @@ int Application::Run()
         if (rest.id == msg::Quit)
             break;
     }
-    return ExitInstance();
+    return OnExit();
 }
 
 std::string Application::Title() const

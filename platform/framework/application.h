@@ -24,16 +24,16 @@ public:
 
     static Application* Current();
 
-    // 1. Starts the desktop if nobody did; 2. InitInstance; 3. the message loop
+    // 1. Starts the desktop if nobody did; 2. OnStartUp; 3. the message loop
     // until the main window is destroyed (or a quit arrives); 4. the open document
-    // is closed; 5. ExitInstance, whose answer is returned. When InitInstance fails
+    // is closed; 5. OnExit, whose answer is returned. When OnStartUp fails
     // the loop is skipped and the exit code is 1.
     int Run();
 
     // Start-up: register the template, make the main window. False ends the program.
-    virtual bool InitInstance() { return true; }
+    virtual bool OnStartUp() { return true; }
     // Exit: after the main window and the document are gone.
-    virtual int ExitInstance() { return exitCode_; }
+    virtual int OnExit() { return exitCode_; }
 
     Window* MainWindow() const { return Window::FromHandle(mainWindow_); }
     // The program's name as its own message boxes show it: what SetTitle gave, else

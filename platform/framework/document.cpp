@@ -32,7 +32,7 @@ void Document::RemoveView(View* view)
     view->document_ = nullptr;
 }
 
-void Document::UpdateAllViews(View* sender, std::int64_t hint)
+void Document::RefreshViews(View* sender, std::int64_t hint)
 {
     // A view may close others while it updates: walk a copy and skip the gone.
     const std::vector<View*> views = views_;

@@ -11,7 +11,7 @@ class View;
 class DocumentTemplate;
 
 // The data a frame shows through its views. Views attach and detach themselves;
-// UpdateAllViews tells every view but the sender that the data changed.
+// RefreshViews tells every view but the sender that the data changed.
 class Document : public CommandTarget {
 public:
     Document() = default;
@@ -20,12 +20,12 @@ public:
     Document& operator=(const Document&) = delete;
 
     // Called once the frame and its views exist; false fails the new document.
-    virtual bool OnNewDocument() { return true; }
+    virtual bool OnStartDocument() { return true; }
 
     void AddView(View* view);
     void RemoveView(View* view);
     const std::vector<View*>& Views() const { return views_; }
-    void UpdateAllViews(View* sender, std::int64_t hint = 0);
+    void RefreshViews(View* sender, std::int64_t hint = 0);
 
     DocumentTemplate* Template() const { return template_; }
 

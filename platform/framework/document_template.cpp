@@ -28,7 +28,7 @@ bool DocumentTemplate::OpenNewDocument()
         return false;
     }
     FrameCreateContext context{document_.get(), this, newView_};
-    if (!frame->LoadFrame(resourceId_, &context)) {
+    if (!frame->BuildFrame(resourceId_, &context)) {
         frame.reset();
         document_.reset();
         return false;
@@ -36,13 +36,13 @@ bool DocumentTemplate::OpenNewDocument()
     frame_ = frame.release();
     frame_->SetAutoDelete(true);
     // 3. The document's own start.
-    if (!document_->OnNewDocument()) {
+    if (!document_->OnStartDocument()) {
         CloseDocument();
         return false;
     }
     // 4. First initialisation of the views; the frame shows.
     if (frame_ != nullptr)
-        frame_->InitialUpdateFrame(true);
+        frame_->StartViews(true);
     return frame_ != nullptr;
 }
 

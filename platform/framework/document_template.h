@@ -36,7 +36,7 @@ public:
 
     // A new document, closing the current one: 1. the document is constructed;
     // 2. the frame is built (PreCreateWindow, OnCreate, OnCreateClient with the
-    // views); 3. OnNewDocument; 4. every view's first initialisation and the frame
+    // views); 3. OnStartDocument; 4. every view's first initialisation and the frame
     // shown. False, with everything made so far taken down, when a step fails.
     bool OpenNewDocument();
     // Destroys the frame's window (and its views), then the document.

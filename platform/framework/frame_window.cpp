@@ -12,7 +12,7 @@ namespace platform {
 
 FrameWindow::~FrameWindow() = default;
 
-bool FrameWindow::LoadFrame(ResourceName resourceId, FrameCreateContext* context)
+bool FrameWindow::BuildFrame(ResourceName resourceId, FrameCreateContext* context)
 {
     if (context != nullptr) {
         document_ = context->document;
@@ -111,7 +111,7 @@ void FrameWindow::OnSize(Size size)
         view->Move(Rect::FromSize(Point{}, size));
 }
 
-bool FrameWindow::PreTranslateMessage(const Message& m)
+bool FrameWindow::FilterMessage(const Message& m)
 {
     if (m.id == msg::KeyDown && !accelerators_.Empty() && IsEnabled()) {
         const int command =
@@ -121,10 +121,10 @@ bool FrameWindow::PreTranslateMessage(const Message& m)
             return true;
         }
     }
-    return Window::PreTranslateMessage(m);
+    return Window::FilterMessage(m);
 }
 
-void FrameWindow::InitialUpdateFrame(bool makeVisible)
+void FrameWindow::StartViews(bool makeVisible)
 {
     // Every view inside the frame, depth first in creation order.
     std::vector<WindowHandle> views;
@@ -140,7 +140,7 @@ void FrameWindow::InitialUpdateFrame(bool makeVisible)
         SetActiveView(dynamic_cast<View*>(FromHandle(views.front())));
     for (WindowHandle handle : views) {
         if (auto* view = dynamic_cast<View*>(FromHandle(handle)))
-            view->OnInitialUpdate();
+            view->OnFirstUpdate();
     }
     if (makeVisible && Exists()) {
         Show(true);

@@ -39,7 +39,7 @@ public:
 
     // PreCreateWindow, then the window (OnCreate, which runs OnCreateClient). The
     // accelerators of resourceId are loaded when there are any.
-    bool LoadFrame(ResourceName resourceId, FrameCreateContext* context);
+    bool BuildFrame(ResourceName resourceId, FrameCreateContext* context);
 
     View* ActiveView() const;
     void SetActiveView(View* view);
@@ -53,9 +53,9 @@ public:
     bool RouteCommand(int commandId, int code);
     // The first-initialisation of every view in the frame, an active view if it has
     // none, and showing the frame.
-    void InitialUpdateFrame(bool makeVisible = true);
+    void StartViews(bool makeVisible = true);
 
-    bool PreTranslateMessage(const Message& m) override;
+    bool FilterMessage(const Message& m) override;
 
     // Frames made by the framework delete themselves (and close their document)
     // when their window goes.

@@ -32,7 +32,7 @@ FrameWindow* View::ParentFrame() const
 
 void View::OnUpdate(View*, std::int64_t) { Invalidate(); }
 
-void View::OnPaint(Surface& surface, const Rect&) { OnDraw(surface); }
+void View::OnPaint(Surface& surface, const Rect&) { OnDrawView(surface); }
 
 bool View::OnCommand(int commandId, int code, Window*)
 {

@@ -25,7 +25,7 @@ public:
     FrameWindow* ParentFrame() const;
 
     // The first-initialisation step, once the frame and the document are complete.
-    virtual void OnInitialUpdate() { OnUpdate(nullptr, 0); }
+    virtual void OnFirstUpdate() { OnUpdate(nullptr, 0); }
     // The document changed; the default repaints the view.
     virtual void OnUpdate(View* sender, std::int64_t hint);
 
@@ -34,7 +34,7 @@ public:
 
 protected:
     // Draws the view; called by painting.
-    virtual void OnDraw(Surface& surface) { (void)surface; }
+    virtual void OnDrawView(Surface& surface) { (void)surface; }
     void OnPaint(Surface& surface, const Rect& dirty) override;
     bool OnCommand(int commandId, int code, Window* from) override;
     MouseActivation OnMouseActivate(Window* topLevel) override;

@@ -481,7 +481,7 @@ bool PreTranslate(const Message& m)
     for (Window* w = WindowSystem::Lookup(m.window); w;) {
         Window* up = w->Parent();
         WindowHandle parent = up ? up->Handle() : 0;
-        if (w->PreTranslateMessage(m))
+        if (w->FilterMessage(m))
             return true;
         w = WindowSystem::Lookup(parent);
     }

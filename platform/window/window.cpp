@@ -866,7 +866,7 @@ void Window::EndModal(int result)
     modalEnded_ = true;
 }
 
-bool Window::PreTranslateMessage(const Message&) { return false; }
+bool Window::FilterMessage(const Message&) { return false; }
 
 // --- the dispatch point ----------------------------------------------------------
 
@@ -926,7 +926,7 @@ std::int64_t Window::HandleMessage(const Message& m)
         OnActivate(m.first != 0, FromHandle(static_cast<WindowHandle>(m.second)));
         return 0;
     case msg::ActivateApp:
-        OnActivateApp(m.first != 0);
+        OnApplicationActivate(m.first != 0);
         return 0;
     case msg::MouseActivate:
         return static_cast<std::int64_t>(
@@ -1014,7 +1014,7 @@ void Window::OnSystemCommand(SystemCommandKind kind)
 
 void Window::OnClose() { Destroy(); }
 void Window::OnActivate(bool, Window*) { }
-void Window::OnActivateApp(bool) { }
+void Window::OnApplicationActivate(bool) { }
 
 MouseActivation Window::OnMouseActivate(Window* topLevel)
 {

@@ -176,7 +176,7 @@ public:
     virtual std::int64_t HandleMessage(const Message& m);
     // Gets each message of a loop before it is translated and dispatched (walked from
     // the message's window up to its top-level window); true swallows it.
-    virtual bool PreTranslateMessage(const Message& m);
+    virtual bool FilterMessage(const Message& m);
 
 protected:
     // Style bits every window of this class has, whatever its creator passes (the
@@ -205,7 +205,7 @@ protected:
     virtual void OnSystemCommand(SystemCommandKind kind);  // Close: sends Close
     virtual void OnClose();                                // destroys the window
     virtual void OnActivate(bool active, Window* other);
-    virtual void OnActivateApp(bool active);
+    virtual void OnApplicationActivate(bool active);
     // Asked of the window under the pointer at a press; children ask their parent.
     virtual MouseActivation OnMouseActivate(Window* topLevel);
     virtual HitArea OnHitTest(Point desktopPoint);
@@ -264,7 +264,7 @@ void TranslateKeys(const Message& m);
 // Hands the message to its window's HandleMessage, or runs the timer callback.
 // Messages of destroyed windows are dropped.
 std::int64_t Dispatch(const Message& m);
-// Offers the message to PreTranslateMessage from its window up to its top-level.
+// Offers the message to FilterMessage from its window up to its top-level.
 bool PreTranslate(const Message& m);
 void PostQuit(int exitCode);
 bool PostToWindow(WindowHandle window, std::uint32_t id, std::uint64_t first = 0,

@@ -39,7 +39,7 @@ public:
     Window* owner = nullptr;
 
 protected:
-    bool OnInitDialog() override
+    bool OnDialogOpen() override
     {
         ++initialised;
         CheckRadio(113, 128, 119);
@@ -54,7 +54,7 @@ protected:
             return true;
         if (code == notify::Clicked && dynamic_cast<Button*>(from) != nullptr &&
             static_cast<Button*>(from)->Kind() == ButtonKind::Push) {
-            EndDialog(id);
+            FinishDialog(id);
         }
         return true;
     }
@@ -126,7 +126,7 @@ TEST_F(DialogTest, AFieldThatWantsEnterKeepsIt)
         bool confirmed = false;
 
     protected:
-        bool OnInitDialog() override
+        bool OnDialogOpen() override
         {
             static_cast<EditField*>(Item(2001))->SetWantsEnter(true);
             return true;
@@ -152,7 +152,7 @@ TEST_F(DialogTest, AFieldThatWantsEnterKeepsIt)
         {
             if (id == 2001 && code == 99) {
                 confirmed = true;
-                EndDialog(2001);
+                FinishDialog(2001);
                 return true;
             }
             return TestDialog::OnCommand(id, code, from);
@@ -315,9 +315,9 @@ TEST_F(DialogTest, EndDialogWhileInitialisingNeverShowsIt)
 {
     class Quick : public Dialog {
     protected:
-        bool OnInitDialog() override
+        bool OnDialogOpen() override
         {
-            EndDialog(42);
+            FinishDialog(42);
             return true;
         }
     };

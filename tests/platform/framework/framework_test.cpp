@@ -33,7 +33,7 @@ class TestDocument : public Document {
 public:
     TestDocument() { journal.push_back("document constructed"); }
     ~TestDocument() override { journal.push_back("document destroyed"); }
-    bool OnNewDocument() override
+    bool OnStartDocument() override
     {
         journal.push_back("document new");
         return true;
@@ -46,10 +46,10 @@ public:
     std::vector<std::string> keys;
     int updates = 0;
     bool HandleCommand(int id, int) override { return viewTakes.Take(id); }
-    void OnInitialUpdate() override
+    void OnFirstUpdate() override
     {
         journal.push_back("view initial update");
-        View::OnInitialUpdate();
+        View::OnFirstUpdate();
     }
     void OnUpdate(View* sender, std::int64_t hint) override
     {
@@ -63,7 +63,7 @@ protected:
         journal.push_back("view created");
         return true;
     }
-    void OnDraw(Surface& surface) override { surface.Fill(ClientRect(), Rgb(0, 26, 20)); }
+    void OnDrawView(Surface& surface) override { surface.Fill(ClientRect(), Rgb(0, 26, 20)); }
     void OnKeyDown(Key key, std::uint32_t) override
     {
         keys.push_back("down " + std::to_string(int(key)));
@@ -111,16 +111,16 @@ protected:
 class TestApp : public Application {
 public:
     bool failInit = false;
-    bool InitInstance() override
+    bool OnStartUp() override
     {
         journal.push_back("app init");
         SetDocumentTemplate(DocumentTemplate::Make<TestDocument, TestFrame, TestView>(141));
         return !failInit && NewDocument();
     }
-    int ExitInstance() override
+    int OnExit() override
     {
         journal.push_back("app exit");
-        return Application::ExitInstance() + 40;
+        return Application::OnExit() + 40;
     }
     bool HandleCommand(int id, int) override { return appTakes.Take(id); }
 };
@@ -197,7 +197,7 @@ TEST_F(FrameworkTest, FailedStartUpSkipsTheLoopAndStillExits)
 TEST_F(FrameworkTest, CommandsTravelActiveViewDocumentFrameApplication)
 {
     TestApp app;
-    ASSERT_TRUE(app.InitInstance());
+    ASSERT_TRUE(app.OnStartUp());
     TestFrame* frame = Frame(app);
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(app.MainWindow(), frame);
@@ -232,7 +232,7 @@ TEST_F(FrameworkTest, CommandsTravelActiveViewDocumentFrameApplication)
 TEST_F(FrameworkTest, AClickMakesAViewActiveAndWithoutViewsTheDocumentStillHears)
 {
     TestApp app;
-    ASSERT_TRUE(app.InitInstance());
+    ASSERT_TRUE(app.OnStartUp());
     TestFrame* frame = Frame(app);
     TestView* first = FirstView(app);
     ASSERT_NE(first, nullptr);
@@ -275,20 +275,20 @@ TEST_F(FrameworkTest, AcceleratorsTurnCtrlLettersIntoCommandsBeforeTheFocusedVie
 TEST_F(FrameworkTest, UpdateAllViewsSkipsTheSenderAndGoneViewsLeaveTheList)
 {
     TestApp app;
-    ASSERT_TRUE(app.InitInstance());
+    ASSERT_TRUE(app.OnStartUp());
     TestFrame* frame = Frame(app);
     TestView* first = FirstView(app);
     Document* document = first->GetDocument();
     ASSERT_EQ(document->Views().size(), 2u);
     const int firstBefore = first->updates, secondBefore = frame->second->updates;
-    document->UpdateAllViews(first);
+    document->RefreshViews(first);
     EXPECT_EQ(first->updates, firstBefore);
     EXPECT_EQ(frame->second->updates, secondBefore + 1);
-    document->UpdateAllViews(nullptr);
+    document->RefreshViews(nullptr);
     EXPECT_EQ(first->updates, firstBefore + 1);
     frame->second->Destroy();  // deletes itself
     EXPECT_EQ(document->Views().size(), 1u);
-    document->UpdateAllViews(nullptr);
+    document->RefreshViews(nullptr);
     EXPECT_EQ(first->updates, firstBefore + 2);
     app.Template()->CloseDocument();
     EXPECT_EQ(journal.back(), "document destroyed");

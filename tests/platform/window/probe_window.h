@@ -107,7 +107,7 @@ protected:
         return true;
     }
     void OnActivate(bool active, Window*) override { Note(active ? "active" : "inactive"); }
-    void OnActivateApp(bool active) override { Note(active ? "app-on" : "app-off"); }
+    void OnApplicationActivate(bool active) override { Note(active ? "app-on" : "app-off"); }
     MouseActivation OnMouseActivate(Window* top) override
     {
         if (answerMouseActivation)
