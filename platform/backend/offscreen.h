@@ -19,6 +19,8 @@ void MouseMove(Point desktop);
 void MouseDown(Point desktop, MouseButton button = MouseButton::Left);
 void MouseUp(Point desktop, MouseButton button = MouseButton::Left);
 void Click(Point desktop, MouseButton button = MouseButton::Left);  // move, down, up
+// Turns the wheel over a desktop point: steps notches, positive away from the user (up).
+void Wheel(Point desktop, int steps, std::uint32_t modifiers = 0);
 void KeyDown(Key key, std::uint32_t modifiers = 0);
 void KeyUp(Key key, std::uint32_t modifiers = 0);
 void PressKey(Key key, std::uint32_t modifiers = 0);  // down, up

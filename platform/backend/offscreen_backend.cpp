@@ -77,6 +77,11 @@ void Click(Point desktop, MouseButton button)
     MouseDown(desktop, button);
     MouseUp(desktop, button);
 }
+void Wheel(Point desktop, int steps, std::uint32_t modifiers)
+{
+    Inject(msg::MouseWheel, desktop, static_cast<std::uint64_t>(static_cast<std::int64_t>(steps)),
+        modifiers);
+}
 void KeyDown(Key key, std::uint32_t modifiers)
 {
     Inject(msg::KeyDown, {}, static_cast<std::uint64_t>(key), modifiers);

@@ -230,6 +230,19 @@ private:
             m.second = ModifiersOf(SDL_GetModState());
             break;
         }
+        case SDL_MOUSEWHEEL: {
+            int steps = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+            if (steps == 0)
+                return;
+            int x = 0;
+            int y = 0;
+            SDL_GetMouseState(&x, &y);
+            m.id = msg::MouseWheel;
+            m.point = Desktop(x, y);
+            m.first = static_cast<std::uint64_t>(static_cast<std::int64_t>(steps));
+            m.second = ModifiersOf(SDL_GetModState());
+            break;
+        }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             Key k = KeyOf(e.key.keysym.sym);

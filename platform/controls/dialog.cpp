@@ -251,6 +251,14 @@ void Dialog::MoveFocus(bool backwards)
         return;
     Window* focus = Focus();
     auto it = std::find(stops.begin(), stops.end(), focus);
+    // A radio button that the arrows reached stands for its group's tab stop.
+    if (auto* radio = dynamic_cast<Button*>(focus);
+        it == stops.end() && radio != nullptr && radio->Kind() == ButtonKind::Radio) {
+        const std::vector<Button*> group = RadioGroupOf(*radio);
+        it = std::find_if(stops.begin(), stops.end(), [&](Control* stop) {
+            return std::find(group.begin(), group.end(), stop) != group.end();
+        });
+    }
     std::size_t next = 0;
     if (it != stops.end()) {
         const std::size_t at = static_cast<std::size_t>(it - stops.begin());
@@ -258,12 +266,22 @@ void Dialog::MoveFocus(bool backwards)
     } else if (backwards) {
         next = stops.size() - 1;
     }
-    stops[next]->TakeFocus();
+    // Tabbing onto a group of radio buttons lands on the checked one.
+    Control* target = stops[next];
+    if (auto* radio = dynamic_cast<Button*>(target);
+        radio != nullptr && radio->Kind() == ButtonKind::Radio) {
+        for (Button* member : RadioGroupOf(*radio)) {
+            if (member->IsChecked()) {
+                target = member;
+                break;
+            }
+        }
+    }
+    target->TakeFocus();
 }
 
-void Dialog::MoveInGroup(Button& from, bool backwards)
+std::vector<Button*> Dialog::RadioGroupOf(const Window& member)
 {
-    // The radio buttons of from's group, in creation order.
     std::vector<Button*> group;
     bool passed = false;
     for (Window* w = FirstChild(); w != nullptr; w = w->NextSibling()) {
@@ -273,7 +291,7 @@ void Dialog::MoveInGroup(Button& from, bool backwards)
                 break;
             group.clear();
         }
-        if (w == &from)
+        if (w == &member)
             passed = true;
         auto* button = dynamic_cast<Button*>(w);
         if (button != nullptr && button->Kind() == ButtonKind::Radio && button->IsVisible() &&
@@ -281,6 +299,14 @@ void Dialog::MoveInGroup(Button& from, bool backwards)
             group.push_back(button);
         }
     }
+    if (!passed)
+        group.clear();
+    return group;
+}
+
+void Dialog::MoveInGroup(Button& from, bool backwards)
+{
+    const std::vector<Button*> group = RadioGroupOf(from);
     const auto it = std::find(group.begin(), group.end(), &from);
     if (it == group.end() || group.size() < 2)
         return;

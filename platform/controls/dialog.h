@@ -92,6 +92,8 @@ private:
     Rect CaptionRect() const;
     void BuildItems();
     void MoveFocus(bool backwards);
+    // The visible, enabled radio buttons of member's group, in creation order.
+    std::vector<Button*> RadioGroupOf(const Window& member);
     void MoveInGroup(Button& from, bool backwards);
 
     DialogTemplate template_;

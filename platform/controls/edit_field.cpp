@@ -12,6 +12,23 @@ namespace {
 
 bool IsContinuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
+// Ctrl+arrows and Ctrl+Backspace stop where the kind of character changes: runs of
+// letters and digits (any non-ASCII character counts as a letter), runs of
+// punctuation, and the spaces after either.
+enum class CharKind { Space, Word, Punctuation };
+
+CharKind KindOf(char32_t c)
+{
+    if (c == ' ' || c == '\t' || c == 0xA0)
+        return CharKind::Space;
+    if (c >= 0x80 || c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') ||
+        (c >= 'A' && c <= 'Z'))
+        return CharKind::Word;
+    return CharKind::Punctuation;
+}
+
+CharKind KindAt(std::string_view text, std::size_t pos) { return KindOf(DecodeUtf8(text, pos)); }
+
 // What may be typed or pasted into a single line: line breaks end the text, other
 // control characters are dropped.
 std::string SingleLine(std::string_view text)
@@ -95,6 +112,32 @@ std::size_t EditField::NextBoundary(std::size_t pos) const
     if (pos >= text.size())
         return text.size();
     DecodeUtf8(text, pos);
+    return pos;
+}
+
+std::size_t EditField::NextWordStart(std::size_t pos) const
+{
+    const std::size_t end = Text().size();
+    if (pos >= end)
+        return end;
+    const CharKind first = KindAt(Text(), pos);
+    if (first != CharKind::Space)
+        while (pos < end && KindAt(Text(), pos) == first)
+            pos = NextBoundary(pos);
+    while (pos < end && KindAt(Text(), pos) == CharKind::Space)
+        pos = NextBoundary(pos);
+    return pos;
+}
+
+std::size_t EditField::PreviousWordStart(std::size_t pos) const
+{
+    while (pos > 0 && KindAt(Text(), PreviousBoundary(pos)) == CharKind::Space)
+        pos = PreviousBoundary(pos);
+    if (pos == 0)
+        return 0;
+    const CharKind kind = KindAt(Text(), PreviousBoundary(pos));
+    while (pos > 0 && KindAt(Text(), PreviousBoundary(pos)) == kind)
+        pos = PreviousBoundary(pos);
     return pos;
 }
 
@@ -265,10 +308,14 @@ void EditField::OnKeyDown(Key key, std::uint32_t modifiers)
     const std::size_t to = std::max(caret_, anchor_);
     switch (key) {
     case Key::Left:
+        if (ctrl)
+            return MoveCaret(PreviousWordStart(caret_), shift);
         if (!shift && from != to)
             return MoveCaret(from, false);
         return MoveCaret(PreviousBoundary(caret_), shift);
     case Key::Right:
+        if (ctrl)
+            return MoveCaret(NextWordStart(caret_), shift);
         if (!shift && from != to)
             return MoveCaret(to, false);
         return MoveCaret(NextBoundary(caret_), shift);
@@ -282,7 +329,7 @@ void EditField::OnKeyDown(Key key, std::uint32_t modifiers)
         if (from != to) {
             DeleteRange(from, to);
         } else if (caret_ > 0) {
-            DeleteRange(PreviousBoundary(caret_), caret_);
+            DeleteRange(ctrl ? PreviousWordStart(caret_) : PreviousBoundary(caret_), caret_);
         } else {
             return;
         }

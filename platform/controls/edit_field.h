@@ -9,8 +9,9 @@ namespace platform {
 
 // A single-line edit field: caret, selection, typing (the platform's text input
 // while it has the focus), Backspace, Delete, Home, End and the arrows (Shift
-// selects), Ctrl+A, and copy, cut and paste through the clipboard (Ctrl+C, Ctrl+X,
-// Ctrl+V, Ctrl+Insert, Shift+Insert, Shift+Delete). The text scrolls sideways to
+// selects; Ctrl moves by words), Ctrl+Backspace (the word before the caret), Ctrl+A,
+// and copy, cut and paste through the clipboard (Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+Insert,
+// Shift+Insert, Shift+Delete). The text scrolls sideways to
 // keep the caret in view. Before drawing it asks its parent for its colours
 // (ControlColor: text colour and background on the surface, background brush).
 // Positions are counted in characters (code points) of its UTF-8 text.
@@ -70,6 +71,8 @@ private:
     void Normalize();  // caret and anchor inside the text, on character boundaries
     std::size_t PreviousBoundary(std::size_t pos) const;
     std::size_t NextBoundary(std::size_t pos) const;
+    std::size_t NextWordStart(std::size_t pos) const;  // after the word and the spaces behind it
+    std::size_t PreviousWordStart(std::size_t pos) const;
     std::size_t ByteOffset(int characters) const;
     int CharacterIndex(std::size_t byteOffset) const;
     std::size_t OffsetAtX(int x) const;  // client x to the nearest character boundary

@@ -360,6 +360,14 @@ void ListBox::OnVScroll(int code, int position, Window*)
     }
 }
 
+void ListBox::OnMouseWheel(Point, int steps, std::uint32_t)
+{
+    // Up (positive) shows earlier items; the list moves, the selection stays.
+    const long long delta = static_cast<long long>(steps) * wheelItems_;
+    const long long top = std::clamp<long long>(top_ - delta, 0, MaxTop());
+    SetTopIndex(static_cast<int>(top));
+}
+
 bool ListBox::OnEraseBackground(Surface&) { return true; }  // OnPaint covers every pixel
 
 void ListBox::DrawListItem(

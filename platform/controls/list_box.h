@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -19,6 +20,7 @@ class ListBox : public Control {
 public:
     static constexpr int ScrollBarWidth = 16;
     static constexpr int DefaultTabDialogUnits = 32;
+    static constexpr int DefaultWheelItems = 3;
 
     int AddString(std::string_view text);                // index of the new item
     int InsertString(int index, std::string_view text);  // -1 appends; -1 back when out of range
@@ -51,6 +53,9 @@ public:
     void SetScrollBar(bool on) { scrollBar_ = on; }
     void SetScrollBarAlways(bool on) { scrollBarAlways_ = on; }
     void SetBorder(bool on) { border_ = on; }
+    // Items one notch of the mouse wheel scrolls (at least one).
+    void SetWheelItems(int items) { wheelItems_ = std::max(1, items); }
+    int WheelItems() const { return wheelItems_; }
 
     // In client coordinates; empty for an item out of range.
     Rect ItemRect(int index) const;
@@ -69,6 +74,7 @@ protected:
     void OnMouseDoubleClick(MouseButton button, Point p, std::uint32_t modifiers) override;
     void OnMouseMove(Point p, std::uint32_t buttonsHeld, std::uint32_t modifiers) override;
     void OnMouseUp(MouseButton button, Point p, std::uint32_t modifiers) override;
+    void OnMouseWheel(Point p, int steps, std::uint32_t modifiers) override;
     void OnCaptureLost() override;
     void OnKeyDown(Key key, std::uint32_t modifiers) override;
     void OnFocusGained(Window* previous) override;
@@ -99,6 +105,7 @@ private:
     int selection_ = -1;
     int top_ = 0;
     int itemHeight_ = 0;  // 0: the font's line height
+    int wheelItems_ = DefaultWheelItems;
     bool ownerDraw_ = false;
     bool notify_ = false;
     bool scrollBar_ = false;

@@ -48,6 +48,7 @@ enum : std::uint32_t {
     ControlColor = 30,  // second: ControlColorInfo*
     VScroll = 31,       // first: scroll code | position << 32; second: the bar's handle
     HScroll = 32,
+    MouseWheel = 33,  // point: client coordinates; first: signed steps, up > 0; second: modifiers
     UserMessage = 1024,
 };
 }  // namespace msg

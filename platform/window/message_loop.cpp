@@ -257,6 +257,15 @@ HitArea WindowSystem::HitTestAt(Point desktop)
 bool WindowSystem::ResolveInput(Message& m)
 {
     WindowSystem* ws = Get();
+    if (m.id == msg::MouseWheel) {
+        // To the window under the pointer, whoever holds the capture.
+        Window* target = WindowAt(m.point);
+        if (!target)
+            return false;
+        m.window = target->Handle();
+        m.point = target->DesktopToClient(m.point);
+        return true;
+    }
     if (IsMouse(m.id)) {
         auto button = static_cast<MouseButton>(m.first);
         if (m.id == msg::MouseDown)

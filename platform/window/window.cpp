@@ -899,6 +899,9 @@ std::int64_t Window::HandleMessage(const Message& m)
     case msg::MouseMove:
         OnMouseMove(m.point, static_cast<std::uint32_t>(m.first), mods);
         return 0;
+    case msg::MouseWheel:
+        OnMouseWheel(m.point, static_cast<int>(static_cast<std::int64_t>(m.first)), mods);
+        return 0;
     case msg::KeyDown:
         OnKeyDown(static_cast<Key>(m.first), mods);
         return 0;
@@ -1000,6 +1003,7 @@ void Window::OnMouseDown(MouseButton, Point, std::uint32_t) { }
 void Window::OnMouseUp(MouseButton, Point, std::uint32_t) { }
 void Window::OnMouseDoubleClick(MouseButton, Point, std::uint32_t) { }
 void Window::OnMouseMove(Point, std::uint32_t, std::uint32_t) { }
+void Window::OnMouseWheel(Point, int, std::uint32_t) { }
 void Window::OnKeyDown(Key, std::uint32_t) { }
 void Window::OnKeyUp(Key, std::uint32_t) { }
 void Window::OnChar(char32_t, std::uint32_t) { }

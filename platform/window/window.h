@@ -196,6 +196,8 @@ protected:
     virtual void OnMouseUp(MouseButton button, Point p, std::uint32_t modifiers);
     virtual void OnMouseDoubleClick(MouseButton button, Point p, std::uint32_t modifiers);
     virtual void OnMouseMove(Point p, std::uint32_t buttonsHeld, std::uint32_t modifiers);
+    // The wheel turned over this window: steps notches, positive away from the user (up).
+    virtual void OnMouseWheel(Point p, int steps, std::uint32_t modifiers);
     virtual void OnKeyDown(Key key, std::uint32_t modifiers);
     virtual void OnKeyUp(Key key, std::uint32_t modifiers);
     virtual void OnChar(char32_t ch, std::uint32_t modifiers);

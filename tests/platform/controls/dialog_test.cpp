@@ -111,6 +111,50 @@ TEST_F(DialogTest, EnterGivesTheFocusedPushButtonElseTheDefaultButton)
     }
 }
 
+TEST_F(DialogTest, TabOntoTheRadioGroupLandsOnTheCheckedButton)
+{
+    struct Step {
+        Key key;
+        std::uint32_t modifiers;
+        int focus;  // the control focused afterwards
+    };
+    // The queen has the focus on opening, the rook is checked.
+    const Step steps[] = {
+        {Key::Tab, 0, CommandOk},
+        {Key::Tab, 0, CommandCancel},
+        {Key::Tab, 0, 119},
+        {Key::Down, 0, 125},  // the bishop, now checked
+        {Key::Tab, 0, CommandOk},
+        {Key::Tab, modifier::Shift, 125},
+        {Key::Tab, modifier::Shift, CommandCancel},
+        {Key::None, 0, CommandCancel},  // the bishop unchecked: nothing in the group is
+        {Key::Tab, 0, 113},
+        {Key::Tab, 0, CommandOk},
+    };
+    TestDialog dialog(Parse(PromotionText));
+    std::vector<int> focused;
+    std::vector<std::function<void()>> script;
+    for (const Step& step : steps) {
+        script.push_back([&dialog, step] {
+            if (step.key == Key::None)
+                static_cast<Button*>(dialog.Item(125))->SetCheck(false);
+            else
+                offscreen::PressKey(step.key, step.modifiers);
+        });
+        script.push_back([&focused] {
+            Window* focus = Window::Focus();
+            focused.push_back(focus != nullptr ? focus->ControlId() : -1);
+        });
+    }
+    script.push_back([] { offscreen::PressKey(Key::Escape); });
+    Script(script);
+    EXPECT_EQ(dialog.DoModal(nullptr), CommandCancel);
+    std::vector<int> expected;
+    for (const Step& step : steps)
+        expected.push_back(step.focus);
+    EXPECT_EQ(focused, expected);
+}
+
 TEST_F(DialogTest, AFieldThatWantsEnterKeepsIt)
 {
     DialogTemplate t;

@@ -90,6 +90,60 @@ TEST_F(EditFieldTest, CyrillicIsEditedByWholeCharacters)
     EXPECT_EQ(edit.SelectedText(), "а");
 }
 
+TEST_F(EditFieldTest, CtrlMovesSelectsAndDeletesByWords)
+{
+    Type("1. Nf3, Ход  коня");
+    const std::uint32_t ctrl = modifier::Ctrl;
+    const std::uint32_t ctrlShift = modifier::Ctrl | modifier::Shift;
+    struct Step {
+        Key key;
+        std::uint32_t modifiers;
+        const char* text;
+        int caret;
+        const char* selected;
+    };
+    // Words are runs of letters and digits (Cyrillic too) or of punctuation; the
+    // spaces behind a word go with it.
+    const Step steps[] = {
+        {Key::Left, ctrl, "1. Nf3, Ход  коня", 13, ""},
+        {Key::Left, ctrl, "1. Nf3, Ход  коня", 8, ""},
+        {Key::Left, ctrl, "1. Nf3, Ход  коня", 6, ""},  // the comma
+        {Key::Left, ctrl, "1. Nf3, Ход  коня", 3, ""},
+        {Key::Left, ctrl, "1. Nf3, Ход  коня", 1, ""},
+        {Key::Left, ctrl, "1. Nf3, Ход  коня", 0, ""},
+        {Key::Left, ctrl, "1. Nf3, Ход  коня", 0, ""},  // at the start already
+        {Key::Right, ctrl, "1. Nf3, Ход  коня", 1, ""},
+        {Key::Right, ctrl, "1. Nf3, Ход  коня", 3, ""},
+        {Key::Right, ctrlShift, "1. Nf3, Ход  коня", 6, "Nf3"},
+        {Key::Right, ctrlShift, "1. Nf3, Ход  коня", 8, "Nf3, "},
+        {Key::Left, ctrlShift, "1. Nf3, Ход  коня", 6, "Nf3"},
+        {Key::Right, ctrl, "1. Nf3, Ход  коня", 8, ""},  // drops the selection
+        {Key::Right, ctrl, "1. Nf3, Ход  коня", 13, ""},
+        {Key::Right, ctrl, "1. Nf3, Ход  коня", 17, ""},
+        {Key::Right, ctrl, "1. Nf3, Ход  коня", 17, ""},  // at the end already
+        {Key::Backspace, ctrl, "1. Nf3, Ход  ", 13, ""}, {Key::Backspace, ctrl, "1. Nf3, ", 8, ""},
+        {Key::Left, 0, "1. Nf3, ", 7, ""}, {Key::Backspace, ctrl, "1. Nf3 ", 6, ""},
+        {Key::Home, 0, "1. Nf3 ", 0, ""},
+        {Key::Backspace, ctrl, "1. Nf3 ", 0, ""},  // nothing before the caret
+    };
+    for (const Step& step : steps) {
+        Press(step.key, step.modifiers);
+        EXPECT_EQ(edit.EditText(), step.text)
+            << "after key " << static_cast<int>(step.key) << "/" << step.modifiers;
+        EXPECT_EQ(edit.CaretPosition(), step.caret) << step.text;
+        EXPECT_EQ(edit.SelectedText(), step.selected) << step.text;
+    }
+
+    // With a selection, Ctrl+Backspace deletes just the selection; read-only refuses.
+    edit.SetSelection(3, 6);
+    Press(Key::Backspace, ctrl);
+    EXPECT_EQ(edit.EditText(), "1.  ");
+    edit.SetReadOnly(true);
+    Press(Key::End);
+    Press(Key::Backspace, ctrl);
+    EXPECT_EQ(edit.EditText(), "1.  ");
+}
+
 TEST_F(EditFieldTest, TheLimitStopsTypingAndCutsPastes)
 {
     edit.SetLimit(5);

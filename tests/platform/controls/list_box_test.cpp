@@ -110,6 +110,40 @@ TEST_F(ListBoxTest, TheScrollBarScrollsByLinePageAndThumb)
     EXPECT_EQ(list.CurrentSelection(), 3);
 }
 
+TEST_F(ListBoxTest, TheWheelScrollsThreeItemsANotchWithinTheList)
+{
+    ASSERT_TRUE(host.Open());
+    ListBox list;
+    list.SetScrollBar(true);
+    ASSERT_TRUE(list.Create(&host, Rect{10, 10, 170, 110}, style::Child | style::Visible, 105));
+    Fill(list, 20);
+    list.SetCurrentSelection(0);
+    Settle();
+    const int maxTop = 20 - list.VisibleCount();
+    ASSERT_GT(maxTop, 6);
+
+    offscreen::Wheel(Middle(list), -2);  // towards the user: later items
+    Settle();
+    EXPECT_EQ(list.TopIndex(), 6);
+    EXPECT_EQ(list.CurrentSelection(), 0) << "the wheel moves the view, not the selection";
+    offscreen::Wheel(Middle(list), 1);
+    Settle();
+    EXPECT_EQ(list.TopIndex(), 3);
+    // Far past either end stops at the end, even for absurd notch counts.
+    offscreen::Wheel(Middle(list), -1000000000);
+    Settle();
+    EXPECT_EQ(list.TopIndex(), maxTop);
+    offscreen::Wheel(Middle(list), 1000000000);
+    Settle();
+    EXPECT_EQ(list.TopIndex(), 0);
+
+    list.SetWheelItems(1);
+    offscreen::Wheel(Middle(list), -1);
+    Settle();
+    EXPECT_EQ(list.TopIndex(), 1);
+    EXPECT_TRUE(host.commands.empty());
+}
+
 TEST_F(ListBoxTest, EditingTheListKeepsTheSelectionOnItsItem)
 {
     ASSERT_TRUE(host.Open());

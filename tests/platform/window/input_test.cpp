@@ -72,6 +72,28 @@ TEST_F(Layout, ACapturedMouseGoesToTheCapturerWhereverThePointerIs)
     EXPECT_EQ(right.lastButtons, 0u);
 }
 
+TEST_F(Layout, TheWheelGoesToTheWindowUnderThePointerEvenWhileAnotherHasTheCapture)
+{
+    offscreen::Wheel({135, 135}, 2);
+    offscreen::Wheel({135, 135}, -1, modifier::Ctrl);
+    ProcessPending();
+    EXPECT_EQ(Only(log, "inner:"), (std::vector<std::string>{"inner:wheel2/0", "inner:wheel-1/2"}));
+    EXPECT_EQ(inner.lastPoint, (Point{5, 5}));
+
+    left.CaptureMouse();
+    offscreen::Wheel({350, 150}, 1);
+    // Off the program's windows, and over a disabled top-level window, the wheel is lost.
+    offscreen::Wheel({50, 50}, 1);
+    ProcessPending();
+    main.Enable(false);
+    offscreen::Wheel({350, 150}, 1);
+    ProcessPending();
+    EXPECT_EQ(Only(log, "right:"), (std::vector<std::string>{"right:wheel1/0"}));
+    EXPECT_EQ(right.lastPoint, (Point{50, 40}));
+    EXPECT_TRUE(Only(log, "left:wheel").empty());
+    EXPECT_TRUE(Only(log, "main:wheel").empty());
+}
+
 TEST_F(Layout, DoubleClicksNeedTheClassStyleTheIntervalAndTheSamePlace)
 {
     struct Case {

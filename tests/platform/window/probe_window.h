@@ -87,6 +87,11 @@ protected:
         lastButtons = buttons;
         Note("move");
     }
+    void OnMouseWheel(Point p, int steps, std::uint32_t modifiers) override
+    {
+        lastPoint = p;
+        Note("wheel" + std::to_string(steps) + "/" + std::to_string(modifiers));
+    }
     void OnKeyDown(Key key, std::uint32_t) override
     {
         Note("key" + std::to_string(static_cast<int>(key)));
