@@ -1,22 +1,9 @@
 #pragma once
 // Positions and moves written the way the tests read them.
 
-#include <gtest/gtest.h>
-
-#include <string>
-
-#include "rules/board.h"
-#include "rules/fen.h"
 #include "rules/move.h"
 #include "rules/move_generator.h"
-
-inline Board FromFen(const char* fen)
-{
-    Board board;
-    std::string error;
-    EXPECT_TRUE(ReadFen(fen, board, &error)) << fen << ": " << error;
-    return board;
-}
+#include "tests/rules/rules_test_util.h"
 
 // M("e7", "e8", Queen): the move by its two squares.
 inline Move M(const char* from, const char* to, int promotion = NoPiece)
