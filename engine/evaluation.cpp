@@ -31,6 +31,7 @@ constexpr int PawnTable[8][8] = {
 };
 
 // These three are indexed by square (rank 8 first).
+// clang-format off
 constexpr int KnightTable[64] = {
     0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 2, 2, 2, 2, 0, 0,
@@ -41,7 +42,9 @@ constexpr int KnightTable[64] = {
     0, 0, 2, 2, 2, 2, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0,
 };
+// clang-format on
 
+// clang-format off
 constexpr int KingTable[64] = {
     0, 0, 1, 1, 1, 1, 0, 0,
     0, 1, 2, 3, 3, 2, 1, 0,
@@ -52,9 +55,11 @@ constexpr int KingTable[64] = {
     0, 1, 2, 3, 3, 2, 1, 0,
     0, 0, 1, 1, 1, 1, 0, 0,
 };
+// clang-format on
 
 // High in the dark corners a1 and h8, where king, bishop and knight mate with a
 // dark-squared bishop.
+// clang-format off
 constexpr int MatingCornerTable[64] = {
     -12, -8, -2, 3, 7, 10, 15, 20,
     -8, -6, 1, 0, 5, 9, 12, 15,
@@ -65,6 +70,7 @@ constexpr int MatingCornerTable[64] = {
     15, 12, 9, 5, 2, 1, -6, -8,
     20, 15, 10, 7, 3, -2, -8, -12,
 };
+// clang-format on
 
 // By own rank 1..8 (index 0 unused).
 constexpr int PassedPawnTable[9] = {0, 0, 12, 13, 17, 25, 41, 73, 0};
@@ -74,6 +80,7 @@ constexpr int PassedPawnTable[9] = {0, 0, 12, 13, 17, 25, 41, 73, 0};
 constexpr int No = -1;
 constexpr int D5 = 27, E5 = 28, D4 = 35, E4 = 36;
 
+// clang-format off
 constexpr int BishopCentreTable[64] = {
     D5, E5, No, No, No, No, D5, E5,
     D4, D5, E5, No, No, D5, E5, E4,
@@ -84,7 +91,9 @@ constexpr int BishopCentreTable[64] = {
     D5, D4, E4, No, No, D4, E4, E5,
     D4, E4, No, No, No, No, D4, E4,
 };
+// clang-format on
 
+// clang-format off
 constexpr int RookCentreTable[64] = {
     No, No, No, D5, E5, No, No, No,
     No, No, No, D5, E5, No, No, No,
@@ -95,16 +104,11 @@ constexpr int RookCentreTable[64] = {
     No, No, No, D4, E4, No, No, No,
     No, No, No, D4, E4, No, No, No,
 };
+// clang-format on
 
-int MaterialOf(const Board& board, Side side)
-{
-    return board.material[side].value;
-}
+int MaterialOf(const Board& board, Side side) { return board.material[side].value; }
 
-bool IsBareKing(const Board& board, Side side)
-{
-    return board.material[side].NonKingCount() == 0;
-}
+bool IsBareKing(const Board& board, Side side) { return board.material[side].NonKingCount() == 0; }
 
 int Manhattan(int a, int b)
 {
@@ -197,7 +201,8 @@ int PieceTermEndgame(const Board& board, Side s, int D)
     if (board.sideToMove != s) {
         for (int dir = 4; dir < 8; ++dir) {
             const Square* ray = Tables.ray[k][dir];
-            if (ray[0] != InvalidSquare && ray[1] != InvalidSquare && TypeOf(board.squares[ray[1]]) == King)
+            if (ray[0] != InvalidSquare && ray[1] != InvalidSquare &&
+                TypeOf(board.squares[ray[1]]) == King)
                 D += 12;
         }
     }
@@ -267,15 +272,9 @@ int PieceTermEndgame(const Board& board, Side s, int D)
 
 }  // namespace
 
-void SetRandomizeMoves(bool on)
-{
-    randomizeMoves = on;
-}
+void SetRandomizeMoves(bool on) { randomizeMoves = on; }
 
-bool RandomizeMoves()
-{
-    return randomizeMoves;
-}
+bool RandomizeMoves() { return randomizeMoves; }
 
 std::int32_t Evaluate(const Board& board)
 {
@@ -310,11 +309,13 @@ std::int32_t PositionalScore(const Board& board)
     Side S = board.sideToMove;
     Side O = Opponent(S);
     // 1. The phase is read by every term of this evaluation.
-    evaluationState.endgamePhase = MaterialOf(board, S) <= KingAndQueen && MaterialOf(board, O) <= KingQueenAndTwoPawns;
+    evaluationState.endgamePhase =
+        MaterialOf(board, S) <= KingAndQueen && MaterialOf(board, O) <= KingQueenAndTwoPawns;
     // 2. The hanging term counts only for the side to move.
-    return KingSafetyTerm(board, S) + HangingTerm(board, S) + PawnTerm(board, S) + CastlingTerm(board, S) +
-           PieceTerm(board, S) + PlacementTerm(board, S) - PlacementTerm(board, O) - PieceTerm(board, O) -
-           CastlingTerm(board, O) - PawnTerm(board, O) - KingSafetyTerm(board, O);
+    return KingSafetyTerm(board, S) + HangingTerm(board, S) + PawnTerm(board, S) +
+        CastlingTerm(board, S) + PieceTerm(board, S) + PlacementTerm(board, S) -
+        PlacementTerm(board, O) - PieceTerm(board, O) - CastlingTerm(board, O) -
+        PawnTerm(board, O) - KingSafetyTerm(board, O);
 }
 
 bool IsWinning(const Board& board, Side t)
@@ -356,14 +357,24 @@ std::int32_t PlacementTerm(const Board& board, Side s)
         if (q == InvalidSquare)
             continue;
         switch (TypeOf(board.squares[q])) {
-        case Pawn: score += PawnTable[8 - RankOf(q, s)][FileOf(q) - 1]; break;
-        case Knight: score += KnightTable[q]; break;
-        case Bishop: score += CentreBonus(board, q, BishopCentreTable); break;
-        case Rook: score += CentreBonus(board, q, RookCentreTable); break;
-        case Queen:
-            score += CentreBonus(board, q, BishopCentreTable) + CentreBonus(board, q, RookCentreTable);
+        case Pawn:
+            score += PawnTable[8 - RankOf(q, s)][FileOf(q) - 1];
             break;
-        default: break;
+        case Knight:
+            score += KnightTable[q];
+            break;
+        case Bishop:
+            score += CentreBonus(board, q, BishopCentreTable);
+            break;
+        case Rook:
+            score += CentreBonus(board, q, RookCentreTable);
+            break;
+        case Queen:
+            score +=
+                CentreBonus(board, q, BishopCentreTable) + CentreBonus(board, q, RookCentreTable);
+            break;
+        default:
+            break;
         }
     }
     return score;
@@ -438,7 +449,8 @@ std::int32_t PieceTerm(const Board& board, Side s)
             hasQueen = true;
             queenOnBackRank = r == 1;
             break;
-        default: break;
+        default:
+            break;
         }
     }
 
@@ -492,7 +504,7 @@ std::int32_t PawnTerm(const Board& board, Side s)
             int left = Offset(q, -1, backRow);
             int right = Offset(q, 1, backRow);
             bool supported = (left >= 0 && board.squares[left] == ownPawn) ||
-                             (right >= 0 && board.squares[right] == ownPawn);
+                (right >= 0 && board.squares[right] == ownPawn);
             if (r > 2 && !supported)
                 score -= 1;
         }
@@ -557,11 +569,16 @@ std::int32_t CastlingTerm(const Board& board, Side s)
             score -= 3;
         return score;
     }
-    case KingsideOnly: return FlankAttacked(board, k, 1, u) ? -7 : -4;
-    case QueensideOnly: return FlankAttacked(board, k, -1, u) ? -9 : -6;
-    case CastledKingside: return 9;
-    case CastledQueenside: return 6;
-    default: return -12;
+    case KingsideOnly:
+        return FlankAttacked(board, k, 1, u) ? -7 : -4;
+    case QueensideOnly:
+        return FlankAttacked(board, k, -1, u) ? -9 : -6;
+    case CastledKingside:
+        return 9;
+    case CastledQueenside:
+        return 6;
+    default:
+        return -12;
     }
 }
 
@@ -655,7 +672,8 @@ std::int32_t HangingTerm(const Board& board, Side S)
     return score;
 }
 
-bool AdjacentPawn(const Board& board, int square, int fromRank, int toRank, Side colour, Side viewSide)
+bool AdjacentPawn(
+    const Board& board, int square, int fromRank, int toRank, Side colour, Side viewSide)
 {
     Piece pawn = MakePiece(Pawn, colour);
     int file = FileOf(square);

@@ -41,4 +41,5 @@ std::int32_t HangingTerm(const Board& board, Side side);
 
 // A pawn of colour on a file beside square's, on a rank from fromRank towards
 // toRank (toRank excluded), ranks counted from viewSide.
-bool AdjacentPawn(const Board& board, int square, int fromRank, int toRank, Side colour, Side viewSide);
+bool AdjacentPawn(
+    const Board& board, int square, int fromRank, int toRank, Side colour, Side viewSide);

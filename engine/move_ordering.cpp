@@ -11,10 +11,7 @@ namespace {
 KillerTable killers;
 
 // Inside the tree a king captures as cheaply as a pawn.
-int CapturerValue(PieceType type)
-{
-    return type == King ? PieceValue[Pawn] : PieceValue[type];
-}
+int CapturerValue(PieceType type) { return type == King ? PieceValue[Pawn] : PieceValue[type]; }
 
 void Exchange(Move* moves, std::int32_t* scores, int a, int b)
 {
@@ -55,10 +52,7 @@ void KillerTable::ShiftDown()
         entries[k] = entries[k + 1];
 }
 
-KillerTable& Killers()
-{
-    return killers;
-}
+KillerTable& Killers() { return killers; }
 
 void SortMoves(Move* moves, std::int32_t* scores, int n)
 {

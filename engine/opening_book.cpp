@@ -6,15 +6,12 @@
 
 namespace {
 
-uint16_t Read16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | (p[1] << 8));
-}
+uint16_t Read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 uint32_t Read32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16)
-        | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+        (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 BookFile Rejected(BookFile file, BookStatus status)
@@ -49,7 +46,8 @@ BookFile CheckBook(std::vector<uint8_t> data)
         return Rejected(std::move(file), BookStatus::Damaged);
     file.bucketCount = Read16(&file.data[1]);
     file.entryCount = Read16(&file.data[3]);
-    size_t expected = BookHeaderSize + 2 * size_t{file.bucketCount} + BookEntrySize * size_t{file.entryCount};
+    size_t expected =
+        BookHeaderSize + 2 * size_t{file.bucketCount} + BookEntrySize * size_t{file.entryCount};
     // No bucket at all would make the bucket number a division by zero.
     if (file.bucketCount == 0 || file.data.size() != expected)
         return Rejected(std::move(file), BookStatus::Damaged);
@@ -62,7 +60,8 @@ BookFile CheckBook(std::vector<uint8_t> data)
     std::vector<bool> finished(file.entryCount, false);
     for (uint32_t bucket = 0; bucket < file.bucketCount; ++bucket) {
         uint32_t e = file.Head(bucket);
-        for (; e != BookEnd && !(e < file.entryCount && finished[e]); e = file.Entry(static_cast<uint16_t>(e)).next) {
+        for (; e != BookEnd && !(e < file.entryCount && finished[e]);
+             e = file.Entry(static_cast<uint16_t>(e)).next) {
             if (e >= file.entryCount || walk[e] == static_cast<int32_t>(bucket))
                 return Rejected(std::move(file), BookStatus::Damaged);
             walk[e] = static_cast<int32_t>(bucket);
@@ -120,7 +119,8 @@ Move OpeningBook::BookMove(const Board& board) const
     // earlier draw failed, so the chances are not simply proportional to the weights.
     int chosen = -1;
     uint64_t cumulative = 0;
-    for (uint32_t e = first; e != BookEnd && chosen < 0; e = book.Entry(static_cast<uint16_t>(e)).next) {
+    for (uint32_t e = first; e != BookEnd && chosen < 0;
+         e = book.Entry(static_cast<uint16_t>(e)).next) {
         BookEntry entry = book.Entry(static_cast<uint16_t>(e));
         if (entry.key != board.hash || entry.weight == 0)
             continue;

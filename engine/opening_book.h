@@ -27,9 +27,9 @@ inline constexpr char BookVersionMessage[] = "Неверная версия ар
 // others leave the book silently unused.
 enum class BookStatus {
     Loaded,
-    Missing,  // no data
+    Missing,       // no data
     WrongVersion,  // byte 0 is not BookVersion
-    Damaged,  // the size disagrees with the header, a chain loops or leaves the entries
+    Damaged,       // the size disagrees with the header, a chain loops or leaves the entries
 };
 
 struct BookEntry {

@@ -6,10 +6,7 @@ std::uint32_t randomState = 1;
 
 }  // namespace
 
-void SeedRandom(std::uint32_t seed)
-{
-    randomState = seed;
-}
+void SeedRandom(std::uint32_t seed) { randomState = seed; }
 
 int DrawRandom()
 {

@@ -36,10 +36,7 @@ void Trace(int ply, const char* format, ...)
     std::fputc('\n', traceStream);
 }
 
-bool Tracing()
-{
-    return traceStream != nullptr;
-}
+bool Tracing() { return traceStream != nullptr; }
 
 }  // namespace
 
@@ -56,25 +53,16 @@ void SearchResult::Clear()
     evaluations = 0;
 }
 
-ActiveSearchTable& ActiveSearches()
-{
-    return activeSearches;
-}
+ActiveSearchTable& ActiveSearches() { return activeSearches; }
 
-BoardHistory& GameHistory()
-{
-    return gameHistory;
-}
+BoardHistory& GameHistory() { return gameHistory; }
 
-void SetSearchTrace(std::FILE* stream)
-{
-    traceStream = stream;
-}
+void SetSearchTrace(std::FILE* stream) { traceStream = stream; }
 
 SearchEngine::SearchEngine()
-    : pathMoves(new ExtendedMove[SearchPlies]),
-      iterationBest(new Move[SearchPlies + 1]),
-      principalVariation(new Move[SearchPlies])
+    : pathMoves(new ExtendedMove[SearchPlies])
+    , iterationBest(new Move[SearchPlies + 1])
+    , principalVariation(new Move[SearchPlies])
 {
 }
 
@@ -85,7 +73,7 @@ void SearchEngine::Stop()
 }
 
 Move SearchEngine::FindMove(HostWindow hostWindow, const Board& board, const TimeControl& control,
-                            SearchResult& result, const Move& lastMove, bool reuseAllowed)
+    SearchResult& result, const Move& lastMove, bool reuseAllowed)
 {
     SearchHost& host = CurrentSearchHost();
     ActiveSearchTable& active = ActiveSearches();
@@ -117,7 +105,8 @@ Move SearchEngine::FindMove(HostWindow hostWindow, const Board& board, const Tim
 
     // 3. Reuse: the previous result predicted lastMove. A null lastMove predicts
     // nothing, even though a finished result's entry 0 is null too.
-    bool reuse = reuseAllowed && result.completedDepth >= 2 && !lastMove.IsNull() && result.moves[0] == lastMove;
+    bool reuse = reuseAllowed && result.completedDepth >= 2 && !lastMove.IsNull() &&
+        result.moves[0] == lastMove;
     iterationIndex = reuse ? result.completedDepth - 1 : 0;
 
     // 4. The principal variation, seeded from the predicted line.
@@ -171,7 +160,8 @@ Move SearchEngine::FindMove(HostWindow hostWindow, const Board& board, const Tim
         }
         iterationBest[d] = principalVariation[0];
         iterationValue[d] = result.value;
-        Trace(0, "%d ply search result: %s   value = %d", d, MoveImage(principalVariation[0]), result.value);
+        Trace(0, "%d ply search result: %s   value = %d", d, MoveImage(principalVariation[0]),
+            result.value);
         if (observer != nullptr) {
             result.nodes = nodes;
             result.evaluations = evaluations;
@@ -213,7 +203,8 @@ Move SearchEngine::FindMove(HostWindow hostWindow, const Board& board, const Tim
     return chosen;
 }
 
-std::int32_t SearchEngine::SearchRoot(Board& board, std::int32_t alpha, std::int32_t beta, bool* stopFlag)
+std::int32_t SearchEngine::SearchRoot(
+    Board& board, std::int32_t alpha, std::int32_t beta, bool* stopFlag)
 {
     return SearchNode(board, alpha, beta, 0, true, stopFlag, principalVariation.get());
 }
@@ -247,8 +238,8 @@ void SearchEngine::RecordBest(int ply, const Move& move, Move* parentLine)
     parentLine[ply] = move;
 }
 
-std::int32_t SearchEngine::SearchNode(Board& board, std::int32_t alpha, std::int32_t beta, int ply, bool pvFlag,
-                                      bool* stopFlag, Move* parentLine)
+std::int32_t SearchEngine::SearchNode(Board& board, std::int32_t alpha, std::int32_t beta, int ply,
+    bool pvFlag, bool* stopFlag, Move* parentLine)
 {
     assert(ply >= 0 && ply <= SearchPlies);
     // 1. Single replies on the path deepen the search by one ply each.
@@ -327,7 +318,8 @@ std::int32_t SearchEngine::SearchNode(Board& board, std::int32_t alpha, std::int
                 Trace(ply, "skipping %s", MoveImage(move));
             continue;
         }
-        std::int32_t r = SearchMove(board, move, ply, alpha, beta, 0, pvFlag, extend, stopFlag, line);
+        std::int32_t r =
+            SearchMove(board, move, ply, alpha, beta, 0, pvFlag, extend, stopFlag, line);
         if (r == DiscardedScore)
             continue;
         legal = 1;
@@ -351,7 +343,8 @@ std::int32_t SearchEngine::SearchNode(Board& board, std::int32_t alpha, std::int
             continue;
         if (ply + 1 < SearchPlies)
             line[ply + 1] = Move();
-        std::int32_t r = SearchMove(board, move, ply, alpha, beta, legal, false, extend, stopFlag, line);
+        std::int32_t r =
+            SearchMove(board, move, ply, alpha, beta, legal, false, extend, stopFlag, line);
         if (r == DiscardedScore || *stopFlag)
             continue;
         ++legal;
@@ -411,8 +404,7 @@ std::int32_t SearchEngine::SearchNode(Board& board, std::int32_t alpha, std::int
 }
 
 std::int32_t SearchEngine::SearchMove(Board& board, const Move& move, int ply, std::int32_t alpha,
-                                      std::int32_t& beta, int movesSearched, bool pvFlag, bool extend,
-                                      bool* stopFlag, Move* line)
+    std::int32_t& beta, int movesSearched, bool pvFlag, bool extend, bool* stopFlag, Move* line)
 {
     // 1.
     if (Tracing()) {
@@ -496,7 +488,8 @@ void SearchEngine::PumpMessage(bool* stopFlag)
     }
 }
 
-int SearchEngine::PrepareMoves(Board& board, MoveGenerator& generator, int ply, Move* list, bool quiescence)
+int SearchEngine::PrepareMoves(
+    Board& board, MoveGenerator& generator, int ply, Move* list, bool quiescence)
 {
     if (ply > 0 || rootListValid == 0) {
         int count = generator.GenerateMoves(list, quiescence);
@@ -520,7 +513,8 @@ int SearchEngine::PrepareMoves(Board& board, MoveGenerator& generator, int ply, 
     return rootCount;
 }
 
-bool SearchEngine::SkipInQuiescence(const Board& board, int ply, int depthLimit, const Move& move, bool inCheck) const
+bool SearchEngine::SkipInQuiescence(
+    const Board& board, int ply, int depthLimit, const Move& move, bool inCheck) const
 {
     int L = extensions + depthLimit;
     // 1. to 3. Full width above the limit, evasions a little beyond it, nothing at the end.
@@ -613,7 +607,8 @@ void SearchEngine::EasyMoveStop(int movesSearched)
         return;
     if (rootScores[0] <= rootScores[1] + 128)
         return;
-    if (!(rootMoves[0] == iterationBest[iterationIndex]) || rootScores[0] < iterationValue[iterationIndex] - 32)
+    if (!(rootMoves[0] == iterationBest[iterationIndex]) ||
+        rootScores[0] < iterationValue[iterationIndex] - 32)
         return;
     timeUp = 1;
 }

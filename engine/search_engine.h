@@ -22,7 +22,7 @@ enum ResultCode : std::int32_t {
     ResultMated = 3,        // the side to move at the root has no move and is in check
     ResultMateInOne = 4,    // a root move mates at once
     ResultStalemate = 5,
-    ResultDraw = 6,         // repetition or insufficient material at the root
+    ResultDraw = 6,  // repetition or insufficient material at the root
 };
 
 // No node at this ply or deeper is searched; per-ply tables have this many entries.
@@ -68,8 +68,8 @@ public:
     // board is not changed; the search works on its own copy. lastMove is the move
     // the caller takes to have been played; reuseAllowed lets the search continue
     // from result when result predicted it.
-    Move FindMove(HostWindow window, const Board& board, const TimeControl& control, SearchResult& result,
-                  const Move& lastMove, bool reuseAllowed);
+    Move FindMove(HostWindow window, const Board& board, const TimeControl& control,
+        SearchResult& result, const Move& lastMove, bool reuseAllowed);
 
     // Ends a running search at its next message pump or node; harmless when idle.
     void Stop();
@@ -77,21 +77,25 @@ public:
     void SetObserver(SearchObserver* searchObserver) { observer = searchObserver; }
 
     // The node search, its parts and the early stop; public for the tests.
-    std::int32_t SearchNode(Board& board, std::int32_t alpha, std::int32_t beta, int ply, bool pvFlag,
-                            bool* stopFlag, Move* parentLine);
-    std::int32_t SearchMove(Board& board, const Move& move, int ply, std::int32_t alpha, std::int32_t& beta,
-                            int movesSearched, bool pvFlag, bool extend, bool* stopFlag, Move* line);
+    std::int32_t SearchNode(Board& board, std::int32_t alpha, std::int32_t beta, int ply,
+        bool pvFlag, bool* stopFlag, Move* parentLine);
+    std::int32_t SearchMove(Board& board, const Move& move, int ply, std::int32_t alpha,
+        std::int32_t& beta, int movesSearched, bool pvFlag, bool extend, bool* stopFlag,
+        Move* line);
     int PrepareMoves(Board& board, MoveGenerator& generator, int ply, Move* list, bool quiescence);
-    bool SkipInQuiescence(const Board& board, int ply, int depthLimit, const Move& move, bool inCheck) const;
+    bool SkipInQuiescence(
+        const Board& board, int ply, int depthLimit, const Move& move, bool inCheck) const;
     static bool IsDraw(const Board& board);
     void EasyMoveStop(int movesSearched);
 
     // One search of the root position within [alpha, beta], into principalVariation.
-    virtual std::int32_t SearchRoot(Board& board, std::int32_t alpha, std::int32_t beta, bool* stopFlag);
+    virtual std::int32_t SearchRoot(
+        Board& board, std::int32_t alpha, std::int32_t beta, bool* stopFlag);
 
-    std::int32_t nodes = 0;           // sizes of all move lists built in this search
-    std::int32_t iterationIndex = 0;  // depth of the iteration minus 1; the completed depth at the end
-    Move rootMoves[MoveCapacity];     // in the order searched in the last iteration
+    std::int32_t nodes = 0;  // sizes of all move lists built in this search
+    std::int32_t iterationIndex =
+        0;                         // depth of the iteration minus 1; the completed depth at the end
+    Move rootMoves[MoveCapacity];  // in the order searched in the last iteration
     std::int32_t rootScores[MoveCapacity] = {};
     std::int32_t rootCount = 0;
     std::int32_t rootSearched = 0;

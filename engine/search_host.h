@@ -25,7 +25,8 @@ public:
 
     // Starts a repeating one-second timer on window; returns timerId, or 0 when no
     // timer is available.
-    virtual std::uint32_t StartTimer(HostWindow window, std::uint32_t timerId, HostTimerCallback callback) = 0;
+    virtual std::uint32_t StartTimer(
+        HostWindow window, std::uint32_t timerId, HostTimerCallback callback) = 0;
     virtual void KillTimer(HostWindow window, std::uint32_t timerId) = 0;
 
     // Takes at most one waiting message. Anything but a close request is offered to

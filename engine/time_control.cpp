@@ -26,13 +26,15 @@ const char* Describe(const TimeControl& control)
         std::snprintf(describeBuffer, sizeof describeBuffer, "%d ply", control.value);
         break;
     case FixedTimePerMove:
-        std::snprintf(describeBuffer, sizeof describeBuffer, "%ld seconds/move", static_cast<long>(control.value));
+        std::snprintf(describeBuffer, sizeof describeBuffer, "%ld seconds/move",
+            static_cast<long>(control.value));
         break;
     case GameInFixedTime:
         std::snprintf(describeBuffer, sizeof describeBuffer, "game in %d minutes", control.minutes);
         break;
     case Tournament:
-        std::snprintf(describeBuffer, sizeof describeBuffer, "%d moves/%d minutes", control.value, control.minutes);
+        std::snprintf(describeBuffer, sizeof describeBuffer, "%d moves/%d minutes", control.value,
+            control.minutes);
         break;
     default:
         std::snprintf(describeBuffer, sizeof describeBuffer, "none");
@@ -41,7 +43,8 @@ const char* Describe(const TimeControl& control)
     return describeBuffer;
 }
 
-std::uint32_t MoveBudget(const TimeControl& control, std::int32_t gameLength, std::int32_t secondsUsed)
+std::uint32_t MoveBudget(
+    const TimeControl& control, std::int32_t gameLength, std::int32_t secondsUsed)
 {
     // 1. Moves played, and 2. how long the game is expected to last.
     std::int32_t movesPlayed = std::max(gameLength, 0) / 2;
@@ -63,7 +66,8 @@ std::uint32_t MoveBudget(const TimeControl& control, std::int32_t gameLength, st
     case Tournament:
         if (control.value <= 0 || control.minutes < 0)
             return FallbackBudget;
-        return static_cast<std::uint32_t>(48 * static_cast<std::int64_t>(control.minutes) / control.value);
+        return static_cast<std::uint32_t>(
+            48 * static_cast<std::int64_t>(control.minutes) / control.value);
     default:
         return FallbackBudget;
     }

@@ -28,7 +28,8 @@ const char* Describe(const TimeControl& control);
 // Seconds a timed search may spend. gameLength: half-moves played so far;
 // secondsUsed: the clock time the side to move has used before this turn. Never
 // zero for a game in fixed time, and defined for any control, however malformed.
-std::uint32_t MoveBudget(const TimeControl& control, std::int32_t gameLength, std::int32_t secondsUsed);
+std::uint32_t MoveBudget(
+    const TimeControl& control, std::int32_t gameLength, std::int32_t secondsUsed);
 
 // The deepest iteration a search under this control may start: the plies of a
 // fixed-ply control (0 to 20), else 20.

@@ -56,21 +56,31 @@ constexpr SquareTables MakeTables()
 inline int DirectionOfStep(int step)
 {
     switch (step) {
-    case -7: return 0;
-    case -9: return 1;
-    case 9: return 2;
-    case 7: return 3;
-    case -8: return 4;
-    case 8: return 5;
-    case 1: return 6;
-    case -1: return 7;
-    default: return -1;
+    case -7:
+        return 0;
+    case -9:
+        return 1;
+    case 9:
+        return 2;
+    case 7:
+        return 3;
+    case -8:
+        return 4;
+    case 8:
+        return 5;
+    case 1:
+        return 6;
+    case -1:
+        return 7;
+    default:
+        return -1;
     }
 }
 
 // As PinDirection, with the square ignore read as empty (the evasion generator
 // asks about an en-passant capture with the taken pawn already gone).
-bool FindPin(const Board& board, int from, int ignore, int& pinnerSquare, int& pinnerPiece, int& step)
+bool FindPin(
+    const Board& board, int from, int ignore, int& pinnerSquare, int& pinnerPiece, int& step)
 {
     if (!OnBoard(from))
         return false;
@@ -188,25 +198,13 @@ int AttackedSquares(const Board& board, int q, Square* out)
     }
 }
 
-void AddAttacks(Board& board, int q)
-{
-    AddPieceAttacks(board, q);
-}
+void AddAttacks(Board& board, int q) { AddPieceAttacks(board, q); }
 
-void RemoveAttacks(Board& board, int q)
-{
-    RemovePieceAttacks(board, q);
-}
+void RemoveAttacks(Board& board, int q) { RemovePieceAttacks(board, q); }
 
-void ExtendThrough(Board& board, int v, int stop)
-{
-    WalkRaysThrough<true>(board, v, stop);
-}
+void ExtendThrough(Board& board, int v, int stop) { WalkRaysThrough<true>(board, v, stop); }
 
-void CutThrough(Board& board, int v, int other)
-{
-    WalkRaysThrough<false>(board, v, other);
-}
+void CutThrough(Board& board, int v, int other) { WalkRaysThrough<false>(board, v, other); }
 
 AttackTable CountAttacks(const Board& board)
 {

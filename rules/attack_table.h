@@ -84,9 +84,9 @@ constexpr bool IsDiagonalDirection(int dir) { return dir < 4; }
 
 // Precomputed per-square lists, each ended by InvalidSquare.
 struct SquareTables {
-    Square ray[64][8][8];  // nearest first, up to the edge
-    Square knight[64][9];  // in KnightStep order, off-board targets dropped
-    Square king[64][9];    // diagonal steps, then orthogonal, off-board dropped
+    Square ray[64][8][8];          // nearest first, up to the edge
+    Square knight[64][9];          // in KnightStep order, off-board targets dropped
+    Square king[64][9];            // diagonal steps, then orthogonal, off-board dropped
     std::uint64_t rayMask[64][8];  // the squares of each ray as bits
 };
 
@@ -97,13 +97,20 @@ constexpr int AttackCount(AttackWord w) { return static_cast<int>((w >> 12) & 15
 constexpr int AttackerCount(AttackWord w, PieceType type)
 {
     switch (type) {
-    case Pawn: return static_cast<int>(w & 3);
-    case Knight: return static_cast<int>((w >> 2) & 3);
-    case Bishop: return static_cast<int>((w >> 4) & 3);
-    case Rook: return static_cast<int>((w >> 6) & 3);
-    case Queen: return static_cast<int>((w >> 8) & 7);
-    case King: return static_cast<int>((w >> 11) & 1);
-    default: return 0;
+    case Pawn:
+        return static_cast<int>(w & 3);
+    case Knight:
+        return static_cast<int>((w >> 2) & 3);
+    case Bishop:
+        return static_cast<int>((w >> 4) & 3);
+    case Rook:
+        return static_cast<int>((w >> 6) & 3);
+    case Queen:
+        return static_cast<int>((w >> 8) & 7);
+    case King:
+        return static_cast<int>((w >> 11) & 1);
+    default:
+        return 0;
     }
 }
 // 0 for an empty word; else the cheapest attacking type, the king last.

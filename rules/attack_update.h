@@ -87,8 +87,7 @@ inline bool WalkRayThrough(Board& board, int v, int limit, std::uint64_t pieces,
 
 // For each slider whose ray reaches v, walks that ray on through v (see
 // WalkRayThrough). A walk that meets limit first finds nothing.
-template <bool extend>
-inline void WalkRaysThrough(Board& board, int v, int limit)
+template <bool extend> inline void WalkRaysThrough(Board& board, int v, int limit)
 {
     // Only sliders that attack v can have a ray through it: count them, and stop
     // looking once all are found. Many squares have none.
@@ -103,15 +102,15 @@ inline void WalkRaysThrough(Board& board, int v, int limit)
     const std::uint64_t pieces = board.occupied | (OnBoard(limit) ? std::uint64_t{1} << limit : 0);
     if (diagonal + queens != 0 &&
         (WalkRayThrough<extend, 0>(board, v, limit, pieces, sliders) ||
-         WalkRayThrough<extend, 1>(board, v, limit, pieces, sliders) ||
-         WalkRayThrough<extend, 2>(board, v, limit, pieces, sliders) ||
-         WalkRayThrough<extend, 3>(board, v, limit, pieces, sliders)))
+            WalkRayThrough<extend, 1>(board, v, limit, pieces, sliders) ||
+            WalkRayThrough<extend, 2>(board, v, limit, pieces, sliders) ||
+            WalkRayThrough<extend, 3>(board, v, limit, pieces, sliders)))
         return;
     if (orthogonal + queens != 0) {
         (void)(WalkRayThrough<extend, 4>(board, v, limit, pieces, sliders) ||
-               WalkRayThrough<extend, 5>(board, v, limit, pieces, sliders) ||
-               WalkRayThrough<extend, 6>(board, v, limit, pieces, sliders) ||
-               WalkRayThrough<extend, 7>(board, v, limit, pieces, sliders));
+            WalkRayThrough<extend, 5>(board, v, limit, pieces, sliders) ||
+            WalkRayThrough<extend, 6>(board, v, limit, pieces, sliders) ||
+            WalkRayThrough<extend, 7>(board, v, limit, pieces, sliders));
     }
 }
 

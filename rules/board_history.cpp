@@ -3,7 +3,8 @@
 #include <algorithm>
 
 BoardHistory::BoardHistory()
-    : items_(std::make_unique<HistoryEntry[]>(InitialCapacity)), capacity_(InitialCapacity)
+    : items_(std::make_unique<HistoryEntry[]>(InitialCapacity))
+    , capacity_(InitialCapacity)
 {
 }
 

@@ -77,7 +77,8 @@ bool ReadFen(std::string_view text, Board& board, std::string* error)
 {
     std::vector<std::string_view> fields = SplitFields(text);
     if (fields.size() != 4 && fields.size() != 6)
-        return Fail(error, "a FEN has 4 or 6 fields, this one has " + std::to_string(fields.size()));
+        return Fail(
+            error, "a FEN has 4 or 6 fields, this one has " + std::to_string(fields.size()));
 
     Board b;
     b.Clear();
@@ -98,7 +99,8 @@ bool ReadFen(std::string_view text, Board& board, std::string* error)
             if (col > 8)
                 return Fail(error, "rank " + std::to_string(8 - row) + " has more than 8 squares");
         } else {
-            PieceType type = TypeOfLetter(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+            PieceType type =
+                TypeOfLetter(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
             if (type == NoPiece || !std::isalpha(static_cast<unsigned char>(c)))
                 return Fail(error, std::string("bad character '") + c + "' in the piece placement");
             if (col > 7)
@@ -120,8 +122,9 @@ bool ReadFen(std::string_view text, Board& board, std::string* error)
         if (TypeOf(piece) == King)
             ++kings[SideOf(piece)];
         if (TypeOf(piece) == Pawn && (RowOf(sq) == 1 || RowOf(sq) == 8))
-            return Fail(error, std::string("a pawn stands on ") + FileLetter(sq) + RankDigit(sq) +
-                                   ", on the first or last rank");
+            return Fail(error,
+                std::string("a pawn stands on ") + FileLetter(sq) + RankDigit(sq) +
+                    ", on the first or last rank");
     }
     for (Side side : {White, Black}) {
         const char* name = side == White ? "White" : "Black";
@@ -162,28 +165,34 @@ bool ReadFen(std::string_view text, Board& board, std::string* error)
                 continue;
             int king = SquareOf(5, 1, side);
             int rook = SquareOf(wing == 0 ? 8 : 1, 1, side);
-            if (b.squares[king] != MakePiece(King, side) || b.squares[rook] != MakePiece(Rook, side))
-                return Fail(error, std::string("castling right '") +
-                                       "KQkq"[(side == White ? 0 : 2) + wing] +
-                                       "' needs the king and that rook on their home squares");
+            if (b.squares[king] != MakePiece(King, side) ||
+                b.squares[rook] != MakePiece(Rook, side))
+                return Fail(error,
+                    std::string("castling right '") + "KQkq"[(side == White ? 0 : 2) + wing] +
+                        "' needs the king and that rook on their home squares");
         }
         bool k = rights[side][0], q = rights[side][1];
-        b.castleStatus[side] = k && q ? CanCastleBoth : k ? KingsideOnly : q ? QueensideOnly : CannotCastle;
+        b.castleStatus[side] = k && q ? CanCastleBoth
+            : k                       ? KingsideOnly
+            : q                       ? QueensideOnly
+                                      : CannotCastle;
     }
 
     // En passant: the target square is behind the pawn that has just made its double step.
     Side mover = b.sideToMove;
     Side opp = Opponent(mover);
     if (fields[3] != "-") {
-        int target = fields[3].size() == 2 ? ParseSquare(fields[3][0], fields[3][1]) : InvalidSquare;
+        int target =
+            fields[3].size() == 2 ? ParseSquare(fields[3][0], fields[3][1]) : InvalidSquare;
         if (target == InvalidSquare)
             return Fail(error, "bad en-passant square '" + std::string(fields[3]) + "'");
         if (RankOf(target, opp) != 3)
-            return Fail(error, "the en-passant square must be on rank " +
-                                   std::string(mover == White ? "6" : "3"));
+            return Fail(error,
+                "the en-passant square must be on rank " + std::string(mover == White ? "6" : "3"));
         int pawn = target + PawnStep(opp);
         int origin = target - PawnStep(opp);
-        if (b.squares[pawn] != MakePiece(Pawn, opp) || b.squares[target] != Empty || b.squares[origin] != Empty)
+        if (b.squares[pawn] != MakePiece(Pawn, opp) || b.squares[target] != Empty ||
+            b.squares[origin] != Empty)
             return Fail(error, "no pawn has just made a double step to the en-passant square");
         b.epSquare[opp] = static_cast<Square>(pawn);
     }

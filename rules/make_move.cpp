@@ -40,8 +40,10 @@ inline std::uint32_t SlotsHolding(const Board& board, int value)
 #if defined(__SSE2__)
     const auto* list = reinterpret_cast<const __m128i*>(board.pieceList);
     const __m128i wanted = _mm_set1_epi8(static_cast<char>(value));
-    auto low = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(list), wanted)));
-    auto high = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(list + 1), wanted)));
+    auto low = static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(list), wanted)));
+    auto high = static_cast<std::uint32_t>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(list + 1), wanted)));
     return low | high << 16;
 #else
     std::uint32_t bits = 0;
@@ -56,10 +58,7 @@ inline std::uint32_t SlotsHolding(const Board& board, int value)
 inline constexpr std::uint32_t SideSlotBits[2] = {0x5555'5555u, 0xAAAA'AAAAu};
 
 // The slot of the lowest bit of a SlotsHolding mask; 16 when there is none.
-inline int FirstSlot(std::uint32_t bits)
-{
-    return std::countr_zero(bits) >> 1;
-}
+inline int FirstSlot(std::uint32_t bits) { return std::countr_zero(bits) >> 1; }
 
 inline void ReplaceSlot(Board& board, Side side, int from, int to)
 {
@@ -88,7 +87,7 @@ void VerifyBoard(const Board& board, const char* after, const ReversibleMove& rm
     const char* problem = nullptr;
     if (!board.SelfCheck(&problem)) {
         std::fprintf(stderr, "board self-check failed after %s of %d-%d (kind %d): %s\n", after,
-                     rm.start, rm.dest, rm.kind, problem);
+            rm.start, rm.dest, rm.kind, problem);
         std::abort();
     }
 }
@@ -221,7 +220,8 @@ void MakeMove(Board& board, const ReversibleMove& rm)
         switch (TypeOf(moved)) {
         case King:
             board.kingSquare[side] = static_cast<Square>(dest);
-            if (board.castleStatus[side] != CastledKingside && board.castleStatus[side] != CastledQueenside)
+            if (board.castleStatus[side] != CastledKingside &&
+                board.castleStatus[side] != CastledQueenside)
                 board.castleStatus[side] = CannotCastle;
             break;
         case Rook:

@@ -25,7 +25,9 @@ struct Move {
 
     Move() = default;
     Move(int start_, int dest_, int promotion_ = NoPiece)
-        : start(static_cast<Square>(start_)), dest(static_cast<Square>(dest_)), promotion(promotion_)
+        : start(static_cast<Square>(start_))
+        , dest(static_cast<Square>(dest_))
+        , promotion(promotion_)
     {
     }
 
@@ -73,7 +75,10 @@ struct ReversibleMove : ExtendedMove {
     // board would clear the 512 bytes before copying over them.
     AttackTable savedAttacks;
 
-    ReversibleMove() : savedAttacks{} {}
+    ReversibleMove()
+        : savedAttacks{}
+    {
+    }
     ReversibleMove(const Board& board, const Move& move);
     ReversibleMove(const Board& board, int start_, int dest_, int promotion_ = NoPiece);
 };
@@ -113,7 +118,8 @@ inline ExtendedMove::ExtendedMove(const Board& board, int start_, int dest_, int
     }
 }
 
-inline ReversibleMove::ReversibleMove(const Board& board, const Move& move) : ExtendedMove(board, move)
+inline ReversibleMove::ReversibleMove(const Board& board, const Move& move)
+    : ExtendedMove(board, move)
 {
     savedHash = board.hash;
     savedCastleStatus[Black] = board.castleStatus[Black];

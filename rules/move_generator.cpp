@@ -9,8 +9,7 @@ namespace {
 // Calls emit(t) for each destination of the side to move's piece on q, in
 // generation order: pawn pushes, captures toward the a-file then the h-file,
 // en passant; knight and king targets; slider rays in direction order.
-template <class Emit>
-inline void ForEachDestination(const Board& board, int q, Emit&& emit)
+template <class Emit> inline void ForEachDestination(const Board& board, int q, Emit&& emit)
 {
     const Side s = board.sideToMove;
     const int piece = board.squares[q];
@@ -77,7 +76,10 @@ inline void ForEachDestination(const Board& board, int q, Emit&& emit)
 // Writes moves into a caller's list of MoveCapacity entries.
 class MoveSink {
 public:
-    explicit MoveSink(Move* moves) : moves_(moves) {}
+    explicit MoveSink(Move* moves)
+        : moves_(moves)
+    {
+    }
 
     void Add(int start, int dest, int promotion = NoPiece)
     {
@@ -136,7 +138,8 @@ int MoveGenerator::GenerateMoves(Move* moves, bool capturesOnly) const
                 sink.Add(k, k + 2);
             if ((status == CanCastleBoth || status == QueensideOnly) && FileOf(k) >= 4 &&
                 board.squares[k - 1] == Empty && board.squares[k - 2] == Empty &&
-                board.squares[k - 3] == Empty && !attacked(k) && !attacked(k - 1) && !attacked(k - 2))
+                board.squares[k - 3] == Empty && !attacked(k) && !attacked(k - 1) &&
+                !attacked(k - 2))
                 sink.Add(k, k - 2);
         }
     }
@@ -206,9 +209,11 @@ int MoveGenerator::GenerateEvasions(Move* moves) const
         if (c == board.epSquare[o]) {
             int t = c + PawnStep(s);
             const Piece pawn = MakePiece(Pawn, s);
-            if (FileOf(c) != 8 && board.squares[c + 1] == pawn && !ExposesKingIgnoring(board, c + 1, t, c))
+            if (FileOf(c) != 8 && board.squares[c + 1] == pawn &&
+                !ExposesKingIgnoring(board, c + 1, t, c))
                 sink.Add(c + 1, t);
-            if (FileOf(c) != 1 && board.squares[c - 1] == pawn && !ExposesKingIgnoring(board, c - 1, t, c))
+            if (FileOf(c) != 1 && board.squares[c - 1] == pawn &&
+                !ExposesKingIgnoring(board, c - 1, t, c))
                 sink.Add(c - 1, t);
         }
 
@@ -244,7 +249,8 @@ int MoveGenerator::GenerateEvasions(Move* moves) const
             return;
         for (int i = 0; i < checkerCount; ++i) {
             PieceType type = TypeOf(board.squares[checkers[i]]);
-            if ((type == Bishop || type == Rook || type == Queen) && k + LineStep(checkers[i], t) == t)
+            if ((type == Bishop || type == Rook || type == Queen) &&
+                k + LineStep(checkers[i], t) == t)
                 return;
         }
         sink.Add(k, t);

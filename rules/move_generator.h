@@ -16,7 +16,10 @@ int PieceDestinations(const Board& board, int q, Square* out);
 
 class MoveGenerator {
 public:
-    explicit MoveGenerator(const Board& board) : board_(board) {}
+    explicit MoveGenerator(const Board& board)
+        : board_(board)
+    {
+    }
 
     // moves must hold MoveCapacity entries. In check this is GenerateEvasions.
     int GenerateMoves(Move* moves, bool capturesOnly) const;

@@ -104,7 +104,8 @@ void SanImage(const Board& board, const Move& move, char* out)
                 if (TypeOf(board.squares[list[i]]) == type)
                     picked[np++] = list[i];
             if (np >= 2)
-                out[n++] = FileOf(picked[0]) == FileOf(picked[1]) ? RankDigit(x.start) : FileLetter(x.start);
+                out[n++] = FileOf(picked[0]) == FileOf(picked[1]) ? RankDigit(x.start)
+                                                                  : FileLetter(x.start);
         }
         if (capture)
             out[n++] = 'x';

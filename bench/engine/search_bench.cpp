@@ -15,14 +15,20 @@
 namespace {
 
 const char* const InitialFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-const char* const KiwipeteFen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
-const char* const MiddlegameFen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+const char* const KiwipeteFen =
+    "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+const char* const MiddlegameFen =
+    "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
 
 // Wall-clock seconds from a steady clock; the search timer fires as each second
 // passes, looked at once every 1024 pumps so that the pump stays cheap.
 class BenchHost final : public SearchHost {
 public:
-    BenchHost() : origin(std::chrono::steady_clock::now()) { SetSearchHost(this); }
+    BenchHost()
+        : origin(std::chrono::steady_clock::now())
+    {
+        SetSearchHost(this);
+    }
     ~BenchHost() override { SetSearchHost(nullptr); }
 
     std::uint32_t StartTimer(HostWindow, std::uint32_t id, HostTimerCallback fire) override
@@ -44,8 +50,8 @@ public:
         }
         return PumpResult::Idle;
     }
-    void PostCloseToMainWindow() override {}
-    void ShowWarning(HostWindow, const char*, const char*) override {}
+    void PostCloseToMainWindow() override { }
+    void ShowWarning(HostWindow, const char*, const char*) override { }
     std::int64_t Now() override
     {
         auto elapsed = std::chrono::steady_clock::now() - origin;
@@ -77,12 +83,13 @@ void FixedDepth(benchmark::State& state, const char* fen)
     for (auto _ : state) {
         GameHistory().Clear();
         result.Clear();
-        benchmark::DoNotOptimize(engine.FindMove(nullptr, board, {static_cast<int>(state.range(0)), 0, FixedPly},
-                                                 result, Move(), false));
+        benchmark::DoNotOptimize(engine.FindMove(nullptr, board,
+            {static_cast<int>(state.range(0)), 0, FixedPly}, result, Move(), false));
         nodes += result.nodes;
     }
     state.counters["nodes"] = benchmark::Counter(static_cast<double>(nodes) / state.iterations());
-    state.counters["nodes/s"] = benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
+    state.counters["nodes/s"] =
+        benchmark::Counter(static_cast<double>(nodes), benchmark::Counter::kIsRate);
 }
 
 void EvaluatePosition(benchmark::State& state, const char* fen)
@@ -102,11 +109,13 @@ void FiveSeconds(benchmark::State& state, const char* fen)
     for (auto _ : state) {
         GameHistory().Clear();
         result.Clear();
-        benchmark::DoNotOptimize(engine.FindMove(nullptr, board, {4, 0, FixedTimePerMove}, result, Move(), false));
+        benchmark::DoNotOptimize(
+            engine.FindMove(nullptr, board, {4, 0, FixedTimePerMove}, result, Move(), false));
     }
     state.counters["depthReached"] = result.depthReached;
     state.counters["completedDepth"] = result.completedDepth;
-    state.counters["nodes/s"] = benchmark::Counter(static_cast<double>(result.nodes), benchmark::Counter::kIsRate);
+    state.counters["nodes/s"] =
+        benchmark::Counter(static_cast<double>(result.nodes), benchmark::Counter::kIsRate);
 }
 
 BENCHMARK_CAPTURE(EvaluatePosition, middlegame, MiddlegameFen);

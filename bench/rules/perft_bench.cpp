@@ -32,18 +32,36 @@ void RunPerft(benchmark::State& state, int position, int depth)
     state.counters["nodes"] = static_cast<double>(nodes);
     state.counters["nodes_per_second"] =
         benchmark::Counter(static_cast<double>(nodes) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+            benchmark::Counter::kIsRate);
 }
 
 }  // namespace
 
 // The two speed figures: the initial position to depth 6 and the second position to depth 5.
-BENCHMARK_CAPTURE(RunPerft, initial_depth6, 0, 6)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
-BENCHMARK_CAPTURE(RunPerft, kiwipete_depth5, 1, 5)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(RunPerft, initial_depth6, 0, 6)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(RunPerft, kiwipete_depth5, 1, 5)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 // The remaining deep counts.
-BENCHMARK_CAPTURE(RunPerft, endgame_depth7, 2, 7)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
-BENCHMARK_CAPTURE(RunPerft, promotions_depth5, 3, 5)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
-BENCHMARK_CAPTURE(RunPerft, middlegame_depth5, 4, 5)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
-BENCHMARK_CAPTURE(RunPerft, castled_depth5, 5, 5)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+BENCHMARK_CAPTURE(RunPerft, endgame_depth7, 2, 7)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(RunPerft, promotions_depth5, 3, 5)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(RunPerft, middlegame_depth5, 4, 5)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(RunPerft, castled_depth5, 5, 5)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

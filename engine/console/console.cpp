@@ -125,12 +125,15 @@ const char* Unplayable(const Board& board)
 GoLimit LimitOf(const GoRequest& request)
 {
     GoLimit limit;
-    auto seconds = [](int64_t ms) { return static_cast<int32_t>(std::clamp<int64_t>(ms / 1000, 1, INT32_MAX)); };
+    auto seconds = [](int64_t ms) {
+        return static_cast<int32_t>(std::clamp<int64_t>(ms / 1000, 1, INT32_MAX));
+    };
     if (request.infinite) {
         limit.control = TimeControl{MaxSearchDepth, 0, FixedPly};
         limit.untilStop = true;
     } else if (request.depth >= 0) {
-        limit.control = TimeControl{static_cast<int32_t>(std::min<int64_t>(request.depth, MaxSearchDepth)), 0, FixedPly};
+        limit.control = TimeControl{
+            static_cast<int32_t>(std::min<int64_t>(request.depth, MaxSearchDepth)), 0, FixedPly};
     } else if (request.moveTime >= 0) {
         limit.control = TimeControl{seconds(request.moveTime), 0, FixedTimePerMove};
         limit.stopAt = std::max<int64_t>(request.moveTime, 1);
@@ -194,7 +197,10 @@ public:
 
     void PostCloseToMainWindow() override { console.quitting = true; }
 
-    void ShowWarning(HostWindow, const char* text, const char*) override { console.Print("info string %s\n", text); }
+    void ShowWarning(HostWindow, const char* text, const char*) override
+    {
+        console.Print("info string %s\n", text);
+    }
 
     int64_t Now() override { return static_cast<int64_t>(std::time(nullptr)); }
 
@@ -264,8 +270,8 @@ public:
         std::string pv;
         for (int i = 0; i < SearchPlies && !search.principalVariation[i].IsNull(); ++i)
             pv += " " + MoveText(search.principalVariation[i]);
-        console.Print("info depth %d score %s nodes %d nps %" PRId64 " time %" PRId64 " pv%s\n", search.iterationDepth,
-            score, search.nodes, nps, ms, pv.c_str());
+        console.Print("info depth %d score %s nodes %d nps %" PRId64 " time %" PRId64 " pv%s\n",
+            search.iterationDepth, score, search.nodes, nps, ms, pv.c_str());
     }
 
     int64_t start = 0;
@@ -285,9 +291,11 @@ Console::Console(int inputFd, std::FILE* output, const std::string& bookDir)
     engine.SetObserver(observer.get());
     auto loader = [&bookDir](const char* name) {
         std::ifstream in(bookDir + "/" + name + ".bin", std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return std::vector<uint8_t>(
+            std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     };
-    book = std::make_unique<OpeningBook>(loader, [this](const char* text) { Print("info string %s\n", text); });
+    book = std::make_unique<OpeningBook>(
+        loader, [this](const char* text) { Print("info string %s\n", text); });
     NewGame();
 }
 
@@ -317,7 +325,8 @@ std::string Console::MoveText(const Move& move)
 {
     if (move.IsNull())
         return "0000";
-    std::string text = {FileLetter(move.start), RankDigit(move.start), FileLetter(move.dest), RankDigit(move.dest)};
+    std::string text = {
+        FileLetter(move.start), RankDigit(move.start), FileLetter(move.dest), RankDigit(move.dest)};
     if (move.promotion >= Knight && move.promotion <= Queen)
         text += "nbrq"[move.promotion - Knight];
     return text;
@@ -414,7 +423,8 @@ void Console::SetOption(const std::vector<std::string>& words)
 {
     // setoption name NAME [value VALUE]; names are compared without case.
     auto lower = [](std::string s) {
-        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+        std::transform(
+            s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
         return s;
     };
     if (words.size() < 3 || words[1] != "name") {
@@ -534,12 +544,13 @@ void Console::Go(const std::vector<std::string>& words)
             Print("info string go %s is not supported, ignored\n", w.c_str());
             if (w != "searchmoves" && i + 1 < words.size())
                 ++i;
-            while (w == "searchmoves" && i + 1 < words.size() && !ParseUciMove(board, words[i + 1]).IsNull())
+            while (w == "searchmoves" && i + 1 < words.size() &&
+                !ParseUciMove(board, words[i + 1]).IsNull())
                 ++i;
             continue;
         }
-        if (w != "depth" && w != "movetime" && w != "wtime" && w != "btime" && w != "winc" && w != "binc"
-            && w != "movestogo") {
+        if (w != "depth" && w != "movetime" && w != "wtime" && w != "btime" && w != "winc" &&
+            w != "binc" && w != "movestogo") {
             Print("info string unknown word in go: %s\n", w.c_str());
             continue;
         }
@@ -650,7 +661,8 @@ void Console::Display()
     uint32_t signature = board.BookSignature();
     const BookFile& file = book->File(board.sideToMove);
     if (file.valid)
-        Print("Book signature: %" PRIu32 " (bucket %" PRIu32 ")\n", signature, signature % file.bucketCount);
+        Print("Book signature: %" PRIu32 " (bucket %" PRIu32 ")\n", signature,
+            signature % file.bucketCount);
     else
         Print("Book signature: %" PRIu32 " (no book for this side)\n", signature);
 }
@@ -700,7 +712,8 @@ void Console::Bench(const std::vector<std::string>& words)
         ReadFen(fen, position);
         GameHistory().Clear();
         stopRequested = false;
-        Move best = Search(position, TimeControl{static_cast<int32_t>(depth), 0, FixedPly}, 0, true);
+        Move best =
+            Search(position, TimeControl{static_cast<int32_t>(depth), 0, FixedPly}, 0, true);
         nodes += result.nodes;
         Print("position %d: bestmove %s nodes %d\n", ++index, MoveText(best).c_str(), result.nodes);
         if (stopRequested || quitting)

@@ -94,7 +94,7 @@ private:
     SearchResult result;
     Board board;
     std::vector<Move> played;  // moves of the last position command, after its start
-    Board root;  // the start of those moves
+    Board root;                // the start of those moves
     std::deque<std::string> deferred;
     bool ownBook = true;
     bool quitting = false;

@@ -61,13 +61,14 @@ public:
                     return lines;
                 continue;
             }
-            int left = static_cast<int>(
-                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now())
-                    .count());
+            int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now())
+                                            .count());
             pollfd fd{fromConsole[0], POLLIN, 0};
             char buffer[4096];
             ssize_t n = 0;
-            if (left <= 0 || poll(&fd, 1, left) <= 0 || (n = read(fromConsole[0], buffer, sizeof buffer)) <= 0) {
+            if (left <= 0 || poll(&fd, 1, left) <= 0 ||
+                (n = read(fromConsole[0], buffer, sizeof buffer)) <= 0) {
                 ADD_FAILURE() << "no line starting with \"" << prefix << "\"";
                 return lines;
             }
@@ -187,7 +188,8 @@ TEST(Console, UciSession)
     lines = s.ReadUntil("bestmove");
     EXPECT_TRUE(Contains(lines, "info string book move"));
     std::string move = BestMoveIn(Last(lines), start);
-    EXPECT_EQ(std::string("g2g4 b2b4 b2b3").find(move), std::string::npos) << "a weight-0 move: " << move;
+    EXPECT_EQ(std::string("g2g4 b2b4 b2b3").find(move), std::string::npos)
+        << "a weight-0 move: " << move;
 
     s.Quit();
 }
@@ -209,11 +211,15 @@ TEST(Console, GoLimits)
         // A clock: a thirtieth of it, or what movestogo says, plus most of the increment.
         {"clock", {.timeLeft = 60000}, {2, 0, FixedTimePerMove}, 2000, false},
         {"short clock", {.timeLeft = 10000}, {1, 0, FixedTimePerMove}, 333, false},
-        {"moves to go", {.timeLeft = 60000, .movesToGo = 10}, {6, 0, FixedTimePerMove}, 6000, false},
-        {"increment", {.timeLeft = 30000, .increment = 2000}, {2, 0, FixedTimePerMove}, 2500, false},
+        {"moves to go", {.timeLeft = 60000, .movesToGo = 10}, {6, 0, FixedTimePerMove}, 6000,
+            false},
+        {"increment", {.timeLeft = 30000, .increment = 2000}, {2, 0, FixedTimePerMove}, 2500,
+            false},
         // Never more than half of what is left, and never nothing.
-        {"last move of the block", {.timeLeft = 8000, .movesToGo = 1}, {4, 0, FixedTimePerMove}, 4000, false},
-        {"increment beyond the clock", {.timeLeft = 1000, .increment = 5000}, {1, 0, FixedTimePerMove}, 500, false},
+        {"last move of the block", {.timeLeft = 8000, .movesToGo = 1}, {4, 0, FixedTimePerMove},
+            4000, false},
+        {"increment beyond the clock", {.timeLeft = 1000, .increment = 5000},
+            {1, 0, FixedTimePerMove}, 500, false},
         {"flag fallen", {.timeLeft = 0}, {1, 0, FixedTimePerMove}, 1, false},
         {"infinite", {.depth = 4, .infinite = true}, {20, 0, FixedPly}, 0, true},
         {"nothing said", {}, {20, 0, FixedPly}, 0, true},
@@ -238,8 +244,10 @@ TEST(Console, BadInputIsReportedAndKeepsThePosition)
     for (Case c : {Case{"frobnicate", "info string unknown command: frobnicate"},
              Case{"position fen not/a/fen w - - 0 1", "info string bad FEN"},
              Case{"position fen 8/8/8/8/8/8/8/8 w - - 0 1", "info string bad FEN"},
-             Case{"position startpos moves e2e4 e7e5 e1e3", "info string illegal move in position: e1e3"},
-             Case{"position startpos moves e2e4 e7e8q", "info string illegal move in position: e7e8q"},
+             Case{"position startpos moves e2e4 e7e5 e1e3",
+                 "info string illegal move in position: e1e3"},
+             Case{"position startpos moves e2e4 e7e8q",
+                 "info string illegal move in position: e7e8q"},
              Case{"position startpos moves e2e4 zz", "info string illegal move in position: zz"},
              Case{"position", "info string position needs startpos or fen"},
              Case{"go depth x", "info string go depth needs a number"},
@@ -279,7 +287,8 @@ TEST(Console, TestingCommands)
     s.Send("eval");
     lines = s.ReadUntil("positional");
     EXPECT_TRUE(Contains(lines, "Evaluate: 0 "));
-    for (const char* term : {"material", "placement", "pieces", "pawns", "castling", "king safety", "hanging"})
+    for (const char* term :
+        {"material", "placement", "pieces", "pawns", "castling", "king safety", "hanging"})
         EXPECT_TRUE(Contains(lines, term)) << term;
 
     s.Send("bench 2");
@@ -301,7 +310,8 @@ TEST(Console, EndOfInputFinishesTheWorkAskedFor)
         c.Run();
     });
     // The infinite search keeps "d" for after its bestmove; the last line has no line end.
-    const char text[] = "setoption name OwnBook value false\nposition startpos\ngo depth 4\nbench 1\ngo infinite\nd";
+    const char text[] = "setoption name OwnBook value false\nposition startpos\ngo depth 4\nbench "
+                        "1\ngo infinite\nd";
     ASSERT_EQ(write(fds[1], text, sizeof text - 1), static_cast<ssize_t>(sizeof text - 1));
     close(fds[1]);
     run.join();

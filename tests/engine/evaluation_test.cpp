@@ -105,8 +105,8 @@ TEST_F(EvaluationTest, BishopAndKnightDriveTheKingToTheBishopsCorner)
     // White king d4 and knight e2; the bare king tries each corner a8, h8, a1, h1.
     auto cornerScores = [](const char* rank4, const char* rank3) {
         std::vector<int> scores;
-        for (const char* corner : {"k7/8/8/8/%s/%s/4N3/8", "7k/8/8/8/%s/%s/4N3/8", "8/8/8/8/%s/%s/4N3/k7",
-                                   "8/8/8/8/%s/%s/4N3/7k"}) {
+        for (const char* corner : {"k7/8/8/8/%s/%s/4N3/8", "7k/8/8/8/%s/%s/4N3/8",
+                 "8/8/8/8/%s/%s/4N3/k7", "8/8/8/8/%s/%s/4N3/7k"}) {
             char fen[80];
             std::snprintf(fen, sizeof fen, corner, rank4, rank3);
             Board board = FromFen((std::string(fen) + " w - - 0 1").c_str());
@@ -162,49 +162,69 @@ TEST_F(EvaluationTest, TermsByHand)
     const Case cases[] = {
         // Placement: pawns from the owner's view, knights by table, sliders aiming
         // at the centre along a free line (the target itself may be occupied).
-        {"initial pawns", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", PlacementTerm, Black, -1, -6},
+        {"initial pawns", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", PlacementTerm,
+            Black, -1, -6},
         {"free lines to d4", "4k3/8/8/8/3p4/8/8/B2QK2R w - - 0 1", PlacementTerm, White, -1, 4},
         {"a blocked diagonal", "4k3/8/8/8/8/2P5/8/B2QK2R w - - 0 1", PlacementTerm, White, -1, 5},
-        {"queen on a centre square", "k7/8/8/4Q3/8/8/8/3RK3 w - - 0 1", PlacementTerm, White, -1, 6},
-        {"knight and black pawn", "4k3/8/8/3p4/1N6/8/8/3QK3 w - - 0 1", PlacementTerm, Black, -1, 6},
-        {"endgame king of the losing side", "8/8/8/4k3/8/8/8/R3K3 b - - 0 1", PlacementTerm, Black, -1, 9},
-        {"endgame king of the winning side", "8/8/8/4k3/8/8/8/R3K3 b - - 0 1", PlacementTerm, White, -1, 0},
+        {"queen on a centre square", "k7/8/8/4Q3/8/8/8/3RK3 w - - 0 1", PlacementTerm, White, -1,
+            6},
+        {"knight and black pawn", "4k3/8/8/3p4/1N6/8/8/3QK3 w - - 0 1", PlacementTerm, Black, -1,
+            6},
+        {"endgame king of the losing side", "8/8/8/4k3/8/8/8/R3K3 b - - 0 1", PlacementTerm, Black,
+            -1, 9},
+        {"endgame king of the winning side", "8/8/8/4k3/8/8/8/R3K3 b - - 0 1", PlacementTerm, White,
+            -1, 0},
         // Pieces, middle game.
-        {"bishop on the long diagonal", "4k3/8/8/8/3B4/8/8/3QK3 w - - 0 1", PieceTerm, White, -1, 11},
+        {"bishop on the long diagonal", "4k3/8/8/8/3B4/8/8/3QK3 w - - 0 1", PieceTerm, White, -1,
+            11},
         {"bishop before its pawn", "4k3/8/8/8/3B4/3P4/8/3QK3 w - - 0 1", PieceTerm, White, -1, 6},
-        {"cramped rook on an open file", "4k3/8/8/8/8/8/8/R2QK3 w - - 0 1", PieceTerm, White, -1, 3},
-        {"rooks doubled, one on the seventh", "4k3/R7/8/8/8/8/8/R2QK3 w - - 0 1", PieceTerm, White, -1, 18},
+        {"cramped rook on an open file", "4k3/8/8/8/8/8/8/R2QK3 w - - 0 1", PieceTerm, White, -1,
+            3},
+        {"rooks doubled, one on the seventh", "4k3/R7/8/8/8/8/8/R2QK3 w - - 0 1", PieceTerm, White,
+            -1, 18},
         {"knight at home", "4k3/8/8/8/8/8/8/1N1QK3 w - - 0 1", PieceTerm, White, -1, -2},
-        {"knight squares under pawns", "4k3/8/8/8/1p6/8/8/1N1QK3 w - - 0 1", PieceTerm, White, -1, -4},
+        {"knight squares under pawns", "4k3/8/8/8/1p6/8/8/1N1QK3 w - - 0 1", PieceTerm, White, -1,
+            -4},
         {"early queen", "4k3/8/8/8/8/8/3Q4/R3K3 w - - 0 1", PieceTerm, White, -1, -2},
-        {"queen out after castling", "4k3/8/8/8/8/8/3Q4/R3K3 w - - 0 1", PieceTerm, White, CastledKingside, 6},
+        {"queen out after castling", "4k3/8/8/8/8/8/3Q4/R3K3 w - - 0 1", PieceTerm, White,
+            CastledKingside, 6},
         // Pieces, endgame: king play, opposition and the bare king near a pawn.
         {"king by its pawn", "4k3/4p3/8/8/8/8/4P3/4K3 w - - 0 1", PieceTerm, White, -1, 2},
         {"opposition", "8/8/8/4k3/8/4K3/8/8 w - - 0 1", PieceTerm, Black, -1, 21},
         {"bare king before a pawn", "8/8/8/8/3k4/3P4/8/4K3 b - - 0 1", PieceTerm, Black, -1, 32},
         // Pawns.
-        {"passed, backed by the queen", "4k3/8/8/3P4/8/8/8/3QK3 w - - 0 1", PawnTerm, White, -1, 20},
+        {"passed, backed by the queen", "4k3/8/8/3P4/8/8/8/3QK3 w - - 0 1", PawnTerm, White, -1,
+            20},
         {"passed, the king ahead", "3k4/8/8/3P4/8/8/8/3QK3 w - - 0 1", PawnTerm, White, -1, 12},
         {"passed, blocked", "4k3/8/3n4/3P4/8/8/8/3QK3 w - - 0 1", PawnTerm, White, -1, 4},
         {"passed in the endgame", "4k3/8/8/3P4/8/8/8/4K3 w - - 0 1", PawnTerm, White, -1, 18},
         {"side by side", "4k3/8/8/3PP3/8/8/8/3QK3 w - - 0 1", PawnTerm, White, -1, 47},
         // Castling: the flanks are the two squares beside the king.
-        {"both ways", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", CastlingTerm, White, -1, -2},
-        {"both ways, queenside watched", "3rk3/8/8/8/8/8/8/R3K2R w KQ - 0 1", CastlingTerm, White, -1, -5},
-        {"both ways, kingside watched", "r3k2r/8/8/8/8/8/8/4KR2 b kq - 0 1", CastlingTerm, Black, -1, -5},
+        {"both ways", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", CastlingTerm,
+            White, -1, -2},
+        {"both ways, queenside watched", "3rk3/8/8/8/8/8/8/R3K2R w KQ - 0 1", CastlingTerm, White,
+            -1, -5},
+        {"both ways, kingside watched", "r3k2r/8/8/8/8/8/8/4KR2 b kq - 0 1", CastlingTerm, Black,
+            -1, -5},
         {"kingside only", "4k3/8/8/8/8/8/8/4K2R w K - 0 1", CastlingTerm, White, -1, -4},
         {"kingside only, watched", "4k1r1/8/8/8/8/8/8/4K2R w K - 0 1", CastlingTerm, White, -1, -7},
         {"queenside only", "4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", CastlingTerm, White, -1, -6},
-        {"queenside only, watched", "2r1k3/8/8/8/8/8/8/R3K3 w Q - 0 1", CastlingTerm, White, -1, -9},
-        {"castled kingside", "4k3/8/8/8/8/8/8/5RK1 w - - 0 1", CastlingTerm, White, CastledKingside, 9},
-        {"castled queenside", "4k3/8/8/8/8/8/8/2KR4 w - - 0 1", CastlingTerm, White, CastledQueenside, 6},
+        {"queenside only, watched", "2r1k3/8/8/8/8/8/8/R3K3 w Q - 0 1", CastlingTerm, White, -1,
+            -9},
+        {"castled kingside", "4k3/8/8/8/8/8/8/5RK1 w - - 0 1", CastlingTerm, White, CastledKingside,
+            9},
+        {"castled queenside", "4k3/8/8/8/8/8/8/2KR4 w - - 0 1", CastlingTerm, White,
+            CastledQueenside, 6},
         {"cannot castle", "4k3/8/8/8/8/8/8/4K3 w - - 0 1", CastlingTerm, White, -1, -12},
         // King safety.
-        {"initial", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", KingSafetyTerm, White, -1, 1},
+        {"initial", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", KingSafetyTerm,
+            White, -1, 1},
         {"full shelter", "r3k3/8/8/8/8/8/3PPP2/3QK3 w - - 0 1", KingSafetyTerm, White, -1, 3},
-        {"rook on the next file", "4kr2/8/8/8/8/8/3PPP2/3QK3 w - - 0 1", KingSafetyTerm, White, -1, -2},
+        {"rook on the next file", "4kr2/8/8/8/8/8/3PPP2/3QK3 w - - 0 1", KingSafetyTerm, White, -1,
+            -2},
         {"endgame check", "4k3/8/8/8/8/8/8/r3K2Q w - - 0 1", KingSafetyTerm, White, -1, -5},
-        {"endgame, facing the mate", "8/8/8/4k3/R7/8/8/4K3 b - - 0 1", KingSafetyTerm, Black, -1, -9},
+        {"endgame, facing the mate", "8/8/8/4k3/R7/8/8/4K3 b - - 0 1", KingSafetyTerm, Black, -1,
+            -9},
     };
     for (const Case& c : cases) {
         Board board = FromFen(c.fen);

@@ -80,7 +80,7 @@ TEST_F(MoveOrderingTest, OnlyTheFirstEightCapturesAndTheKillerMoveToTheFront)
     Move quiet = M("e1", "f1");
     Move ninth = M("h1", "g3");
     Move list[] = {quiet, M("d4", "c5"), M("d4", "d5"), M("d4", "e5"), M("d4", "c4"), M("d4", "e4"),
-                   M("d4", "c3"), M("d4", "d3"), M("d4", "e3"), ninth, M("h1", "f2")};
+        M("d4", "c3"), M("d4", "d3"), M("d4", "e3"), ninth, M("h1", "f2")};
     OrderMoves(board, list, 11, 3);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(list[i].start, ParseSquare('d', '4')) << i;

@@ -19,7 +19,8 @@ namespace {
 
 std::vector<uint8_t> ShippedBook(const char* name)
 {
-    std::ifstream in(std::string(PALLOMAR_SOURCE_DIR) + "/resources/book/" + name + ".bin", std::ios::binary);
+    std::ifstream in(
+        std::string(PALLOMAR_SOURCE_DIR) + "/resources/book/" + name + ".bin", std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -54,8 +55,9 @@ struct Fixture {
 
     std::vector<uint8_t> Bytes() const
     {
-        std::vector<uint8_t> out = {2, static_cast<uint8_t>(bucketCount), static_cast<uint8_t>(bucketCount >> 8),
-            static_cast<uint8_t>(entries.size()), static_cast<uint8_t>(entries.size() >> 8), 0, 0, 0};
+        std::vector<uint8_t> out = {2, static_cast<uint8_t>(bucketCount),
+            static_cast<uint8_t>(bucketCount >> 8), static_cast<uint8_t>(entries.size()),
+            static_cast<uint8_t>(entries.size() >> 8), 0, 0, 0};
         for (uint16_t h : heads) {
             out.push_back(static_cast<uint8_t>(h));
             out.push_back(static_cast<uint8_t>(h >> 8));
@@ -80,15 +82,19 @@ Fixture StartFixture(const std::vector<std::pair<int, int>>& chain)
     Fixture f;
     for (size_t i = 0; i < chain.size(); ++i) {
         uint16_t next = i + 1 < chain.size() ? static_cast<uint16_t>(i + 1) : BookEnd;
-        f.entries.push_back(
-            {start.hash, static_cast<uint8_t>(chain[i].first), static_cast<uint8_t>(chain[i].second), next});
+        f.entries.push_back({start.hash, static_cast<uint8_t>(chain[i].first),
+            static_cast<uint8_t>(chain[i].second), next});
     }
     return f;
 }
 
-OpeningBook WhiteBook(const std::vector<uint8_t>& bytes, std::vector<std::string>* messages = nullptr)
+OpeningBook WhiteBook(
+    const std::vector<uint8_t>& bytes, std::vector<std::string>* messages = nullptr)
 {
-    return OpeningBook([&](const char* name) { return std::string(name) == "BOOKW" ? bytes : std::vector<uint8_t>{}; },
+    return OpeningBook(
+        [&](const char* name) {
+            return std::string(name) == "BOOKW" ? bytes : std::vector<uint8_t>{};
+        },
         [messages](const char* text) {
             if (messages != nullptr)
                 messages->push_back(text);
@@ -107,7 +113,8 @@ std::vector<std::string> ChainOf(const BookFile& file, const Board& board)
     for (uint32_t e = file.Head(board.BookSignature() % file.bucketCount); e != BookEnd;) {
         BookEntry entry = file.Entry(static_cast<uint16_t>(e));
         if (entry.key == board.hash)
-            found.push_back(San(board, Generated(board, entry.moveIndex)) + " " + std::to_string(entry.weight));
+            found.push_back(
+                San(board, Generated(board, entry.moveIndex)) + " " + std::to_string(entry.weight));
         e = entry.next;
     }
     return found;
@@ -126,7 +133,8 @@ TEST(ShippedBooks, LoadWithTheStartAndOneEFourInTheirChainOrder)
     Board start;
     EXPECT_EQ(start.BookSignature() % white.bucketCount, 120u);
     EXPECT_EQ(ChainOf(white, start),
-        (std::vector<std::string>{"g4 0", "b4 0", "b3 0", "g3 1", "f4 1", "c4 4", "Nf3 2", "d4 5", "e4 5"}));
+        (std::vector<std::string>{
+            "g4 0", "b4 0", "b3 0", "g3 1", "f4 1", "c4 4", "Nf3 2", "d4 5", "e4 5"}));
     std::vector<int> indexes;
     for (uint32_t e = white.Head(120); e != BookEnd; e = white.Entry(static_cast<uint16_t>(e)).next)
         if (white.Entry(static_cast<uint16_t>(e)).key == start.hash)
@@ -135,7 +143,8 @@ TEST(ShippedBooks, LoadWithTheStartAndOneEFourInTheirChainOrder)
 
     Board afterE4 = Played(start, "e4");
     EXPECT_EQ(ChainOf(black, afterE4),
-        (std::vector<std::string>{"b6 0", "Nc6 0", "c5 5", "g6 1", "c6 3", "e6 4", "Nf6 1", "d6 0", "e5 5", "d5 1"}));
+        (std::vector<std::string>{
+            "b6 0", "Nc6 0", "c5 5", "g6 1", "c6 3", "e6 4", "Nf6 1", "d6 0", "e5 5", "d5 1"}));
 }
 
 TEST(ShippedBooks, GamesFromTheBookPlayLegalMovesDeepIntoIt)
@@ -160,7 +169,8 @@ TEST(ShippedBooks, EachBookAnswersOnlyForItsSideToMove)
     OpeningBook book = ShippedBooks();
     Board afterE4 = Played(Board(), "e4");
     Board sameWithWhiteToMove;
-    ASSERT_TRUE(ReadFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1", sameWithWhiteToMove));
+    ASSERT_TRUE(
+        ReadFen("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1", sameWithWhiteToMove));
     SeedRandom(1);
     int found = 0;
     for (int i = 0; i < 100; ++i) {
@@ -187,8 +197,8 @@ TEST(BookMove, ChancesOfTheStartPositionFollowTheDrawOrder)
         const char* move;
         double percent;
     };
-    for (Case c : {Case{"c4", 28.0}, Case{"Nf3", 24.9}, Case{"d4", 22.5}, Case{"f4", 10.5}, Case{"e4", 8.6},
-             Case{"g3", 5.6}, Case{"g4", 0}, Case{"b4", 0}, Case{"b3", 0}})
+    for (Case c : {Case{"c4", 28.0}, Case{"Nf3", 24.9}, Case{"d4", 22.5}, Case{"f4", 10.5},
+             Case{"e4", 8.6}, Case{"g3", 5.6}, Case{"g4", 0}, Case{"b4", 0}, Case{"b3", 0}})
         EXPECT_NEAR(100.0 * counts[c.move] / draws, c.percent, 0.8) << c.move;
 }
 
@@ -235,8 +245,9 @@ TEST(BookMove, AnIndexThatNamesNoLegalMoveGivesTheNullMove)
     ASSERT_GE(knightMove, 0);
     Fixture f;
     f.entries = {{pinned.hash, 5, static_cast<uint8_t>(knightMove), BookEnd}};
-    OpeningBook book(
-        [&](const char* name) { return std::string(name) == "BOOKB" ? f.Bytes() : std::vector<uint8_t>{}; });
+    OpeningBook book([&](const char* name) {
+        return std::string(name) == "BOOKB" ? f.Bytes() : std::vector<uint8_t>{};
+    });
     EXPECT_TRUE(book.BookMove(pinned).IsNull());
 }
 
@@ -245,14 +256,15 @@ TEST(BookLoading, AWrongVersionIsReportedOncePerBookAndMissingBooksSilently)
     std::vector<uint8_t> bytes = StartFixture({{5, 9}}).Bytes();
     bytes[0] = 3;
     std::vector<std::string> messages;
-    OpeningBook book([&](const char*) { return bytes; }, [&](const char* text) { messages.push_back(text); });
+    OpeningBook book(
+        [&](const char*) { return bytes; }, [&](const char* text) { messages.push_back(text); });
     EXPECT_EQ(messages, (std::vector<std::string>{BookVersionMessage, BookVersionMessage}));
     EXPECT_EQ(book.File(White).status, BookStatus::WrongVersion);
     EXPECT_TRUE(book.BookMove(Board()).IsNull());
 
     messages.clear();
-    OpeningBook none(
-        [](const char*) { return std::vector<uint8_t>{}; }, [&](const char* text) { messages.push_back(text); });
+    OpeningBook none([](const char*) { return std::vector<uint8_t>{}; },
+        [&](const char* text) { messages.push_back(text); });
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(none.File(Black).status, BookStatus::Missing);
     EXPECT_TRUE(none.BookMove(Board()).IsNull());
@@ -315,7 +327,8 @@ TEST(BookLoading, ChainsOfDifferentBucketsMayMerge)
     wide.bucketCount = 0xFFFF;
     wide.heads.assign(wide.bucketCount, 0);
     for (uint16_t e = 0; e < 0xFFFE; ++e)
-        wide.entries.push_back({start.hash + 1, 5, 0, static_cast<uint16_t>(e + 1 < 0xFFFE ? e + 1 : BookEnd)});
+        wide.entries.push_back(
+            {start.hash + 1, 5, 0, static_cast<uint16_t>(e + 1 < 0xFFFE ? e + 1 : BookEnd)});
     wide.entries.back() = {start.hash, 5, 9, BookEnd};
     OpeningBook largest = WhiteBook(wide.Bytes());
     ASSERT_TRUE(largest.File(White).valid);

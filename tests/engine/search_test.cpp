@@ -16,12 +16,10 @@
 
 namespace {
 
-constexpr const char* Middlegame = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+constexpr const char* Middlegame =
+    "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
 
-TimeControl Plies(int n)
-{
-    return {n, 0, FixedPly};
-}
+TimeControl Plies(int n) { return {n, 0, FixedPly}; }
 
 // Every test gets a fresh host, an empty game history and a clean killer table.
 class SearchTest : public ::testing::Test {
@@ -61,12 +59,15 @@ TEST_F(SearchTest, RootOutcomes)
         const char* to;
     };
     const Case cases[] = {
-        {"mate in one", "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", ResultMateInOne, false, 9999, "a1", "a8"},
-        {"mated", "6k1/5ppp/8/8/8/8/5PPP/r5K1 w - - 0 1", ResultMated, false, -10000, nullptr, nullptr},
+        {"mate in one", "6k1/5ppp/8/8/8/8/5PPP/R5K1 w - - 0 1", ResultMateInOne, false, 9999, "a1",
+            "a8"},
+        {"mated", "6k1/5ppp/8/8/8/8/5PPP/r5K1 w - - 0 1", ResultMated, false, -10000, nullptr,
+            nullptr},
         {"stalemate", "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", ResultStalemate, true, 0, nullptr, nullptr},
         {"bare kings", "8/8/3k4/8/8/4K3/8/8 w - - 0 1", ResultDraw, true, 0, nullptr, nullptr},
         {"knight alone", "8/8/3k4/8/8/4K3/8/5N2 w - - 0 1", ResultDraw, true, 0, nullptr, nullptr},
-        {"bishops of one colour", "8/8/4k3/8/2b5/8/4K3/3B4 w - - 0 1", ResultDraw, true, 0, nullptr, nullptr},
+        {"bishops of one colour", "8/8/4k3/8/2b5/8/4K3/3B4 w - - 0 1", ResultDraw, true, 0, nullptr,
+            nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -245,7 +246,8 @@ TEST_F(SearchTest, PrincipalVariationReplaysFromTrickyPositions)
         Board line = board;
         MakeMove(line, ReversibleMove(line, move));
         for (int ply = 1; ply < SearchPlies && !result.moves[ply].IsNull(); ++ply) {
-            ASSERT_TRUE(IsLegal(line, result.moves[ply])) << ply << ": " << MoveImage(result.moves[ply]);
+            ASSERT_TRUE(IsLegal(line, result.moves[ply]))
+                << ply << ": " << MoveImage(result.moves[ply]);
             MakeMove(line, ReversibleMove(line, result.moves[ply]));
         }
     }
@@ -263,7 +265,8 @@ TEST_F(SearchTest, FindsTheWinOfAHangingQueen)
 // Records the windows of the root searches and answers from a script.
 class ScriptedEngine : public SearchEngine {
 public:
-    std::int32_t SearchRoot(Board& board, std::int32_t alpha, std::int32_t beta, bool* stopFlag) override
+    std::int32_t SearchRoot(
+        Board& board, std::int32_t alpha, std::int32_t beta, bool* stopFlag) override
     {
         windows.push_back({iterationDepth, alpha, beta});
         if (windows.size() == 1) {
@@ -501,9 +504,9 @@ TEST_F(SearchTest, EasyMoveStop)
         int movesSearched;
         int iterationIndex;
         int elapsed;
-        int second;          // rootScores[1]; rootScores[0] is 300
+        int second;  // rootScores[1]; rootScores[0] is 300
         bool sameBest;
-        int previousValue;   // iterationValue of the last iteration
+        int previousValue;  // iterationValue of the last iteration
         bool stops;
     };
     const Case cases[] = {
@@ -558,7 +561,8 @@ TEST_F(SearchTest, LaterIterationsReorderTheRootList)
     for (int i : {0, 2, 3})
         rest.push_back({scores[i] + ScoreMove(board, moves[i]), i});
     for (int k = 1; k < 4; ++k) {
-        EXPECT_EQ(engine.rootScores[k], std::max({rest[0].first, rest[1].first, rest[2].first})) << k;
+        EXPECT_EQ(engine.rootScores[k], std::max({rest[0].first, rest[1].first, rest[2].first}))
+            << k;
         auto top = std::max_element(rest.begin(), rest.end());
         EXPECT_EQ(list[k], moves[top->second]) << k;
         rest.erase(top);
@@ -609,8 +613,10 @@ TEST_F(SearchTest, SkipInQuiescence)
         {"quiet at the limit", quiet, "e2", "e4", NoPiece, 2, false, true},
         {"evasion near the limit", quiet, "e2", "e4", NoPiece, 4, true, false},
         {"evasion too deep", quiet, "e2", "e4", NoPiece, 5, true, true},
-        {"end of the tail", "4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "e4", "d5", NoPiece, 6, false, true},
-        {"winning capture", "4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "e4", "d5", NoPiece, 2, false, false},
+        {"end of the tail", "4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "e4", "d5", NoPiece, 6, false,
+            true},
+        {"winning capture", "4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "e4", "d5", NoPiece, 2, false,
+            false},
         {"promotion", "4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b7", "b8", Queen, 3, false, false},
         {"en passant", "4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "e5", "d6", NoPiece, 2, false, true},
         {"losing capture backed by a rook", backedByRook, "d4", "d6", NoPiece, 2, false, false},
@@ -621,7 +627,8 @@ TEST_F(SearchTest, SkipInQuiescence)
         SCOPED_TRACE(c.name);
         SearchEngine engine;
         Board board = FromFen(c.fen);
-        EXPECT_EQ(engine.SkipInQuiescence(board, c.ply, 2, M(c.from, c.to, c.promotion), c.inCheck), c.skipped);
+        EXPECT_EQ(engine.SkipInQuiescence(board, c.ply, 2, M(c.from, c.to, c.promotion), c.inCheck),
+            c.skipped);
     }
 }
 

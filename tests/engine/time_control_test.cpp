@@ -70,7 +70,8 @@ TEST(TimeControlTest, MoveBudget)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MoveBudget(c.control, c.gameLength, c.secondsUsed), c.budget)
-            << Describe(c.control) << " at half-move " << c.gameLength << " with " << c.secondsUsed << " s used";
+            << Describe(c.control) << " at half-move " << c.gameLength << " with " << c.secondsUsed
+            << " s used";
     }
 }
 

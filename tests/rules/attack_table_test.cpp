@@ -56,7 +56,7 @@ TEST(AttackTable, ASliderAttacksTheFirstPieceOnItsRayAndStops)
     EXPECT_EQ(AttackerCount(board.attacks[Sq("a3")][White], Rook), 0);
     Square out[27];
     EXPECT_EQ(SquareTexts(out, AttackedSquares(board, Sq("a1"), out)),
-              (std::vector<std::string>{"a2", "b1", "c1", "d1", "e1"}));
+        (std::vector<std::string>{"a2", "b1", "c1", "d1", "e1"}));
 }
 
 TEST(AttackTable, WordQueriesPickTheCheapestAttacker)
@@ -81,15 +81,23 @@ TEST(LineGeometry, LineStepKeepsSquaresAcrossTheEdgeApart)
         int step;
     };
     const Case cases[] = {
-        {"a8", "h1", 9}, {"h1", "a8", -9}, {"a2", "h4", 0}, {"e1", "e8", -8}, {"e8", "e1", 8},
-        {"a1", "b3", 0}, {"a1", "h1", 1}, {"h8", "a1", 7},  {"e4", "e4", 0}, {"h7", "a5", 0},
+        {"a8", "h1", 9},
+        {"h1", "a8", -9},
+        {"a2", "h4", 0},
+        {"e1", "e8", -8},
+        {"e8", "e1", 8},
+        {"a1", "b3", 0},
+        {"a1", "h1", 1},
+        {"h8", "a1", 7},
+        {"e4", "e4", 0},
+        {"h7", "a5", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LineStep(Sq(c.a), Sq(c.b)), c.step) << c.a << " " << c.b;
 
     Square out[8];
     EXPECT_EQ(SquareTexts(out, SquaresBetween(Sq("a1"), Sq("e5"), out)),
-              (std::vector<std::string>{"b2", "c3", "d4"}));
+        (std::vector<std::string>{"b2", "c3", "d4"}));
     EXPECT_EQ(SquaresBetween(Sq("e1"), Sq("e2"), out), 0);
 }
 
@@ -163,7 +171,8 @@ TEST(StaticExchange, PlaysCapturesCheapestFirstAndStopsWhereItLoses)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         Board board = FromFen(c.fen);
-        EXPECT_EQ(StaticExchange(board, ExtendedMove(board, Sq(c.from), Sq(c.to), c.promotion)), c.value);
+        EXPECT_EQ(
+            StaticExchange(board, ExtendedMove(board, Sq(c.from), Sq(c.to), c.promotion)), c.value);
     }
 }
 

@@ -8,7 +8,8 @@
 namespace {
 
 // Plays the moves on board and pushes each, as the game does.
-void PlayAndPush(Board& board, BoardHistory& history, std::vector<ReversibleMove>& made, const char* moves)
+void PlayAndPush(
+    Board& board, BoardHistory& history, std::vector<ReversibleMove>& made, const char* moves)
 {
     for (const std::string& san : Split(moves)) {
         Move move = ParseMove(board, board.sideToMove, san.c_str());

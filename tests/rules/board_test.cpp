@@ -12,8 +12,12 @@ TEST(Squares, NumberingAndTextFollowTheBoardFromA8)
         int square, file, whiteRank, blackRank, color, edge;
     };
     const Case cases[] = {
-        {"a8", 0, 1, 8, 1, 1, 1},  {"h8", 7, 8, 8, 1, 0, 1},  {"a1", 56, 1, 1, 8, 0, 1},
-        {"h1", 63, 8, 1, 8, 1, 1}, {"e4", 36, 5, 4, 5, 1, 0}, {"e7", 12, 5, 7, 2, 0, 0},
+        {"a8", 0, 1, 8, 1, 1, 1},
+        {"h8", 7, 8, 8, 1, 0, 1},
+        {"a1", 56, 1, 1, 8, 0, 1},
+        {"h1", 63, 8, 1, 8, 1, 1},
+        {"e4", 36, 5, 4, 5, 1, 0},
+        {"e7", 12, 5, 7, 2, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -68,10 +72,10 @@ TEST(Board, RebuildFillsSlotsInSquareOrder)
 {
     Board board;
     for (int slot = 0; slot < 8; ++slot) {
-        EXPECT_EQ(board.pieceList[slot][Black], slot);            // a8..h8
-        EXPECT_EQ(board.pieceList[slot + 8][Black], slot + 8);    // a7..h7
-        EXPECT_EQ(board.pieceList[slot][White], 48 + slot);       // a2..h2
-        EXPECT_EQ(board.pieceList[slot + 8][White], 56 + slot);   // a1..h1
+        EXPECT_EQ(board.pieceList[slot][Black], slot);           // a8..h8
+        EXPECT_EQ(board.pieceList[slot + 8][Black], slot + 8);   // a7..h7
+        EXPECT_EQ(board.pieceList[slot][White], 48 + slot);      // a2..h2
+        EXPECT_EQ(board.pieceList[slot + 8][White], 56 + slot);  // a1..h1
     }
     EXPECT_EQ(board.pieceList[12][White], board.kingSquare[White]);
     EXPECT_EQ(board.pieceList[4][Black], board.kingSquare[Black]);

@@ -40,7 +40,8 @@ TEST(Fen, MapsCastlingLettersAndTheEnPassantTarget)
         {"-", CannotCastle, CannotCastle},
     };
     for (const Case& c : cases) {
-        Board board = FromFen((std::string("r3k2r/8/8/8/8/8/8/R3K2R w ") + c.castling + " - 0 1").c_str());
+        Board board =
+            FromFen((std::string("r3k2r/8/8/8/8/8/8/R3K2R w ") + c.castling + " - 0 1").c_str());
         EXPECT_EQ(board.castleStatus[White], c.white) << c.castling;
         EXPECT_EQ(board.castleStatus[Black], c.black) << c.castling;
     }
@@ -83,7 +84,8 @@ TEST(Fen, RefusesMalformedPositionsAndLeavesTheBoardAlone)
         {"4k3/8/8/8/8/8/8/4K2r b - - 0 1", "not to move is in check"},
         {"4k3/8/8/8/8/2N3N1/3N1N2/K7 w - - 0 1", "too many pieces of one kind"},
     };
-    const Board untouched = FromFen("r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1");
+    const Board untouched =
+        FromFen("r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         Board board = untouched;

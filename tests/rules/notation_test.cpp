@@ -54,7 +54,8 @@ TEST(SanImage, WritesAlgebraicTextWithDisambiguation)
         // The pinned f3 knight still makes the text name its file.
         {"4k3/8/8/3b4/8/5N2/8/1N5K w - - 0 1", {Sq("b1"), Sq("d2")}, "Nbd2"},
         {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", {Sq("e4"), Sq("d5")}, "exd5"},
-        {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3", {Sq("e5"), Sq("d6")}, "exd6"},
+        {"rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3", {Sq("e5"), Sq("d6")},
+            "exd6"},
         {"3r4/4P1k1/8/8/8/8/6K1/8 w - - 0 1", {Sq("e7"), Sq("d8"), Knight}, "exd8=N"},
         {"4k3/7p/8/8/8/8/8/4K2Q w - - 0 1", {Sq("h1"), Sq("h7")}, "Qxh7"},
         {"r3k2r/8/8/8/8/8/8/R3K2R b kq - 0 1", {Sq("e8"), Sq("c8")}, "O-O-O"},

@@ -17,7 +17,8 @@ TEST(Perft, MatchesThePublishedCounts)
         Board board = FromFen(p.fen);
         const Board before = board;
         Perft perft;
-        for (int depth = 1; depth <= 8 && p.nodes[depth - 1] != 0 && p.nodes[depth - 1] <= MaxTestNodes; ++depth)
+        for (int depth = 1;
+             depth <= 8 && p.nodes[depth - 1] != 0 && p.nodes[depth - 1] <= MaxTestNodes; ++depth)
             EXPECT_EQ(perft.Count(board, depth), p.nodes[depth - 1]) << p.fen << " depth " << depth;
         ExpectSamePosition(board, before);
     }

@@ -175,8 +175,8 @@ public:
                 Move move;
                 int index = ParseLineMove(nodes[node].board, line[ply].san, move);
                 if (index < 0) {
-                    std::fprintf(stderr, "bookgen: %s: \"%s\" is no legal move, line cut: %s\n", path.c_str(),
-                        line[ply].san.c_str(), text.c_str());
+                    std::fprintf(stderr, "bookgen: %s: \"%s\" is no legal move, line cut: %s\n",
+                        path.c_str(), line[ply].san.c_str(), text.c_str());
                     ++badMoves;
                     line.resize(ply);
                     break;
@@ -195,7 +195,8 @@ public:
         std::vector<int> order(nodes.size());
         for (size_t i = 0; i < order.size(); ++i)
             order[i] = static_cast<int>(i);
-        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return nodes[a].minPly < nodes[b].minPly; });
+        std::stable_sort(order.begin(), order.end(),
+            [&](int a, int b) { return nodes[a].minPly < nodes[b].minPly; });
         nodes[root].reach = 1;
         for (int n : order) {
             Position& p = nodes[n];
@@ -249,10 +250,12 @@ public:
             for (const Edge& e : p.edges)
                 if (e.share >= 0 && p.reach * e.share / 100.0 >= threshold)
                     kept.push_back(e);
-            std::stable_sort(kept.begin(), kept.end(), [](const Edge& a, const Edge& b) { return a.share > b.share; });
+            std::stable_sort(kept.begin(), kept.end(),
+                [](const Edge& a, const Edge& b) { return a.share > b.share; });
             BookPosition entry{n, {}};
             for (const Edge& e : kept) {
-                int weight = static_cast<int>(std::lround(double(TopWeight) * e.share / std::max(top, 1)));
+                int weight =
+                    static_cast<int>(std::lround(double(TopWeight) * e.share / std::max(top, 1)));
                 entry.chain.push_back({e.moveIndex, std::clamp(weight, 0, MaxWeight)});
             }
             bookIndex[n] = book.size();
@@ -261,13 +264,14 @@ public:
         ApplyWeights(side, weightsPath, book, bookIndex);
 
         // Popular positions first: their entries get the lowest indexes.
-        std::stable_sort(book.begin(), book.end(), [&](const BookPosition& a, const BookPosition& b) {
-            const Position& pa = nodes[a.node];
-            const Position& pb = nodes[b.node];
-            if (pa.minPly != pb.minPly)
-                return pa.minPly < pb.minPly;
-            return pa.reach > pb.reach;
-        });
+        std::stable_sort(
+            book.begin(), book.end(), [&](const BookPosition& a, const BookPosition& b) {
+                const Position& pa = nodes[a.node];
+                const Position& pb = nodes[b.node];
+                if (pa.minPly != pb.minPly)
+                    return pa.minPly < pb.minPly;
+                return pa.reach > pb.reach;
+            });
         DropHashTwins(book);
         return book;
     }
@@ -334,8 +338,8 @@ private:
     // position's entries in chain order as move and weight pairs:
     //     e4 : b6 0 Nc6 0 c5 5
     // The listed entries replace whatever the lines gave that position.
-    void ApplyWeights(
-        Side side, const std::string& path, std::vector<BookPosition>& book, std::map<int, size_t>& bookIndex)
+    void ApplyWeights(Side side, const std::string& path, std::vector<BookPosition>& book,
+        std::map<int, size_t>& bookIndex)
     {
         std::ifstream in(path);
         if (!in)
@@ -370,11 +374,13 @@ private:
             int weight;
             while (right >> san) {
                 if (!(right >> weight) || weight < 0 || weight > 255)
-                    Fail(path + ":" + std::to_string(lineNumber) + ": a weight 0..255 must follow " + san);
+                    Fail(path + ":" + std::to_string(lineNumber) +
+                        ": a weight 0..255 must follow " + san);
                 Move move;
                 int moveIndex = ParseLineMove(nodes[node].board, san, move);
                 if (moveIndex < 0)
-                    Fail(path + ":" + std::to_string(lineNumber) + ": \"" + san + "\" is no legal move there");
+                    Fail(path + ":" + std::to_string(lineNumber) + ": \"" + san +
+                        "\" is no legal move there");
                 entry.chain.push_back({moveIndex, weight});
             }
             auto found = bookIndex.find(node);
@@ -398,7 +404,8 @@ private:
             uint32_t hash = nodes[p.node].board.hash;
             if (seen.count(hash)) {
                 std::fprintf(stderr, "bookgen: %s has the hash of %s, left out\n",
-                    WriteFen(nodes[p.node].board).c_str(), WriteFen(nodes[seen[hash]].board).c_str());
+                    WriteFen(nodes[p.node].board).c_str(),
+                    WriteFen(nodes[seen[hash]].board).c_str());
                 continue;
             }
             seen[hash] = p.node;
@@ -436,8 +443,8 @@ uint16_t Get16(const std::vector<uint8_t>& in, size_t at)
 
 uint32_t Get32(const std::vector<uint8_t>& in, size_t at)
 {
-    return static_cast<uint32_t>(in[at]) | (static_cast<uint32_t>(in[at + 1]) << 8)
-        | (static_cast<uint32_t>(in[at + 2]) << 16) | (static_cast<uint32_t>(in[at + 3]) << 24);
+    return static_cast<uint32_t>(in[at]) | (static_cast<uint32_t>(in[at + 1]) << 8) |
+        (static_cast<uint32_t>(in[at + 2]) << 16) | (static_cast<uint32_t>(in[at + 3]) << 24);
 }
 
 // Entries are appended position by position, each new entry becoming the head of
@@ -490,7 +497,8 @@ std::vector<WeightedMove> ReadPosition(const std::vector<uint8_t>& book, const B
 }
 
 struct Report {
-    size_t positions = 0, entries = 0, single = 0, largest = 0, longestChain = 0, keptLines = 0, deepest = 0;
+    size_t positions = 0, entries = 0, single = 0, largest = 0, longestChain = 0, keptLines = 0,
+           deepest = 0;
     size_t histogram[256] = {};
 };
 
@@ -551,14 +559,15 @@ Report VerifyBook(const Builder& builder, const std::vector<BookPosition>& book,
                 break;
             if (board.sideToMove == side) {
                 auto held = [index](const std::vector<WeightedMove>& moves) {
-                    return std::any_of(
-                        moves.begin(), moves.end(), [index](const WeightedMove& w) { return w.moveIndex == index; });
+                    return std::any_of(moves.begin(), moves.end(),
+                        [index](const WeightedMove& w) { return w.moveIndex == index; });
                 };
                 auto c = chosen.find(board.hash);
                 if (c == chosen.end() || !held(c->second->chain))
                     break;
                 if (!held(ReadPosition(bytes, board)))
-                    Fail("a kept line does not replay from the book at " + WriteFen(board) + " " + line[ply].san);
+                    Fail("a kept line does not replay from the book at " + WriteFen(board) + " " +
+                        line[ply].san);
                 kept = ply + 1;
             }
             board = Played(board, move);
@@ -571,21 +580,25 @@ Report VerifyBook(const Builder& builder, const std::vector<BookPosition>& book,
 void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
+    if (f == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() ||
+        std::fclose(f) != 0)
         Fail("cannot write " + path);
 }
 
 void PrintReport(const char* name, const Report& r, double threshold, size_t bytes)
 {
-    std::printf("%s: %zu positions (%zu with a single entry, the largest %zu), %zu entries, %zu bytes\n", name,
-        r.positions, r.single, r.largest, r.entries, bytes);
-    std::printf("%s: longest chain %zu, deepest position at ply %zu, kept move frequency at least %.6f, %zu lines "
+    std::printf(
+        "%s: %zu positions (%zu with a single entry, the largest %zu), %zu entries, %zu bytes\n",
+        name, r.positions, r.single, r.largest, r.entries, bytes);
+    std::printf("%s: longest chain %zu, deepest position at ply %zu, kept move frequency at least "
+                "%.6f, %zu lines "
                 "replay\n",
         name, r.longestChain, r.deepest, threshold, r.keptLines);
     std::printf("%s: weights", name);
     for (int w = 0; w < 256; ++w)
         if (r.histogram[w] != 0)
-            std::printf("  %d: %zu (%.1f%%)", w, r.histogram[w], 100.0 * r.histogram[w] / r.entries);
+            std::printf(
+                "  %d: %zu (%.1f%%)", w, r.histogram[w], 100.0 * r.histogram[w] / r.entries);
     std::printf("\n");
 }
 
@@ -611,8 +624,10 @@ Options ReadOptions(int argc, char** argv)
         else
             Fail("unknown option " + key);
     }
-    if (o.whiteLines.empty() || o.blackLines.empty() || o.weights.empty() || o.whiteOut.empty() || o.blackOut.empty())
-        Fail("usage: bookgen --white-lines FILE --black-lines FILE --weights FILE --white-book OUT --black-book OUT "
+    if (o.whiteLines.empty() || o.blackLines.empty() || o.weights.empty() || o.whiteOut.empty() ||
+        o.blackOut.empty())
+        Fail("usage: bookgen --white-lines FILE --black-lines FILE --weights FILE --white-book OUT "
+             "--black-book OUT "
              "[--positions N] [--plies N]");
     return o;
 }
@@ -632,7 +647,8 @@ int main(int argc, char** argv)
         const char* name;
         const std::vector<std::vector<LineMove>>* lines;
         const std::string* out;
-    } sides[2] = {{White, "BOOKW", &whiteLines, &options.whiteOut}, {Black, "BOOKB", &blackLines, &options.blackOut}};
+    } sides[2] = {{White, "BOOKW", &whiteLines, &options.whiteOut},
+        {Black, "BOOKB", &blackLines, &options.blackOut}};
     for (const BookOutput& s : sides) {
         double threshold = 0;
         std::vector<BookPosition> book = builder.Select(s.side, options.weights, threshold);

@@ -61,15 +61,16 @@ int main(int argc, char** argv)
             char san[SanCapacity];
             SanImage(board, entry.move, san);
             std::printf("%s %s %llu\n", MoveImage(entry.move), san,
-                        static_cast<unsigned long long>(entry.nodes));
+                static_cast<unsigned long long>(entry.nodes));
             nodes += entry.nodes;
         }
     } else {
         nodes = perft.Count(board, static_cast<int>(depth));
     }
-    double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     std::printf("nodes %llu\n", static_cast<unsigned long long>(nodes));
     std::fprintf(stderr, "time %.3f s, %.1f million nodes per second\n", seconds,
-                 seconds > 0 ? nodes / seconds / 1e6 : 0.0);
+        seconds > 0 ? nodes / seconds / 1e6 : 0.0);
     return 0;
 }
