@@ -46,10 +46,14 @@ std::int64_t WindowSystem::Deliver(Window& window, const Message& m)
     return result;
 }
 
-void WindowSystem::RunTimerProc(Window& window, TimerProc proc, std::uint32_t timerId)
+void WindowSystem::RunTimerCallback(Window& window, std::uint32_t timerId)
 {
+    Timer* timer = FindTimer(window.Handle(), timerId);
+    if (!timer || !timer->callback)
+        return;
+    std::shared_ptr<TimerCallback> callback = timer->callback;
     ++window.handlerDepth_;
-    proc(window, timerId);
+    (*callback)(window, timerId);
     if (--window.handlerDepth_ == 0)
         window.HandlersDone();
 }
@@ -687,7 +691,7 @@ std::int64_t Window::Send(std::uint32_t id, std::uint64_t first, std::int64_t se
 
 bool Window::Post(std::uint32_t id, std::uint64_t first, std::int64_t second)
 {
-    if (!node_)
+    if (!node_ && !msg::CarriesPointer(id))
         return false;
     return PostToWindow(handle_, id, first, second);
 }
