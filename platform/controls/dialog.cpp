@@ -419,7 +419,7 @@ void Dialog::OnPaint(Surface& surface, const Rect&)
     const Rect caption = CaptionRect();
     surface.Fill(caption, active_ ? system_color::ActiveCaption : system_color::Shadow);
     const Font& font = captionFont_ ? *captionFont_ : DialogFont();
-    surface.SetFont(&font);
+    surface.SetFont(font.shared_from_this());
     surface.SetTextColor(system_color::CaptionText);
     surface.SetBackgroundMode(BackgroundMode::Transparent);
     surface.SetTextAlign(TextAlign::Left);

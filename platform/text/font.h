@@ -48,7 +48,7 @@ struct Glyph {
 // When no face can be opened at all the font is still usable: it measures with
 // estimated metrics and draws nothing. Fonts are made on any thread but measured
 // and drawn on the desktop thread only (the glyph cache has no lock).
-class Font {
+class Font : public std::enable_shared_from_this<Font> {
 public:
     // Em height in pixels (the character height, not the line height).
     static std::shared_ptr<Font> Create(

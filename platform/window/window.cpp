@@ -752,7 +752,30 @@ void Window::UpdateNow()
         PaintTreeNow(handle_);
 }
 
-Surface Window::GetSurface() { return WindowSystem::SurfaceFor(*this, nullptr); }
+Surface Window::GetSurface()
+{
+    Surface s = WindowSystem::SurfaceFor(*this, nullptr);
+    if (s.IsNull() || !node_)
+        return s;
+    // What is drawn now is not painted over again afterwards, so what lies above the
+    // window keeps its pixels: its children, and the siblings above it and above each
+    // of its ancestors.
+    const Point origin = WindowSystem::StoreOffset(*node_);
+    const auto exclude = [&](const WindowNode& above, Point parentOffset) {
+        if (above.visible)
+            s.ExcludeClip(above.rect.Offset(parentOffset - origin));
+    };
+    for (const WindowNode* child : node_->children)
+        exclude(*child, origin);
+    for (const WindowNode* n = node_; n->parent; n = n->parent) {
+        const std::vector<WindowNode*>& siblings = n->parent->children;
+        const Point parentOffset = WindowSystem::StoreOffset(*n->parent);
+        for (auto it = std::find(siblings.begin(), siblings.end(), n) + 1; it < siblings.end();
+             ++it)
+            exclude(**it, parentOffset);
+    }
+    return s;
+}
 
 void Window::CaptureMouse()
 {

@@ -57,7 +57,7 @@ struct Canvas {
     void Style(const Font& font, Color text, BackgroundMode mode,
         Color background = Rgb(255, 255, 255), TextAlign align = TextAlign::Left)
     {
-        surface.SetFont(&font);
+        surface.SetFont(font.shared_from_this());
         surface.SetTextColor(text);
         surface.SetBackgroundMode(mode);
         surface.SetBackgroundColor(background);
