@@ -41,11 +41,13 @@ TEST_F(Loop, AMessageThatCarriesAPointerCannotBePosted)
         {msg::EraseBackground, msg::DrawItem, msg::MeasureItem, msg::ControlColor}) {
         SCOPED_TRACE(id);
         EXPECT_TRUE(msg::CarriesPointer(id));
-        bool posted = true;
-        EXPECT_DEBUG_DEATH(posted = w.Post(id, 0, 1), "carries a pointer");
-        EXPECT_FALSE(posted);
-        EXPECT_DEBUG_DEATH(posted = PostToWindow(w.Handle(), id, 0, 1), "carries a pointer");
-        EXPECT_FALSE(posted);
+#ifdef NDEBUG
+        EXPECT_FALSE(w.Post(id, 0, 1));
+        EXPECT_FALSE(PostToWindow(w.Handle(), id, 0, 1));
+#else
+        EXPECT_DEATH(w.Post(id, 0, 1), "carries a pointer");
+        EXPECT_DEATH(PostToWindow(w.Handle(), id, 0, 1), "carries a pointer");
+#endif
     }
     Message m;
     EXPECT_FALSE(TakeMessage(m));
