@@ -10,7 +10,7 @@ constexpr int MarkSize = 13;  // the box of a check box, the circle of a radio b
 
 void PrepareText(Surface& surface, const Font& font, Color color, TextAlign align)
 {
-    surface.SetFont(&font);
+    surface.SetFont(font.shared_from_this());
     surface.SetTextColor(color);
     surface.SetBackgroundMode(BackgroundMode::Transparent);
     surface.SetTextAlign(align);

@@ -64,7 +64,14 @@ Rect Dialog::CaptionRect() const
     return Rect{BorderWidth, BorderWidth, r.right - BorderWidth, BorderWidth + CaptionHeight - 1};
 }
 
-int Dialog::DoModal(Window* owner)
+int Dialog::DoModal(Window* owner) { return RunDialog(owner, std::nullopt); }
+
+int Dialog::DoModal(Window* owner, Point desktopTopLeft)
+{
+    return RunDialog(owner, desktopTopLeft);
+}
+
+int Dialog::RunDialog(Window* owner, std::optional<Point> desktopTopLeft)
 {
     if (!PlatformStarted()) {
         std::fprintf(stderr, "pallomar: dialog \"%s\" cannot be shown before the desktop starts\n",
@@ -84,21 +91,26 @@ int Dialog::DoModal(Window* owner)
                                 : MapDialogRect(0, 0, template_.width, template_.height).GetSize();
     const Size outer{client.width + (Framed() ? 2 * BorderWidth : 0),
         client.height + (Framed() ? 2 * BorderWidth + CaptionHeight : 0)};
-    // 2. Place: centred over the owner's top-level window, or the desktop.
+    // 2. Place: at the point given, else centred over the owner's top-level window (or
+    // the desktop) and kept on the desktop.
     Window* top = owner != nullptr ? owner->TopLevel() : nullptr;
-    const Rect over = top != nullptr ? top->ScreenRect() : DesktopRect();
-    const Rect desktop = DesktopRect();
-    int left = over.left + (over.Width() - outer.width) / 2;
-    int topY = over.top + (over.Height() - outer.height) / 2;
-    left = std::clamp(left, desktop.left, std::max(desktop.left, desktop.right - outer.width));
-    topY = std::clamp(topY, desktop.top, std::max(desktop.top, desktop.bottom - outer.height));
+    Point place;
+    if (desktopTopLeft) {
+        place = *desktopTopLeft;
+    } else {
+        const Rect over = top != nullptr ? top->ScreenRect() : DesktopRect();
+        const Rect desktop = DesktopRect();
+        place.x = std::clamp(over.left + (over.Width() - outer.width) / 2, desktop.left,
+            std::max(desktop.left, desktop.right - outer.width));
+        place.y = std::clamp(over.top + (over.Height() - outer.height) / 2, desktop.top,
+            std::max(desktop.top, desktop.bottom - outer.height));
+    }
     const WindowHandle previousFocus = Focus() != nullptr ? Focus()->Handle() : 0;
     // The owner is disabled from before the dialog's initialisation to its end.
     const WindowHandle disabledOwner = top != nullptr && top->IsEnabled() ? top->Handle() : 0;
     if (top != nullptr)
         top->Enable(false);
-    if (!Create(top, Rect::FromSize(Point{left, topY}, outer), style::DoubleClicks, 0,
-            template_.caption)) {
+    if (!Create(top, Rect::FromSize(place, outer), style::DoubleClicks, 0, template_.caption)) {
         if (Window* w = FromHandle(disabledOwner))
             w->Enable(true);
         return -1;
@@ -149,45 +161,58 @@ void Dialog::FinishDialog(int result)
 std::unique_ptr<Control> Dialog::CreateItem(const DialogItem& item)
 {
     switch (item.kind) {
-    case ControlKind::Button: {
-        auto button = std::make_unique<Button>(
+    case ControlKind::Button:
+        return std::make_unique<Button>(
             (item.flags & ItemOwnerDraw) ? ButtonKind::OwnerDraw : ButtonKind::Push);
-        button->SetDefault((item.flags & ItemDefault) != 0);
-        button->SetTabStop(true);
-        return button;
-    }
-    case ControlKind::Radio: {
-        auto button = std::make_unique<Button>(ButtonKind::Radio);
-        button->SetTabStop((item.flags & ItemGroup) != 0);
-        return button;
-    }
-    case ControlKind::CheckBox: {
-        auto button = std::make_unique<Button>(ButtonKind::CheckBox);
-        button->SetTabStop(true);
-        return button;
-    }
+    case ControlKind::Radio:
+        return std::make_unique<Button>(ButtonKind::Radio);
+    case ControlKind::CheckBox:
+        return std::make_unique<Button>(ButtonKind::CheckBox);
     case ControlKind::GroupBox:
         return std::make_unique<Button>(ButtonKind::GroupBox);
     case ControlKind::Static:
         return std::make_unique<StaticText>();
-    case ControlKind::Edit: {
-        auto edit = std::make_unique<EditField>();
+    case ControlKind::Edit:
+        return std::make_unique<EditField>();
+    case ControlKind::ListBox:
+        return std::make_unique<ListBox>();
+    }
+    return nullptr;
+}
+
+bool ItemIsTabStop(const DialogItem& item)
+{
+    switch (item.kind) {
+    case ControlKind::Button:
+    case ControlKind::CheckBox:
+    case ControlKind::Edit:
+    case ControlKind::ListBox:
+        return true;
+    case ControlKind::Radio:
+        return (item.flags & ItemGroup) != 0;  // the group is one stop
+    case ControlKind::GroupBox:
+    case ControlKind::Static:
+        break;
+    }
+    return false;
+}
+
+void ApplyItemFlags(Control& control, const DialogItem& item)
+{
+    control.SetTabStop(ItemIsTabStop(item));
+    control.SetGroupStart((item.flags & ItemGroup) != 0);
+    if (auto* button = dynamic_cast<Button*>(&control))
+        button->SetDefault((item.flags & ItemDefault) != 0);
+    if (auto* edit = dynamic_cast<EditField*>(&control)) {
         edit->SetReadOnly((item.flags & ItemReadOnly) != 0);
         edit->SetBorder((item.flags & ItemBorder) != 0);
-        edit->SetTabStop(true);
-        return edit;
     }
-    case ControlKind::ListBox: {
-        auto list = std::make_unique<ListBox>();
+    if (auto* list = dynamic_cast<ListBox*>(&control)) {
         list->SetBorder((item.flags & ItemBorder) != 0);
         list->SetNotify((item.flags & ItemNotify) != 0);
         list->SetScrollBarAlways((item.flags & ItemVScroll) != 0);
         list->SetOwnerDraw((item.flags & ItemOwnerDraw) != 0);
-        list->SetTabStop(true);
-        return list;
     }
-    }
-    return nullptr;
 }
 
 void Dialog::BuildItems()
@@ -198,8 +223,8 @@ void Dialog::BuildItems()
         std::unique_ptr<Control> control = CreateItem(item);
         if (!control)
             continue;
-        if (item.flags & ItemGroup)
-            control->SetGroupStart(true);
+        // The template's flags reach the control whatever class CreateItem chose.
+        ApplyItemFlags(*control, item);
         control->SetFont(font_, false);
         const Rect r = MapDialogRect(item.x, item.y, item.width, item.height).Offset(origin);
         if (!control->Create(
@@ -394,7 +419,7 @@ void Dialog::OnPaint(Surface& surface, const Rect&)
     const Rect caption = CaptionRect();
     surface.Fill(caption, active_ ? system_color::ActiveCaption : system_color::Shadow);
     const Font& font = captionFont_ ? *captionFont_ : DialogFont();
-    surface.SetFont(&font);
+    surface.SetFont(font.shared_from_this());
     surface.SetTextColor(system_color::CaptionText);
     surface.SetBackgroundMode(BackgroundMode::Transparent);
     surface.SetTextAlign(TextAlign::Left);

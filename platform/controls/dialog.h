@@ -13,6 +13,14 @@ namespace platform {
 
 class Button;
 
+// Whether the dialog manager's Tab reaches the control of a template line: push
+// buttons, check boxes, edit fields and lists; of the radio buttons the first of each
+// group.
+bool ItemIsTabStop(const DialogItem& item);
+// Gives the control the style of its template line: tab stop, group start, and what
+// its class takes of border, read-only, default, notify, scroll bar and owner draw.
+void ApplyItemFlags(Control& control, const DialogItem& item);
+
 // Command ids every dialog knows.
 inline constexpr int CommandOk = 1;
 inline constexpr int CommandCancel = 2;
@@ -48,6 +56,9 @@ public:
     // modal loop, destroys the window and returns the result given to FinishDialog; -1
     // when the window cannot be made or the loop was broken off.
     int DoModal(Window* owner);
+    // The same with the window's top-left corner at a desktop point, taken as it is
+    // (a skinned dialog opens at its face's corner plus the script's offset).
+    int DoModal(Window* owner, Point desktopTopLeft);
     void FinishDialog(int result);
 
     // The font of the template and its dialog-unit base: the average character
@@ -73,8 +84,9 @@ protected:
     virtual bool OnDialogOpen() { return true; }
     virtual void OnOK() { FinishDialog(CommandOk); }
     virtual void OnCancel() { FinishDialog(CommandCancel); }
-    // Builds one control of the template; override to put a class of one's own in
-    // place of the plain one. Null leaves the item out.
+    // Makes the control of one template line; override to put a class of one's own in
+    // place of the plain one. Null leaves the item out. The line's flags are applied to
+    // whatever comes back (ApplyItemFlags), so they are the template's to decide.
     virtual std::unique_ptr<Control> CreateItem(const DialogItem& item);
 
     bool OnCommand(int commandId, int code, Window* from) override;
@@ -90,6 +102,7 @@ protected:
 private:
     bool Framed() const { return template_.framed; }
     Rect CaptionRect() const;
+    int RunDialog(Window* owner, std::optional<Point> desktopTopLeft);
     void BuildItems();
     void MoveFocus(bool backwards);
     // The visible, enabled radio buttons of member's group, in creation order.

@@ -434,7 +434,7 @@ void EditField::OnPaint(Surface& surface, const Rect&)
     Normalize();
     const Rect r = ClientRect();
     const Font& font = GetFont();
-    surface.SetFont(&font);
+    surface.SetFont(font.shared_from_this());
     surface.SetTextColor(IsEnabled() ? system_color::WindowText : system_color::GrayText);
     surface.SetBackgroundMode(BackgroundMode::Opaque);
     surface.SetBackgroundColor(readOnly_ ? system_color::Face : system_color::Window);

@@ -29,6 +29,7 @@ public:
     // Most characters the user can type or paste; at least 1.
     int Limit() const { return limit_; }
     void SetLimit(int characters);
+    bool HasBorder() const { return border_; }
     void SetBorder(bool on);
     // Lets Enter reach the field instead of becoming the dialog's default command.
     void SetWantsEnter(bool on) { wantsEnter_ = on; }

@@ -375,7 +375,7 @@ void ListBox::DrawListItem(
 {
     const Font& font = GetFont();
     surface.Fill(rect, selected ? system_color::Selection : system_color::Window);
-    surface.SetFont(&font);
+    surface.SetFont(font.shared_from_this());
     surface.SetTextColor(selected
             ? system_color::SelectionText
             : (IsEnabled() ? system_color::WindowText : system_color::GrayText));

@@ -127,7 +127,7 @@ protected:
     {
         surface.Fill(ClientRect(), system_color::Face);
         const Font& font = GetFont();
-        surface.SetFont(&font);
+        surface.SetFont(font.shared_from_this());
         surface.SetTextColor(system_color::WindowText);
         surface.SetBackgroundMode(BackgroundMode::Transparent);
         surface.SetTextAlign(TextAlign::Left);

@@ -16,7 +16,7 @@ void StaticText::OnPaint(Surface& surface, const Rect&)
     // parent's clipping.
     surface.IntersectClip(r);
     const Font& font = GetFont();
-    surface.SetFont(&font);
+    surface.SetFont(font.shared_from_this());
     surface.SetTextColor(IsEnabled() ? system_color::WindowText : system_color::GrayText);
     surface.SetBackgroundMode(BackgroundMode::Transparent);
     ControlColorInfo colors;

@@ -307,7 +307,10 @@ Surface& Surface::operator=(Surface&& other) noexcept
     target_ = std::exchange(other.target_, nullptr);
     origin_ = other.origin_;
     clip_ = std::exchange(other.clip_, Rect{});
-    state_ = other.state_;
+    clipPieces_ = std::move(other.clipPieces_);
+    other.clipPieces_.clear();
+    drawingPiece_ = false;
+    state_ = std::move(other.state_);
     persistent_ = std::exchange(other.persistent_, nullptr);
     store_ = std::move(other.store_);
     return *this;
@@ -323,7 +326,85 @@ void Surface::AttachStore(std::shared_ptr<BackingStore> store, SurfaceState* per
         state_ = *persistent_;
 }
 
-void Surface::IntersectClip(const Rect& rect) { clip_ = clip_.Intersection(rect.Offset(origin_)); }
+void Surface::IntersectClip(const Rect& rect)
+{
+    const Rect r = rect.Offset(origin_);
+    clip_ = clip_.Intersection(r);
+    if (clipPieces_.empty())
+        return;
+    Rect bounds;
+    std::size_t kept = 0;
+    for (const Rect& piece : clipPieces_) {
+        const Rect narrowed = piece.Intersection(r);
+        if (narrowed.IsEmpty())
+            continue;
+        clipPieces_[kept++] = narrowed;
+        bounds = bounds.Union(narrowed);
+    }
+    clipPieces_.resize(kept);
+    clip_ = bounds;
+    if (clipPieces_.size() <= 1)
+        clipPieces_.clear();
+}
+
+void Surface::ExcludeClip(const Rect& rect)
+{
+    const Rect cut = rect.Offset(origin_).Intersection(clip_);
+    if (cut.IsEmpty())
+        return;
+    if (clipPieces_.empty())
+        clipPieces_.push_back(clip_);
+    // Each piece the cut overlaps becomes what is left of it above, below, left and
+    // right of the cut.
+    std::vector<Rect> left;
+    left.reserve(clipPieces_.size() + 3);
+    for (const Rect& p : clipPieces_) {
+        const Rect c = p.Intersection(cut);
+        if (c.IsEmpty()) {
+            left.push_back(p);
+            continue;
+        }
+        const Rect parts[] = {
+            Rect{p.left, p.top, p.right, c.top},
+            Rect{p.left, c.bottom, p.right, p.bottom},
+            Rect{p.left, c.top, c.left, c.bottom},
+            Rect{c.right, c.top, p.right, c.bottom},
+        };
+        for (const Rect& part : parts)
+            if (!part.IsEmpty())
+                left.push_back(part);
+    }
+    Rect bounds;
+    for (const Rect& p : left)
+        bounds = bounds.Union(p);
+    clip_ = bounds;
+    clipPieces_ = std::move(left);
+    if (clipPieces_.size() == 1)
+        clipPieces_.clear();
+    else if (clipPieces_.empty())
+        clip_ = Rect{};
+}
+
+bool Surface::IsInClip(Point p) const
+{
+    const Point t = p + origin_;
+    if (clipPieces_.empty())
+        return clip_.Contains(t);
+    return std::any_of(clipPieces_.begin(), clipPieces_.end(),
+        [&](const Rect& piece) { return piece.Contains(t); });
+}
+
+template <class Draw> void Surface::ForEachClipPiece(Draw draw)
+{
+    const Rect bounds = clip_;
+    drawingPiece_ = true;
+    for (const Rect& piece : clipPieces_) {
+        clip_ = piece;
+        draw();
+    }
+    clip_ = bounds;
+    drawingPiece_ = false;
+}
 
 void Surface::SetTextColor(Color c)
 {
@@ -349,11 +430,18 @@ void Surface::SetTextAlign(TextAlign align)
     if (persistent_)
         persistent_->textAlign = align;
 }
-void Surface::SetFont(const Font* font)
+void Surface::SetFont(std::shared_ptr<const Font> font)
 {
-    state_.font = font;
     if (persistent_)
         persistent_->font = font;
+    state_.font = std::move(font);
+}
+
+void Surface::SetState(const SurfaceState& state)
+{
+    state_ = state;
+    if (persistent_)
+        *persistent_ = state;
 }
 
 void Surface::Touch(const Rect& targetRect)
@@ -374,6 +462,8 @@ void Surface::Fill(const Rect& rect, Color color)
 {
     if (!target_)
         return;
+    if (!clipPieces_.empty() && !drawingPiece_)
+        return ForEachClipPiece([&] { Fill(rect, color); });
     Rect r = ToTarget(rect);
     if (r.IsEmpty())
         return;
@@ -402,6 +492,8 @@ void Surface::DrawFocusRect(const Rect& rect)
 {
     if (!target_ || rect.IsEmpty())
         return;
+    if (!clipPieces_.empty() && !drawingPiece_)
+        return ForEachClipPiece([&] { DrawFocusRect(rect); });
     auto invert = [this](int x, int y) {
         if (((x + y) & 1) != 0)
             return;
@@ -430,6 +522,8 @@ void Surface::Copy(const Rect& dest, const PictureRef& src, Point srcTopLeft, Ra
 {
     if (!target_ || src.IsEmpty() || !SizesOk(dest))
         return;
+    if (!clipPieces_.empty() && !drawingPiece_)
+        return ForEachClipPiece([&] { Copy(dest, src, srcTopLeft, op); });
     // Only the part of dest whose source pixels exist is drawn.
     Rect fromSource = Rect{0, 0, src.info.width, src.info.height}.Offset(
         dest.left - srcTopLeft.x, dest.top - srcTopLeft.y);
@@ -451,6 +545,8 @@ void Surface::Stretch(const Rect& dest, const PictureRef& src, const Rect& srcRe
 {
     if (!target_ || src.IsEmpty() || !SizesOk(dest) || !SizesOk(srcRect))
         return;
+    if (!clipPieces_.empty() && !drawingPiece_)
+        return ForEachClipPiece([&] { Stretch(dest, src, srcRect, op); });
     if (dest.Width() == srcRect.Width() && dest.Height() == srcRect.Height()) {
         Copy(dest, src, srcRect.TopLeft(), op);
         return;
@@ -513,6 +609,10 @@ bool Surface::Blend(const Rect& dest, const PictureRef& src, const Rect& srcRect
         return false;
     if (mode == AlphaMode::PerPixel && src.info.bitsPerPixel != 32)
         return false;
+    if (!clipPieces_.empty() && !drawingPiece_) {
+        ForEachClipPiece([&] { Blend(dest, src, srcRect, alpha, mode); });
+        return true;
+    }
     Rect d = dest.Offset(origin_);
     Rect r = d.Intersection(clip_);
     if (r.IsEmpty())
@@ -618,6 +718,9 @@ void Surface::DrawCoverage(
 {
     if (!target_ || !coverage || width <= 0 || height <= 0)
         return;
+    if (!clipPieces_.empty() && !drawingPiece_)
+        return ForEachClipPiece(
+            [&] { DrawCoverage(topLeft, coverage, width, height, pitch, color); });
     Rect d = Rect::FromSize(topLeft, {width, height}).Offset(origin_);
     Rect r = d.Intersection(clip_);
     if (r.IsEmpty())
@@ -657,11 +760,28 @@ void Surface::SetPixel(Point p, Color c)
 {
     if (!target_)
         return;
-    Point t = p + origin_;
-    if (!clip_.Contains(t))
+    if (!IsInClip(p))
         return;
+    Point t = p + origin_;
     target_->SetPixel(t.x, t.y, c);
     Touch(Rect{t.x, t.y, t.x + 1, t.y + 1});
+}
+
+SurfaceStateGuard::SurfaceStateGuard(Surface& surface)
+    : surface_(surface)
+    , origin_(surface.origin_)
+    , clip_(surface.clip_)
+    , clipPieces_(surface.clipPieces_)
+    , state_(surface.state_)
+{
+}
+
+SurfaceStateGuard::~SurfaceStateGuard()
+{
+    surface_.origin_ = origin_;
+    surface_.clip_ = clip_;
+    surface_.clipPieces_ = std::move(clipPieces_);
+    surface_.SetState(state_);
 }
 
 MemorySurface::MemorySurface(int width, int height, int bitsPerPixel, RowOrder order)

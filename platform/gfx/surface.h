@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/color.h"
@@ -29,13 +30,14 @@ struct SurfaceState {
     Color backgroundColor{255, 255, 255};
     BackgroundMode backgroundMode = BackgroundMode::Opaque;
     TextAlign textAlign = TextAlign::Left;
-    const Font* font = nullptr;  // null: the default font
+    std::shared_ptr<const Font> font;  // null: the default font; held, so it cannot dangle
 };
 
-// A drawing context: a target bitmap, an origin and a clip rectangle. Coordinates
-// passed to the drawing calls are relative to the origin; nothing lands outside the
-// clip. A surface of a window keeps the window's pixels alive while it exists and
-// reports what it draws so that the desktop puts it on the screen.
+// A drawing context: a target bitmap, an origin and a clip. Coordinates passed to the
+// drawing calls are relative to the origin; nothing lands outside the clip, which is a
+// rectangle or, once parts of it are excluded, a few disjoint rectangles. A surface of a window
+// keeps the window's pixels alive while it exists and reports what it draws so that the desktop
+// puts it on the screen.
 //
 // Cheap to move; copying is not allowed (a surface is a short-lived handle).
 class Surface {
@@ -53,10 +55,18 @@ public:
 
     bool IsNull() const { return target_ == nullptr; }
     Point Origin() const { return origin_; }
-    // The clip rectangle in surface coordinates.
+    // Moves the origin by delta (surface coordinates): what was drawn at delta is then
+    // drawn at (0, 0). The clip stays where it is on the target.
+    void MoveOrigin(Point delta) { origin_ = origin_ + delta; }
+    // The bounds of the clip in surface coordinates.
     Rect ClipBox() const { return clip_.Offset(Point{-origin_.x, -origin_.y}); }
+    // Whether point p (surface coordinates) is inside the clip.
+    bool IsInClip(Point p) const;
     // Narrows the clip to rect (surface coordinates).
     void IntersectClip(const Rect& rect);
+    // Takes rect (surface coordinates) out of the clip: what lies above the drawing
+    // (a window's children, its siblings above it) is left alone.
+    void ExcludeClip(const Rect& rect);
 
     // --- state (kept by windows with a private drawing context) ---
     const SurfaceState& State() const { return state_; }
@@ -64,7 +74,7 @@ public:
     void SetBackgroundColor(Color c);
     void SetBackgroundMode(BackgroundMode mode);
     void SetTextAlign(TextAlign align);
-    void SetFont(const Font* font);
+    void SetFont(std::shared_ptr<const Font> font);
 
     // --- drawing ---
     void Fill(const Rect& rect, Color color);
@@ -109,9 +119,14 @@ public:
 
 protected:
     friend struct WindowSystem;
+    friend class SurfaceStateGuard;
     void AttachStore(std::shared_ptr<BackingStore> store, SurfaceState* persistent);
 
 private:
+    // Runs draw once for each rectangle of a clip with excluded parts, with clip_ set
+    // to that rectangle; a clip of one rectangle needs no such call.
+    template <class Draw> void ForEachClipPiece(Draw draw);
+    void SetState(const SurfaceState& state);
     void Touch(const Rect& targetRect);
     // Blend's shrinking road: d is dest and r its visible part, in target coordinates.
     bool BlendShrinking(const Rect& d, const Rect& r, const PictureRef& src, const Rect& srcRect,
@@ -121,10 +136,33 @@ private:
 
     Bitmap* target_ = nullptr;
     Point origin_;
-    Rect clip_;
+    Rect clip_;                     // target coordinates; the bounds of clipPieces_ when it has any
+    std::vector<Rect> clipPieces_;  // disjoint; empty when clip_ alone is the clip
+    bool drawingPiece_ = false;     // inside ForEachClipPiece
     SurfaceState state_;
     SurfaceState* persistent_ = nullptr;  // a window's private drawing context
     std::shared_ptr<BackingStore> store_;
+};
+
+// Saves a surface's origin, clip and text state and puts them back when it goes out of
+// scope, so a drawing step may change them freely:
+//     SurfaceStateGuard saved(surface);
+//     surface.MoveOrigin(part.TopLeft());
+//     surface.IntersectClip(Rect::FromSize(Point{}, part.GetSize()));
+// The surface must outlive the guard.
+class SurfaceStateGuard {
+public:
+    explicit SurfaceStateGuard(Surface& surface);
+    ~SurfaceStateGuard();
+    SurfaceStateGuard(const SurfaceStateGuard&) = delete;
+    SurfaceStateGuard& operator=(const SurfaceStateGuard&) = delete;
+
+private:
+    Surface& surface_;
+    Point origin_;
+    Rect clip_;
+    std::vector<Rect> clipPieces_;
+    SurfaceState state_;
 };
 
 // A drawing context over a bitmap of its own: an off-screen bitmap to draw on and

@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <tuple>
+#include <vector>
 
 #include "platform/text/ascii.h"
 #include "platform/text/utf8.h"
@@ -83,6 +84,31 @@ bool MatchFace(std::string_view family, int weight, Match& out)
     }
     FcPatternDestroy(found);
     return ok;
+}
+
+// Says once per family asked for (every size and weight alike) which face draws it,
+// when that is not the family itself. Called under Create's lock.
+void ReportFace(std::string_view family, std::string_view substitute, std::string_view face)
+{
+    if (EqualIgnoringCase(family, face))
+        return;
+    static std::vector<std::string> told;
+    for (const std::string& t : told)
+        if (EqualIgnoringCase(t, family))
+            return;
+    told.emplace_back(family);
+    const std::string asked(family), stand(substitute), real(face);
+    if (EqualIgnoringCase(substitute, face))
+        std::fprintf(
+            stderr, "pallomar: font \"%s\" is drawn with \"%s\"\n", asked.c_str(), real.c_str());
+    else if (EqualIgnoringCase(substitute, family))
+        std::fprintf(stderr, "pallomar: font \"%s\" is not installed; drawn with \"%s\"\n",
+            asked.c_str(), real.c_str());
+    else
+        std::fprintf(stderr,
+            "pallomar: font \"%s\" is not installed, nor its stand-in \"%s\"; drawn with "
+            "\"%s\"\n",
+            asked.c_str(), stand.c_str(), real.c_str());
 }
 
 }  // namespace
@@ -191,8 +217,11 @@ void Font::Open()
     if (Library() != nullptr && MatchFace(wanted, weight_, match)) {
         face_ =
             Face::Load(match, pixelHeight_, weight_ >= 600 && match.fcWeight < FC_WEIGHT_DEMIBOLD);
-        if (face_)
+        if (face_) {
             faceFamily_ = match.family;
+            isFallback_ = !EqualIgnoringCase(faceFamily_, wanted);
+            ReportFace(family_, wanted, faceFamily_);
+        }
     }
     if (!face_) {
         std::fprintf(stderr, "pallomar: no installed font for \"%s\"; its text is not drawn\n",

@@ -48,7 +48,7 @@ struct Glyph {
 // When no face can be opened at all the font is still usable: it measures with
 // estimated metrics and draws nothing. Fonts are made on any thread but measured
 // and drawn on the desktop thread only (the glyph cache has no lock).
-class Font {
+class Font : public std::enable_shared_from_this<Font> {
 public:
     // Em height in pixels (the character height, not the line height).
     static std::shared_ptr<Font> Create(
@@ -63,10 +63,15 @@ public:
     Font(const Font&) = delete;
     Font& operator=(const Font&) = delete;
 
+    // A face could be opened: the font draws (with its own face or a fallback).
     bool IsValid() const { return face_ != nullptr; }
     const std::string& Family() const { return family_; }
-    // The installed family that stands in for Family(); empty when none was found.
+    // The family of the face that really draws; empty when none could be opened. The
+    // program's standard error says once per family when it is not Family() itself.
     const std::string& FaceFamily() const { return faceFamily_; }
+    // Neither the family asked for nor its stand-in (SubstituteFamily) is installed:
+    // FaceFamily() is whatever the desktop offered in their place.
+    bool IsFallback() const { return isFallback_; }
     int PixelHeight() const { return pixelHeight_; }
     int Weight() const { return weight_; }
     const FontMetrics& Metrics() const { return metrics_; }
@@ -97,6 +102,7 @@ private:
 
     std::string family_;
     std::string faceFamily_;
+    bool isFallback_ = false;
     int pixelHeight_;
     int weight_;
     FontMetrics metrics_;

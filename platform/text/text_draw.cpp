@@ -68,7 +68,7 @@ TextExtent DrawLine(Surface& surface, int x, int y, std::string_view utf8, bool 
 
 const Font& FontOf(const Surface& surface)
 {
-    const Font* font = surface.State().font;
+    const Font* font = surface.State().font.get();
     return font != nullptr ? *font : *Font::Default();
 }
 

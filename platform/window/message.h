@@ -30,7 +30,7 @@ enum : std::uint32_t {
     Paint = 12,
     EraseBackground = 13,
     Close = 14,
-    Timer = 15,          // first: timer id; second: the callback, or 0
+    Timer = 15,          // first: timer id; second: 1 when the timer has a callback
     Command = 16,        // first: command id | code << 32; second: the sending window's handle
     SystemCommand = 17,  // first: a SystemCommandKind
     Quit = 18,           // first: exit code
@@ -51,6 +51,15 @@ enum : std::uint32_t {
     MouseWheel = 33,  // point: client coordinates; first: signed steps, up > 0; second: modifiers
     UserMessage = 1024,
 };
+
+// Messages whose second parameter points at something of the sender's (a surface, an
+// item to draw or measure, the colours asked for). The pointer is good only while the
+// sender waits, so these are sent and never posted: posting one is refused. The
+// program's own ids (from UserMessage) carry numbers and handles only.
+constexpr bool CarriesPointer(std::uint32_t id)
+{
+    return id == EraseBackground || id == DrawItem || id == MeasureItem || id == ControlColor;
+}
 }  // namespace msg
 
 enum class SystemCommandKind : std::uint32_t { Close = 1, Minimize = 2, Restore = 3 };

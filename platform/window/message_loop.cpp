@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cassert>
 #include <cstdio>
 #include <cstdlib>
 
@@ -82,19 +83,14 @@ HitArea AskHitTest(Window& w, Point desktop)
 
 // --- timers ------------------------------------------------------------------------
 
-bool Window::StartTimer(std::uint32_t timerId, std::uint32_t periodMs, TimerProc proc)
+bool Window::StartTimer(std::uint32_t timerId, std::uint32_t periodMs, TimerCallback callback)
 {
     WindowSystem* ws = WindowSystem::Get();
     if (!ws || !node_)
         return false;
     std::uint32_t period = std::max<std::uint32_t>(periodMs, 1);
     std::uint64_t due = TickCountCoarse64() + period;
-    Timer* slot = nullptr;
-    for (Timer& t : ws->timers)
-        if (t.running && t.window == handle_ && t.id == timerId) {
-            slot = &t;
-            break;
-        }
+    Timer* slot = WindowSystem::FindTimer(handle_, timerId);
     if (!slot) {
         if (ws->runningTimers >= ws->timerCapacity)
             return false;
@@ -107,7 +103,10 @@ bool Window::StartTimer(std::uint32_t timerId, std::uint32_t periodMs, TimerProc
             slot = &ws->timers.emplace_back();
         ++ws->runningTimers;
     }
-    *slot = Timer{handle_, timerId, period, due, proc, true};
+    std::shared_ptr<TimerCallback> shared;
+    if (callback)
+        shared = std::make_shared<TimerCallback>(std::move(callback));
+    *slot = Timer{handle_, timerId, period, due, std::move(shared), true};
     ws->nextDue = std::min(ws->nextDue, due);
     return true;
 }
@@ -117,14 +116,22 @@ bool Window::StopTimer(std::uint32_t timerId)
     WindowSystem* ws = WindowSystem::Get();
     if (!ws || !node_)
         return false;
-    for (Timer& t : ws->timers)
-        if (t.running && t.window == handle_ && t.id == timerId) {
-            t.running = false;
-            --ws->runningTimers;
-            WindowSystem::RecomputeNextDue();
-            return true;
-        }
-    return false;
+    Timer* t = WindowSystem::FindTimer(handle_, timerId);
+    if (!t)
+        return false;
+    t->running = false;
+    t->callback.reset();
+    --ws->runningTimers;
+    WindowSystem::RecomputeNextDue();
+    return true;
+}
+
+Timer* WindowSystem::FindTimer(WindowHandle window, std::uint32_t timerId)
+{
+    for (Timer& t : Get()->timers)
+        if (t.running && t.window == window && t.id == timerId)
+            return &t;
+    return nullptr;
 }
 
 void WindowSystem::StopTimersOf(WindowHandle window)
@@ -133,6 +140,7 @@ void WindowSystem::StopTimersOf(WindowHandle window)
     for (Timer& t : Get()->timers)
         if (t.running && t.window == window) {
             t.running = false;
+            t.callback.reset();
             --Get()->runningTimers;
             any = true;
         }
@@ -163,7 +171,7 @@ bool WindowSystem::TakeTimer(Message& out, std::uint64_t now)
     out.window = due->window;
     out.id = msg::Timer;
     out.first = due->id;
-    out.second = reinterpret_cast<std::int64_t>(due->proc);
+    out.second = due->callback ? 1 : 0;
     out.time = static_cast<std::uint32_t>(now);
     RecomputeNextDue();
     return true;
@@ -476,8 +484,7 @@ std::int64_t Dispatch(const Message& m)
     if (!w)
         return 0;
     if (m.id == msg::Timer && m.second != 0) {
-        WindowSystem::RunTimerProc(
-            *w, reinterpret_cast<TimerProc>(m.second), static_cast<std::uint32_t>(m.first));
+        WindowSystem::RunTimerCallback(*w, static_cast<std::uint32_t>(m.first));
         return 0;
     }
     return WindowSystem::Deliver(*w, m);
@@ -501,6 +508,14 @@ void PostQuit(int exitCode) { ThreadQueue().PostQuit(exitCode); }
 
 bool PostToWindow(WindowHandle window, std::uint32_t id, std::uint64_t first, std::int64_t second)
 {
+    if (msg::CarriesPointer(id)) {
+        // What it points at may be gone by the time the message is taken.
+        std::fprintf(stderr,
+            "pallomar: message %u carries a pointer and can only be sent; the post is refused\n",
+            static_cast<unsigned>(id));
+        assert(!"a message that carries a pointer is sent, never posted");
+        return false;
+    }
     if (window == 0 || window == InputTarget)
         return false;
     if (WindowSystem::OnDesktopThread() && !WindowSystem::Lookup(window))

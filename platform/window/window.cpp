@@ -46,10 +46,14 @@ std::int64_t WindowSystem::Deliver(Window& window, const Message& m)
     return result;
 }
 
-void WindowSystem::RunTimerProc(Window& window, TimerProc proc, std::uint32_t timerId)
+void WindowSystem::RunTimerCallback(Window& window, std::uint32_t timerId)
 {
+    Timer* timer = FindTimer(window.Handle(), timerId);
+    if (!timer || !timer->callback)
+        return;
+    std::shared_ptr<TimerCallback> callback = timer->callback;
     ++window.handlerDepth_;
-    proc(window, timerId);
+    (*callback)(window, timerId);
     if (--window.handlerDepth_ == 0)
         window.HandlersDone();
 }
@@ -687,7 +691,7 @@ std::int64_t Window::Send(std::uint32_t id, std::uint64_t first, std::int64_t se
 
 bool Window::Post(std::uint32_t id, std::uint64_t first, std::int64_t second)
 {
-    if (!node_)
+    if (!node_ && !msg::CarriesPointer(id))
         return false;
     return PostToWindow(handle_, id, first, second);
 }
@@ -748,7 +752,30 @@ void Window::UpdateNow()
         PaintTreeNow(handle_);
 }
 
-Surface Window::GetSurface() { return WindowSystem::SurfaceFor(*this, nullptr); }
+Surface Window::GetSurface()
+{
+    Surface s = WindowSystem::SurfaceFor(*this, nullptr);
+    if (s.IsNull() || !node_)
+        return s;
+    // What is drawn now is not painted over again afterwards, so what lies above the
+    // window keeps its pixels: its children, and the siblings above it and above each
+    // of its ancestors.
+    const Point origin = WindowSystem::StoreOffset(*node_);
+    const auto exclude = [&](const WindowNode& above, Point parentOffset) {
+        if (above.visible)
+            s.ExcludeClip(above.rect.Offset(parentOffset - origin));
+    };
+    for (const WindowNode* child : node_->children)
+        exclude(*child, origin);
+    for (const WindowNode* n = node_; n->parent; n = n->parent) {
+        const std::vector<WindowNode*>& siblings = n->parent->children;
+        const Point parentOffset = WindowSystem::StoreOffset(*n->parent);
+        for (auto it = std::find(siblings.begin(), siblings.end(), n) + 1; it < siblings.end();
+             ++it)
+            exclude(**it, parentOffset);
+    }
+    return s;
+}
 
 void Window::CaptureMouse()
 {

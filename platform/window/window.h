@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,8 +67,9 @@ struct ControlColorInfo {
     std::optional<Color> background;  // the brush to fill the background with
 };
 
-// A timer callback; without one the window gets OnTimer.
-using TimerProc = void (*)(Window& window, std::uint32_t timerId);
+// A timer callback, run in place of OnTimer; a callable may carry its own object (a
+// control's glow timer captures the control).
+using TimerCallback = std::function<void(Window& window, std::uint32_t timerId)>;
 
 // A window: a node of the window tree plus its virtual handlers. The C++ object is
 // owned by whoever created it; Create makes the window exist on the desktop and
@@ -133,6 +135,8 @@ public:
 
     // --- messages ---
     std::int64_t Send(std::uint32_t id, std::uint64_t first = 0, std::int64_t second = 0);
+    // False when the window is gone; a message that carries a pointer
+    // (msg::CarriesPointer) is refused: an assertion in debug builds, false otherwise.
     bool Post(std::uint32_t id, std::uint64_t first = 0, std::int64_t second = 0);
     // Sends Command(id, code) to this window, from `from`.
     bool SendCommand(int commandId, int code = 0, Window* from = nullptr);
@@ -151,7 +155,9 @@ public:
 
     // --- timers ---
     // Starts (or restarts) timer id of this window; false when the timer table is full.
-    bool StartTimer(std::uint32_t timerId, std::uint32_t periodMs, TimerProc proc = nullptr);
+    // With a callback the ticks run it instead of OnTimer; a tick of a timer stopped
+    // since the tick was taken runs nothing.
+    bool StartTimer(std::uint32_t timerId, std::uint32_t periodMs, TimerCallback callback = {});
     bool StopTimer(std::uint32_t timerId);
 
     // --- capture, focus, activation ---
@@ -269,8 +275,9 @@ std::int64_t Dispatch(const Message& m);
 // Offers the message to FilterMessage from its window up to its top-level.
 bool PreTranslate(const Message& m);
 void PostQuit(int exitCode);
-bool PostToWindow(WindowHandle window, std::uint32_t id, std::uint64_t first = 0,
-    std::int64_t second = 0);  // from any thread
+// From any thread. Refuses, as Window::Post does, a message that carries a pointer.
+bool PostToWindow(
+    WindowHandle window, std::uint32_t id, std::uint64_t first = 0, std::int64_t second = 0);
 // Runs take / pre-translate / translate / dispatch until the quit message; returns its code.
 int RunLoop();
 // Dispatches everything that waits now (paints and due timers included), without

@@ -44,7 +44,8 @@ struct Timer {
     std::uint32_t id = 0;
     std::uint32_t period = 0;
     std::uint64_t due = 0;
-    TimerProc proc = nullptr;
+    // Shared, so that a callback that stops or restarts its own timer runs to its end.
+    std::shared_ptr<TimerCallback> callback;
     bool running = false;
 };
 
@@ -99,7 +100,7 @@ struct WindowSystem {
 
     // --- delivery: runs a handler with the window held against final destruction ---
     static std::int64_t Deliver(Window& window, const Message& m);
-    static void RunTimerProc(Window& window, TimerProc proc, std::uint32_t timerId);
+    static void RunTimerCallback(Window& window, std::uint32_t timerId);
 
     // --- painting ---
     static void MarkInvalid(WindowNode& node, const Rect& clientRect, bool erase);
@@ -122,6 +123,7 @@ struct WindowSystem {
 
     // --- timers ---
     static bool TakeTimer(Message& out, std::uint64_t now);
+    static Timer* FindTimer(WindowHandle window, std::uint32_t timerId);
     static void StopTimersOf(WindowHandle window);
     static void RecomputeNextDue();
 

@@ -88,6 +88,31 @@ TEST(Offscreen, AnIdleHandlerFeedsAWaitingLoop)
     StopPlatform();
 }
 
+// SDL's dummy display stands for a real one: its mode is 1024 x 768 at 24 bits a
+// pixel, and the settings say so instead of a fixed 32.
+TEST(StartupServices, DisplaySettingsReportTheDisplaysOwnFormat)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const bool started = StartPlatform(BackendKind::Sdl);
+    unsetenv("SDL_VIDEODRIVER");
+    if (!started)
+        GTEST_SKIP() << "SDL's dummy display is not available";
+    DisplaySettings settings;
+    ASSERT_TRUE(ReadDisplaySettings(settings));
+    EXPECT_FALSE(settings.fixedFormat);
+    EXPECT_EQ(settings.bitsPerPixel, 24);
+    EXPECT_EQ(settings.width, 1024);
+    EXPECT_EQ(settings.height, 768);
+    StopPlatform();
+
+    ASSERT_TRUE(StartPlatform(BackendKind::Offscreen));
+    ASSERT_TRUE(ReadDisplaySettings(settings));
+    EXPECT_TRUE(settings.fixedFormat);
+    EXPECT_EQ(settings.bitsPerPixel, 32);
+    EXPECT_EQ(settings.width, DesktopRect().Width());
+    StopPlatform();
+}
+
 TEST(StartupServices, SucceedWithoutDoingAnything)
 {
     DisplaySettings settings;

@@ -318,6 +318,90 @@ TEST_F(DialogTest, AFramelessDialogSizedInPixelsIsExactlyThatBig)
     EXPECT_EQ(face.ClientOrigin(), (Point{0, 0}));
 }
 
+// A dialog with classes of its own in place of the plain controls: the template's
+// flags still reach them.
+class OwnClassesDialog : public Dialog {
+public:
+    using Dialog::Dialog;
+    class OwnEdit : public EditField { };
+    class OwnList : public ListBox { };
+
+protected:
+    std::unique_ptr<Control> CreateItem(const DialogItem& item) override
+    {
+        if (item.kind == ControlKind::Edit)
+            return std::make_unique<OwnEdit>();
+        if (item.kind == ControlKind::ListBox)
+            return std::make_unique<OwnList>();
+        return Dialog::CreateItem(item);
+    }
+};
+
+TEST_F(DialogTest, ControlsOfAnOverridingCreateItemKeepTheTemplatesFlags)
+{
+    const DialogTemplate t = Parse("dialog 160 80 \"Name\" \"MS Sans Serif\" 8\n"
+                                   "static -1 4 4 40 10 \"Name:\"\n"
+                                   "edit 10 50 4 100 12 border\n"
+                                   "edit 11 50 20 100 12 readonly\n"
+                                   "listbox 12 4 36 100 30 border notify\n"
+                                   "button 1 110 60 40 14 \"Ok\" default\n");
+    OwnClassesDialog dialog(t);
+    std::string typed;
+    bool firstIsOwn = false, border = false, readOnly = false, secondBorder = true;
+    bool listStop = false, defaultButton = false;
+    bool tabReachedNext = false;
+    Script({[&] {
+                auto* name = dynamic_cast<OwnClassesDialog::OwnEdit*>(dialog.Item(10));
+                firstIsOwn = name != nullptr && Window::Focus() == name;
+                border = name != nullptr && name->HasBorder();
+                auto* other = static_cast<EditField*>(dialog.Item(11));
+                readOnly = other->IsReadOnly();
+                secondBorder = other->HasBorder();
+                listStop = static_cast<Control*>(dialog.Item(12))->IsTabStop();
+                defaultButton = dialog.DefaultButton() == dialog.Item(CommandOk);
+                offscreen::TypeText("Иван");
+            },
+        [&] {
+            typed = static_cast<EditField*>(dialog.Item(10))->EditText();
+            offscreen::PressKey(Key::Tab);
+        },
+        [&] {
+            tabReachedNext = Window::Focus() == dialog.Item(11);
+            offscreen::PressKey(Key::Enter);
+        }});
+    EXPECT_EQ(dialog.DoModal(nullptr), CommandOk);
+    EXPECT_TRUE(firstIsOwn) << "the first tab stop, an edit field of the dialog's own class";
+    EXPECT_EQ(typed, "Иван");
+    EXPECT_TRUE(border);
+    EXPECT_TRUE(readOnly);
+    EXPECT_FALSE(secondBorder);
+    EXPECT_TRUE(listStop);
+    EXPECT_TRUE(defaultButton);
+    EXPECT_TRUE(tabReachedNext);
+}
+
+TEST_F(DialogTest, ADialogOpensAtAGivenDesktopPointAndCentresByDefault)
+{
+    Host owner;
+    ASSERT_TRUE(owner.Open(Rect{0, 0, 800, 600}));
+    TestDialog dialog(Parse(PromotionText));
+    Rect placed, centred;
+    Script({[&] {
+                placed = dialog.ScreenRect();
+                offscreen::PressKey(Key::Escape);
+            },
+        [&] {
+            centred = dialog.ScreenRect();
+            offscreen::PressKey(Key::Escape);
+        }});
+    EXPECT_EQ(dialog.DoModal(&owner, Point{112, 84}), CommandCancel);
+    EXPECT_EQ(dialog.DoModal(&owner), CommandCancel);
+    EXPECT_EQ(placed.TopLeft(), (Point{112, 84}));
+    EXPECT_EQ(centred.GetSize(), placed.GetSize());
+    EXPECT_EQ(centred.left, (800 - centred.Width()) / 2);
+    EXPECT_EQ(centred.top, (600 - centred.Height()) / 2);
+}
+
 TEST_F(DialogTest, AMalformedTemplateResourceFailsClearlyAndTheDialogDoesNotOpen)
 {
     const std::vector<std::uint8_t> container = BuildResourceContainer({

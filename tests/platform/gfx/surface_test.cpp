@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/gfx/surface.h"
@@ -130,6 +132,126 @@ TEST(Blits, NothingLandsOutsideTheClipOrComesFromOutsideTheSource)
     s.Fill({0, 0, 4, 4}, Rgb(7, 7, 7));
     EXPECT_EQ(s.PixelAt({0, 0}), Rgb(7, 7, 7));
     EXPECT_EQ(s.PixelAt({1, 0}), Rgb(200, 0, 0));
+}
+
+// A 10 x 10 surface with the middle (3, 3)-(7, 7) excluded: every drawing call must
+// leave the hole alone and still reach the ring around it.
+TEST(ExcludedClip, EveryDrawingCallLeavesTheHoleAlone)
+{
+    struct Case {
+        const char* name;
+        void (*draw)(Surface&);
+    };
+    static const Bitmap picture = Solid(10, 10, Rgb(0, 200, 0), 32);
+    static std::uint8_t full[100];
+    std::fill(std::begin(full), std::end(full), std::uint8_t{255});
+    const Case cases[] = {
+        {"fill",
+            [](Surface& s) {
+                s.Fill({0, 0, 10, 10}, Rgb(0, 200, 0));
+            }},
+        {"copy",
+            [](Surface& s) {
+                s.Copy({0, 0, 10, 10}, picture.Ref(), {0, 0});
+            }},
+        {"stretch",
+            [](Surface& s) {
+                s.Stretch({0, 0, 10, 10}, picture.Ref(), {0, 0, 5, 5});
+            }},
+        {"blend",
+            [](Surface& s) {
+                s.Blend({0, 0, 10, 10}, picture.Ref(), {0, 0, 10, 10}, 255, AlphaMode::Constant);
+            }},
+        {"shrinking blend",
+            [](Surface& s) {
+                s.Blend({0, 0, 10, 10}, picture.Ref(), {0, 0, 10, 10}, 255, AlphaMode::PerPixel);
+                s.Blend({0, 0, 5, 5}, picture.Ref(), {0, 0, 10, 10}, 255, AlphaMode::PerPixel);
+                s.Blend({5, 5, 10, 10}, picture.Ref(), {0, 0, 10, 10}, 255, AlphaMode::PerPixel);
+                s.Blend({0, 5, 5, 10}, picture.Ref(), {0, 0, 10, 10}, 255, AlphaMode::PerPixel);
+                s.Blend({5, 0, 10, 5}, picture.Ref(), {0, 0, 10, 10}, 255, AlphaMode::PerPixel);
+            }},
+        {"coverage",
+            [](Surface& s) {
+                s.DrawCoverage({0, 0}, full, 10, 10, 10, Rgb(0, 200, 0));
+            }},
+        {"pixels",
+            [](Surface& s) {
+                for (int y = 0; y < 10; ++y)
+                    for (int x = 0; x < 10; ++x)
+                        s.SetPixel({x, y}, Rgb(0, 200, 0));
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bitmap dst = Solid(12, 12, Rgb(1, 1, 1), 32);
+        Surface s(dst, {1, 1}, {1, 1, 11, 11});
+        s.ExcludeClip({3, 3, 7, 7});
+        EXPECT_EQ(s.ClipBox(), (Rect{0, 0, 10, 10}));
+        c.draw(s);
+        int drawn = 0, holeTouched = 0, outside = 0;
+        for (int y = 0; y < 12; ++y) {
+            for (int x = 0; x < 12; ++x) {
+                const bool green = dst.PixelAt(x, y) == Rgb(0, 200, 0);
+                const bool inside = x >= 1 && x < 11 && y >= 1 && y < 11;
+                const bool hole = x >= 4 && x < 8 && y >= 4 && y < 8;
+                drawn += green && inside && !hole;
+                holeTouched += dst.PixelAt(x, y) != Rgb(1, 1, 1) && hole;
+                outside += dst.PixelAt(x, y) != Rgb(1, 1, 1) && !inside;
+            }
+        }
+        EXPECT_EQ(drawn, 100 - 16);
+        EXPECT_EQ(holeTouched, 0);
+        EXPECT_EQ(outside, 0);
+        EXPECT_FALSE(s.IsInClip({4, 4}));
+        EXPECT_TRUE(s.IsInClip({2, 4}));
+    }
+}
+
+TEST(ExcludedClip, HolesAddUpAndIntersectingNarrowsWhatIsLeft)
+{
+    Bitmap dst = Solid(10, 1, Rgb(1, 1, 1), 32);
+    Surface s(dst);
+    s.ExcludeClip({2, 0, 4, 1});
+    s.ExcludeClip({6, 0, 7, 1});
+    s.IntersectClip({1, 0, 8, 1});
+    s.Fill({0, 0, 10, 1}, Rgb(9, 9, 9));
+    std::string row;
+    for (int x = 0; x < 10; ++x)
+        row += dst.PixelAt(x, 0) == Rgb(9, 9, 9) ? '#' : '.';
+    EXPECT_EQ(row, ".#..##.#..");
+    EXPECT_EQ(s.ClipBox(), (Rect{1, 0, 8, 1}));
+    s.ExcludeClip({0, 0, 10, 1});
+    EXPECT_TRUE(s.ClipBox().IsEmpty());
+    s.Fill({0, 0, 10, 1}, Rgb(200, 0, 0));
+    EXPECT_EQ(dst.PixelAt(1, 0), Rgb(9, 9, 9));
+}
+
+TEST(SurfaceStateGuard, PutsBackOriginClipAndTextState)
+{
+    Bitmap dst = Solid(10, 10, Rgb(1, 1, 1), 32);
+    Surface s(dst);
+    s.ExcludeClip({0, 0, 2, 2});
+    s.SetTextColor(Rgb(10, 20, 30));
+    {
+        SurfaceStateGuard saved(s);
+        s.MoveOrigin({5, 5});
+        s.IntersectClip({0, 0, 2, 2});
+        s.SetTextColor(Rgb(200, 0, 0));
+        s.SetTextAlign(TextAlign::Center);
+        s.SetBackgroundMode(BackgroundMode::Transparent);
+        s.Fill({0, 0, 10, 10}, Rgb(0, 0, 9));
+        EXPECT_EQ(s.ClipBox(), (Rect{0, 0, 2, 2}));
+    }
+    EXPECT_EQ(dst.PixelAt(5, 5), Rgb(0, 0, 9));
+    EXPECT_EQ(dst.PixelAt(7, 7), Rgb(1, 1, 1));
+    EXPECT_EQ(s.Origin(), (Point{0, 0}));
+    EXPECT_EQ(s.ClipBox(), (Rect{0, 0, 10, 10}));
+    EXPECT_EQ(s.State().textColor, Rgb(10, 20, 30));
+    EXPECT_EQ(s.State().textAlign, TextAlign::Left);
+    EXPECT_EQ(s.State().backgroundMode, BackgroundMode::Opaque);
+    s.Fill({0, 0, 10, 10}, Rgb(3, 3, 3));
+    EXPECT_EQ(dst.PixelAt(1, 1), Rgb(1, 1, 1)) << "the excluded corner came back with the clip";
+    EXPECT_EQ(dst.PixelAt(2, 1), Rgb(3, 3, 3));
 }
 
 TEST(Blits, CopyWithinOneBitmapHandlesOverlap)

@@ -57,7 +57,7 @@ struct Canvas {
     void Style(const Font& font, Color text, BackgroundMode mode,
         Color background = Rgb(255, 255, 255), TextAlign align = TextAlign::Left)
     {
-        surface.SetFont(&font);
+        surface.SetFont(font.shared_from_this());
         surface.SetTextColor(text);
         surface.SetBackgroundMode(mode);
         surface.SetBackgroundColor(background);
@@ -102,6 +102,46 @@ TEST(Font, BoldIsWiderAndAnUnknownFamilyStillDraws)
     // Sizes computed from layout rectangles may be absurd: they are held in range.
     EXPECT_EQ(Font::CreatePoint("Times New Roman", 2147483647)->PixelHeight(), 512);
     EXPECT_EQ(Font::CreatePoint("Times New Roman", -120)->PixelHeight(), 1);
+}
+
+TEST(Font, AFamilyThatIsNotInstalledSaysWhichFaceDrawsItOnce)
+{
+    ::testing::internal::CaptureStderr();
+    auto missing = Font::Create("Quillfen Missing Face", 14);
+    auto again = Font::Create("quillfen missing face", 20, FontWeightBold);
+    auto serif = Font::Create("Times New Roman", 13);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(missing->IsValid()) << "it still draws, with another face";
+    EXPECT_TRUE(missing->IsFallback());
+    EXPECT_FALSE(missing->FaceFamily().empty());
+    EXPECT_NE(missing->FaceFamily(), missing->Family());
+    const std::string line = "font \"Quillfen Missing Face\" is not installed; drawn with \"" +
+        missing->FaceFamily() + "\"";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find("quillfen missing face"), std::string::npos) << "said once: " << log;
+    EXPECT_FALSE(serif->IsFallback()) << "its stand-in is installed";
+    EXPECT_EQ(serif->FaceFamily(), "Liberation Serif");
+}
+
+TEST(Font, ASurfaceAndItsSavedStateKeepTheirFontAlive)
+{
+    MemorySurface surface(40, 20);
+    std::weak_ptr<const Font> watch;
+    {
+        auto font = Font::Create("Liberation Mono", 17);
+        watch = font;
+        SurfaceStateGuard saved(surface);
+        surface.SetFont(font);
+    }
+    EXPECT_TRUE(watch.expired()) << "the guard put the default font back";
+    {
+        auto font = Font::Create("Liberation Mono", 17);
+        watch = font;
+        surface.SetFont(font);
+    }
+    ASSERT_FALSE(watch.expired());
+    EXPECT_EQ(&FontOf(surface), watch.lock().get());
+    DrawText(surface, 0, 0, "ab");
 }
 
 TEST(Text, CyrillicDrawsPixelsInsideItsExtent)

@@ -30,6 +30,33 @@ TEST_F(Loop, UserMessagesReachTheirHandlerSentOrPosted)
     EXPECT_EQ(Only(log, "w:user"), (std::vector<std::string>{"w:user4000/21", "w:user4000/3"}));
 }
 
+// A posted message is taken after its sender has returned: what a pointer in it
+// pointed at may be gone. Such messages are only sent.
+TEST_F(Loop, AMessageThatCarriesAPointerCannotBePosted)
+{
+    std::vector<std::string> log;
+    Probe w("w", log);
+    ASSERT_TRUE(w.Create(nullptr, {0, 0, 10, 10}, 0));
+    for (std::uint32_t id :
+        {msg::EraseBackground, msg::DrawItem, msg::MeasureItem, msg::ControlColor}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(msg::CarriesPointer(id));
+#ifdef NDEBUG
+        EXPECT_FALSE(w.Post(id, 0, 1));
+        EXPECT_FALSE(PostToWindow(w.Handle(), id, 0, 1));
+#else
+        EXPECT_DEATH(w.Post(id, 0, 1), "carries a pointer");
+        EXPECT_DEATH(PostToWindow(w.Handle(), id, 0, 1), "carries a pointer");
+#endif
+    }
+    Message m;
+    EXPECT_FALSE(TakeMessage(m));
+    // Numbers and handles go either way.
+    EXPECT_FALSE(msg::CarriesPointer(msg::Command));
+    EXPECT_FALSE(msg::CarriesPointer(msg::UserMessage));
+    EXPECT_TRUE(w.Post(msg::UserMessage, 1, 2));
+}
+
 TEST_F(Loop, APostedCommandRunsBehindWhatWaitsAndASentOneAtOnce)
 {
     std::vector<std::string> log;

@@ -81,6 +81,49 @@ TEST_F(Painting, UpdateNowPaintsAtOnceAndSurfacesDrawOutsideThePaintCycle)
     EXPECT_EQ(offscreen::PixelAt({5, 5}), Green);
 }
 
+// Drawing now (a drag, a glow frame) is not painted over again afterwards: it must
+// leave alone whatever lies above the window.
+TEST_F(Painting, ASurfaceForDrawingNowLeavesChildrenAndSiblingsAboveAlone)
+{
+    Window main, board, piece, label, below;
+    main.SetBackground(Red);
+    board.SetBackground(Blue);
+    piece.SetBackground(Green);
+    label.SetBackground(Rgb(9, 9, 9));
+    below.SetBackground(Rgb(7, 7, 7));
+    ASSERT_TRUE(main.Create(nullptr, {0, 0, 200, 200}, style::Visible));
+    ASSERT_TRUE(below.Create(&main, {0, 0, 30, 30}, style::Child | style::Visible));
+    ASSERT_TRUE(board.Create(&main, {20, 20, 120, 120}, style::Child | style::Visible));
+    ASSERT_TRUE(piece.Create(&board, {10, 10, 30, 30}, style::Child | style::Visible));
+    ASSERT_TRUE(label.Create(&main, {100, 100, 150, 150}, style::Child | style::Visible));
+    ProcessPending();
+
+    main.GetSurface().Fill({0, 0, 200, 200}, Rgb(1, 2, 3));
+    EXPECT_EQ(offscreen::PixelAt({10, 10}), Rgb(7, 7, 7)) << "a child of the main window";
+    EXPECT_EQ(offscreen::PixelAt({50, 50}), Blue);
+    EXPECT_EQ(offscreen::PixelAt({35, 35}), Green) << "a grandchild";
+    EXPECT_EQ(offscreen::PixelAt({160, 160}), Rgb(1, 2, 3));
+
+    board.GetSurface().Fill({0, 0, 100, 100}, Rgb(4, 5, 6));
+    EXPECT_EQ(offscreen::PixelAt({50, 50}), Rgb(4, 5, 6));
+    EXPECT_EQ(offscreen::PixelAt({35, 35}), Green) << "its own child";
+    EXPECT_EQ(offscreen::PixelAt({110, 110}), Rgb(9, 9, 9)) << "the sibling above it";
+    EXPECT_EQ(offscreen::PixelAt({25, 25}), Rgb(4, 5, 6)) << "over the sibling below it";
+
+    piece.GetSurface().Fill({0, 0, 20, 20}, Rgb(8, 8, 8));
+    EXPECT_EQ(offscreen::PixelAt({35, 35}), Rgb(8, 8, 8));
+
+    // A hidden sibling above takes nothing away; the paint cycle still paints whole.
+    label.Show(false);
+    board.GetSurface().Fill({0, 0, 100, 100}, Blue);
+    EXPECT_EQ(offscreen::PixelAt({110, 110}), Blue);
+    label.Show(true);
+    main.Invalidate();
+    ProcessPending();
+    EXPECT_EQ(offscreen::PixelAt({110, 110}), Rgb(9, 9, 9));
+    EXPECT_EQ(offscreen::PixelAt({35, 35}), Green);
+}
+
 TEST_F(Painting, AWindowsSurfaceIsASourceAtItsOwnOrigin)
 {
     Window main, child;

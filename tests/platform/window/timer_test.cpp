@@ -38,6 +38,52 @@ TEST_F(Timers, ACallbackTakesTheTickInsteadOfTheWindow)
     EXPECT_TRUE(Only(log, "w:timer").empty());
 }
 
+// What a control's glow timer does: the callback reaches its own object, and a
+// callback may stop or restart its own timer while it runs.
+TEST_F(Timers, ACallbackCarriesItsObjectAndMayStopOrRestartItsOwnTimer)
+{
+    struct Glow {
+        int ticks = 0;
+        std::uint32_t seen = 0;
+    };
+    std::vector<std::string> log;
+    Probe w("w", log);
+    ASSERT_TRUE(w.Create(nullptr, {0, 0, 10, 10}, 0));
+    Glow first, second;
+    ASSERT_TRUE(w.StartTimer(1000, 70, [&first](Window& window, std::uint32_t id) {
+        first.seen = id;
+        if (++first.ticks == 3)
+            window.StopTimer(id);
+    }));
+    ASSERT_TRUE(w.StartTimer(7, 100, [&second](Window& window, std::uint32_t id) {
+        ++second.ticks;
+        // Restarting from inside keeps the callable that is running alive.
+        window.StartTimer(id, 100, [&second](Window&, std::uint32_t) { second.ticks += 10; });
+    }));
+    offscreen::Advance(1000);
+    EXPECT_EQ(first.ticks, 3);
+    EXPECT_EQ(first.seen, 1000u);
+    EXPECT_EQ(second.ticks, 1 + 9 * 10);
+    EXPECT_EQ(RunningTimerCount(), 1u);
+    EXPECT_TRUE(Only(log, "w:timer").empty());
+}
+
+TEST_F(Timers, ATickTakenBeforeItsTimerStoppedRunsNothing)
+{
+    std::vector<std::string> log;
+    Probe w("w", log);
+    ASSERT_TRUE(w.Create(nullptr, {0, 0, 10, 10}, 0));
+    int ticks = 0;
+    ASSERT_TRUE(w.StartTimer(2, 50, [&ticks](Window&, std::uint32_t) { ++ticks; }));
+    Message tick;
+    AdvanceVirtualClock(50);
+    ASSERT_TRUE(TakeMessage(tick));
+    ASSERT_EQ(tick.id, msg::Timer);
+    EXPECT_TRUE(w.StopTimer(2));
+    Dispatch(tick);
+    EXPECT_EQ(ticks, 0);
+}
+
 TEST_F(Timers, TheTableIsBoundedAndAWindowsTimersDieWithIt)
 {
     std::vector<std::string> log;
