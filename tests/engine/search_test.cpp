@@ -75,7 +75,7 @@ TEST_F(SearchTest, RootOutcomes)
         SearchEngine engine;
         Move move = Find(engine, board, Plies(3));
         EXPECT_EQ(result.code, c.code);
-        EXPECT_EQ(result.value, c.valueIsMinusEvaluate ? -Evaluate(board) : c.value);
+        EXPECT_EQ(result.value, c.valueIsMinusEvaluate ? -Evaluate(board).value : c.value);
         if (c.from == nullptr)
             EXPECT_TRUE(move.IsNull()) << MoveImage(move);
         else
@@ -119,7 +119,7 @@ TEST_F(SearchTest, ThirdRepetitionIsADrawAtTheRoot)
     play(1);
     move = Find(engine, board, Plies(2));
     EXPECT_EQ(result.code, ResultDraw);
-    EXPECT_EQ(result.value, -Evaluate(board));
+    EXPECT_EQ(result.value, -Evaluate(board).value);
     EXPECT_TRUE(move.IsNull());
 }
 
@@ -163,7 +163,7 @@ TEST_F(SearchTest, HorizonNodeWithAThreatenedPieceIsSearchedAtFullWidth)
     // Nothing threatened and nothing to take: the node stands pat.
     SearchEngine quiet;
     Board board = FromFen("4k3/8/8/p7/4N3/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(searchHorizon("4k3/8/8/p7/4N3/8/8/4K3 w - - 0 1", 0, quiet), Evaluate(board));
+    EXPECT_EQ(searchHorizon("4k3/8/8/p7/4N3/8/8/4K3 w - - 0 1", 0, quiet), Evaluate(board).value);
     EXPECT_EQ(quiet.nodes, 0);
 
     // Stalemate with the pinned knight on g7 attacked by a pawn: only below the depth
@@ -173,7 +173,7 @@ TEST_F(SearchTest, HorizonNodeWithAThreatenedPieceIsSearchedAtFullWidth)
     EXPECT_EQ(searchHorizon(stalemate, 0, atHorizon), -10000);
     EXPECT_EQ(atHorizon.resultCode, ResultNormal);
     SearchEngine below;
-    EXPECT_EQ(searchHorizon(stalemate, 1, below), -Evaluate(FromFen(stalemate)));
+    EXPECT_EQ(searchHorizon(stalemate, 1, below), -Evaluate(FromFen(stalemate)).value);
     EXPECT_EQ(below.resultCode, ResultStalemate);
 }
 
@@ -294,7 +294,7 @@ public:
 TEST_F(SearchTest, AspirationWindowsAllowOneReSearch)
 {
     Board board = FromFen(Middlegame);
-    const std::int32_t v = Evaluate(board);
+    const std::int32_t v = Evaluate(board).value;
     struct Case {
         const char* name;
         std::vector<std::int32_t> script;
