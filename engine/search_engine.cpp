@@ -309,6 +309,8 @@ std::int32_t SearchEngine::SearchNode(Board& board, std::int32_t alpha, std::int
     int legal = 0;
     int j = 0;
     bool mateFound = false;
+    // A node that skipped a move cannot tell that it has none.
+    bool skipped = false;
 
     // 10. The principal move: the first legal one, with the full window.
     while (j < count && best < beta && !*stopFlag) {
@@ -316,6 +318,7 @@ std::int32_t SearchEngine::SearchNode(Board& board, std::int32_t alpha, std::int
         if (!extend && SkipInQuiescence(board, ply, depthLimit, move, inCheck)) {
             if (Tracing())
                 Trace(ply, "skipping %s", MoveImage(move));
+            skipped = true;
             continue;
         }
         std::int32_t r =
@@ -374,19 +377,20 @@ std::int32_t SearchEngine::SearchNode(Board& board, std::int32_t alpha, std::int
             *stopFlag = true;
     }
 
-    // 14. No legal move: mate, or stalemate below the depth limit.
+    // 14. No legal move: mate in check, stalemate otherwise, at any depth; the
+    // full-width node a threatened piece opens at the horizon is no exception. A
+    // node in check beyond the horizon that skipped its quiet evasions knows
+    // neither and takes the static value. A quiescence node keeps its stand-pat.
     if (legal == 0 && allExamined && !quiescence) {
-        if (inCheck) {
-            if (count == 0) {
-                best = ply - MateScore;
-                if (ply == 0)
-                    resultCode = ResultMated;
-                else if (ply == 1)
-                    resultCode = ResultMateInOne;
-            } else {
-                best = Evaluate(board, &evaluations).value;
-            }
-        } else if (ply < depthLimit) {
+        if (skipped) {
+            best = Evaluate(board, &evaluations).value;
+        } else if (inCheck) {
+            best = ply - MateScore;
+            if (ply == 0)
+                resultCode = ResultMated;
+            else if (ply == 1)
+                resultCode = ResultMateInOne;
+        } else {
             if (ply == 0)
                 resultCode = ResultStalemate;
             best = -Evaluate(board, &evaluations).value;
