@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "engine/random.h"
-#include "engine/search_engine.h"
 #include "rules/attack_table.h"
 #include "rules/move_generator.h"
 
@@ -276,18 +275,15 @@ void SetRandomizeMoves(bool on) { randomizeMoves = on; }
 
 bool RandomizeMoves() { return randomizeMoves; }
 
-std::int32_t Evaluate(const Board& board)
+EvaluationResult Evaluate(const Board& board, std::int32_t* evaluations)
 {
-    // 1. Count the evaluation in the running search.
-    ActiveSearchTable& active = ActiveSearches();
-    if (active.count > 0)
-        ++active.searches[active.count - 1]->evaluations;
-    // 2. Material and position.
+    if (evaluations != nullptr)
+        ++*evaluations;
+    // Material and position, then an offset of -6..0 that varies the play.
     std::int32_t v = MaterialScore(board, board.sideToMove) + PositionalScore(board);
-    // 3. An offset of -6..0 that varies the play.
     if (randomizeMoves)
         v += 6 * (DrawRandom() / 16) / 2047 - 6;
-    return v;
+    return {v, evaluationState.threatenedCount};
 }
 
 std::int32_t MaterialScore(const Board& board, Side side)
@@ -602,7 +598,7 @@ std::int32_t KingSafetyTerm(const Board& board, Side s)
     // 3. The rest counts only with material on the board.
     if (evaluationState.endgamePhase)
         return score;
-    // 4.
+    // 4. A king off its back rank.
     if (RankOf(k, s) != 8)
         score -= 3;
     // 5. Pawn shelter in front of the king.
@@ -635,7 +631,7 @@ std::int32_t KingSafetyTerm(const Board& board, Side s)
 
 std::int32_t HangingTerm(const Board& board, Side S)
 {
-    // 1.
+    // 1. Nothing found yet.
     evaluationState.threatenedCount = 0;
     evaluationState.trappedFlag = false;
     int score = 0;
@@ -664,7 +660,7 @@ std::int32_t HangingTerm(const Board& board, Side S)
         if (!safe)
             evaluationState.trappedFlag = true;
     }
-    // 3.
+    // 3. More for two threatened pieces, and more again for a trapped one.
     if (evaluationState.threatenedCount >= 2)
         score -= 10;
     if (evaluationState.trappedFlag)

@@ -7,8 +7,8 @@
 
 #include "rules/board.h"
 
-// Left behind by every evaluation (one per process). The node search reads
-// threatenedCount right after its own Evaluate call.
+// Left behind by every evaluation (one per process): the terms read the phase,
+// the engine console shows all three.
 struct EvaluationState {
     bool endgamePhase = false;         // S has at most king and queen, O that and two pawns
     std::int32_t threatenedCount = 0;  // S's pieces the hanging term found Threatened
@@ -21,7 +21,15 @@ extern EvaluationState evaluationState;
 void SetRandomizeMoves(bool on);
 bool RandomizeMoves();
 
-std::int32_t Evaluate(const Board& board);
+// The score for the side to move and what the node search decides on besides it:
+// a threatened piece at the horizon opens a full-width node there.
+struct EvaluationResult {
+    std::int32_t value = 0;
+    std::int32_t threatenedCount = 0;  // S's pieces the hanging term found Threatened
+};
+
+// A running search passes its own count of evaluations; other callers pass none.
+EvaluationResult Evaluate(const Board& board, std::int32_t* evaluations = nullptr);
 std::int32_t MaterialScore(const Board& board, Side side);
 // Sets endgamePhase, threatenedCount and trappedFlag.
 std::int32_t PositionalScore(const Board& board);

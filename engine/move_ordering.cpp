@@ -113,7 +113,7 @@ std::int32_t TreeCaptureScore(const Board& board, const Move& move, int ply)
 
 void OrderMoves(const Board& board, Move* moves, int count, int ply)
 {
-    // 1.
+    // 1. Nothing to order.
     if (count <= 0)
         return;
     // 2. At the root the first move stays first unless another scores above 1000.

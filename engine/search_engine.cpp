@@ -127,7 +127,7 @@ Move SearchEngine::FindMove(HostWindow hostWindow, const Board& board, const Tim
     else
         Killers().Clear();
 
-    // 6.
+    // 6. The first iteration builds the root list afresh.
     rootListValid = 0;
     rootCount = 0;
 
@@ -147,7 +147,7 @@ Move SearchEngine::FindMove(HostWindow hostWindow, const Board& board, const Tim
         iterationIndex = d - 1;
         depthReached = d;
         iterationDepth = d;
-        std::int32_t v = d == firstDepth ? Evaluate(root) : result.value;
+        std::int32_t v = d == firstDepth ? Evaluate(root, &evaluations).value : result.value;
         result.value = SearchRoot(root, v - AspirationWidth, v + AspirationWidth, &stop);
         if (!stop) {
             if (result.value > v + AspirationWidth) {
@@ -177,7 +177,7 @@ Move SearchEngine::FindMove(HostWindow hostWindow, const Board& board, const Tim
     // Every make below the root was unmade.
     assert(root.hash == board.hash && root.sideToMove == board.sideToMove);
 
-    // 9.
+    // 9. Free the per-ply buffers; the best root move is the choice.
     FreePlyBuffers();
     Move chosen = principalVariation[0];
     // With no legal move at the root, a move seeded by the reuse test is no move.
@@ -198,7 +198,7 @@ Move SearchEngine::FindMove(HostWindow hostWindow, const Board& board, const Tim
         result.moves[ply] = principalVariation[ply];
     result.moves[0].Reset();
 
-    // 11.
+    // 11. Leave the table of running searches.
     --active.count;
     return chosen;
 }
@@ -256,14 +256,14 @@ std::int32_t SearchEngine::SearchNode(Board& board, std::int32_t alpha, std::int
         Trace(0, "draw!");
         if (ply == 0)
             resultCode = ResultDraw;
-        return -Evaluate(board);
+        return -Evaluate(board, &evaluations).value;
     }
 
     // 3. The end of the tail.
     if (ply >= extensions + iterationDepth + TailLength || ply >= SearchPlies)
-        return Evaluate(board);
+        return Evaluate(board, &evaluations).value;
 
-    // 4.
+    // 4. The line that collects the best continuation below this node.
     if (!plyLines[ply])
         plyLines[ply].reset(new Move[SearchPlies]);
     MoveGenerator generator(board);
@@ -275,13 +275,13 @@ std::int32_t SearchEngine::SearchNode(Board& board, std::int32_t alpha, std::int
     std::int32_t standPat = InitialBest;
     bool extend = false;
     if (quiescence) {
-        std::int32_t e = Evaluate(board);
-        if (ply == depthLimit && evaluationState.threatenedCount >= 1) {
+        EvaluationResult e = Evaluate(board, &evaluations);
+        if (ply == depthLimit && e.threatenedCount >= 1) {
             extend = true;
             quiescence = false;
         } else {
-            best = standPat = e;
-            Trace(ply, "cap_score = %d", e);
+            best = standPat = e.value;
+            Trace(ply, "cap_score = %d", e.value);
         }
     }
 
@@ -297,7 +297,7 @@ std::int32_t SearchEngine::SearchNode(Board& board, std::int32_t alpha, std::int
         singleReply[ply] = !quiescence && count == 1 ? 1 : 0;
     }
 
-    // 8.
+    // 8. The line below starts empty; a single reply extends every child.
     Move* line = plyLines[ply].get();
     if (ply + 1 < SearchPlies)
         line[ply + 1] = Move();
@@ -309,6 +309,8 @@ std::int32_t SearchEngine::SearchNode(Board& board, std::int32_t alpha, std::int
     int legal = 0;
     int j = 0;
     bool mateFound = false;
+    // A node that skipped a move cannot tell that it has none.
+    bool skipped = false;
 
     // 10. The principal move: the first legal one, with the full window.
     while (j < count && best < beta && !*stopFlag) {
@@ -316,6 +318,7 @@ std::int32_t SearchEngine::SearchNode(Board& board, std::int32_t alpha, std::int
         if (!extend && SkipInQuiescence(board, ply, depthLimit, move, inCheck)) {
             if (Tracing())
                 Trace(ply, "skipping %s", MoveImage(move));
+            skipped = true;
             continue;
         }
         std::int32_t r =
@@ -361,7 +364,7 @@ std::int32_t SearchEngine::SearchNode(Board& board, std::int32_t alpha, std::int
         }
     }
 
-    // 12.
+    // 12. Whether every move was looked at or the node stopped early.
     bool allExamined = j == count;
     if (best >= beta)
         Trace(ply, "**CUTOFF**");
@@ -374,26 +377,28 @@ std::int32_t SearchEngine::SearchNode(Board& board, std::int32_t alpha, std::int
             *stopFlag = true;
     }
 
-    // 14. No legal move: mate, or stalemate below the depth limit.
+    // 14. No legal move: mate in check, stalemate otherwise, at any depth; the
+    // full-width node a threatened piece opens at the horizon is no exception. A
+    // node in check beyond the horizon that skipped its quiet evasions knows
+    // neither and takes the static value. A quiescence node keeps its stand-pat.
     if (legal == 0 && allExamined && !quiescence) {
-        if (inCheck) {
-            if (count == 0) {
-                best = ply - MateScore;
-                if (ply == 0)
-                    resultCode = ResultMated;
-                else if (ply == 1)
-                    resultCode = ResultMateInOne;
-            } else {
-                best = Evaluate(board);
-            }
-        } else if (ply < depthLimit) {
+        if (skipped) {
+            best = Evaluate(board, &evaluations).value;
+        } else if (inCheck) {
+            best = ply - MateScore;
+            if (ply == 0)
+                resultCode = ResultMated;
+            else if (ply == 1)
+                resultCode = ResultMateInOne;
+        } else {
             if (ply == 0)
                 resultCode = ResultStalemate;
-            best = -Evaluate(board);
+            best = -Evaluate(board, &evaluations).value;
         }
     }
 
-    // 15. and 16.
+    // 15. and 16. An abort marks the result; a root that looked at every move keeps
+    // its list for the next iteration.
     if (abortRequested != 0)
         resultCode = ResultAborted;
     if (ply == 0 && allExamined) {
@@ -406,7 +411,7 @@ std::int32_t SearchEngine::SearchNode(Board& board, std::int32_t alpha, std::int
 std::int32_t SearchEngine::SearchMove(Board& board, const Move& move, int ply, std::int32_t alpha,
     std::int32_t& beta, int movesSearched, bool pvFlag, bool extend, bool* stopFlag, Move* line)
 {
-    // 1.
+    // 1. The window and the move, in the trace.
     if (Tracing()) {
         if (ply == 0)
             Trace(ply, "window = [%d,%d]", alpha, beta);
@@ -425,7 +430,8 @@ std::int32_t SearchEngine::SearchMove(Board& board, const Move& move, int ply, s
     BoardHistory& history = GameHistory();
     history.Push(board, rm);
 
-    // 3. to 5.
+    // 3. to 5. An illegal move is discarded; a legal one has its reply searched, with
+    // the full window or with a null window and a re-search.
     std::int32_t r = DiscardedScore;
     Side mover = Opponent(board.sideToMove);
     if (AttackCount(board, board.kingSquare[mover], board.sideToMove) > 0) {
@@ -454,7 +460,7 @@ std::int32_t SearchEngine::SearchMove(Board& board, const Move& move, int ply, s
         extensions -= extension;
     }
 
-    // 6.
+    // 6. Take the move back.
     UnmakeMove(board, rm);
     history.Pop();
 
@@ -621,7 +627,7 @@ void SearchTimerProc(std::uint32_t timerId)
     if (index < 0 || index >= active.count)
         return;
     SearchEngine& engine = *active.searches[index];
-    // 2.
+    // 2. An aborted search keeps no time.
     if (engine.abortRequested != 0)
         return;
     // 3. Whole seconds, compared unsigned.

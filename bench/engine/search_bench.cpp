@@ -96,7 +96,7 @@ void EvaluatePosition(benchmark::State& state, const char* fen)
 {
     Board board = FromFen(fen);
     for (auto _ : state)
-        benchmark::DoNotOptimize(Evaluate(board));
+        benchmark::DoNotOptimize(Evaluate(board).value);
 }
 
 // A 4-second budget ends the search once five seconds have passed.

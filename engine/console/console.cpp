@@ -670,7 +670,7 @@ void Console::Display()
 void Console::Evaluation()
 {
     // Evaluate first: it leaves the endgame phase that the terms read.
-    int32_t total = Evaluate(board);
+    int32_t total = Evaluate(board).value;
     int32_t positional = PositionalScore(board);
     Side s = board.sideToMove;
     Print("Evaluate: %d (for %s, 64 to a pawn)\n", total, s == White ? "White" : "Black");

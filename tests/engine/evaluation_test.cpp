@@ -19,8 +19,10 @@ protected:
 
 TEST_F(EvaluationTest, InitialPositionIsLevelForEitherSide)
 {
-    EXPECT_EQ(Evaluate(FromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1")), 0);
-    EXPECT_EQ(Evaluate(FromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1")), 0);
+    EXPECT_EQ(
+        Evaluate(FromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1")).value, 0);
+    EXPECT_EQ(
+        Evaluate(FromFen("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1")).value, 0);
 }
 
 TEST_F(EvaluationTest, MaterialScoreRewardsTradingDown)
@@ -242,6 +244,10 @@ TEST_F(EvaluationTest, HangingTermCountsThreatenedAndTrappedPieces)
     EXPECT_EQ(HangingTerm(board, White), -6 - 6);
     EXPECT_EQ(evaluationState.threatenedCount, 1);
     EXPECT_TRUE(evaluationState.trappedFlag);
+    // The search reads the count from Evaluate itself, which counts into the tally given.
+    std::int32_t evaluations = 0;
+    EXPECT_EQ(Evaluate(board, &evaluations).threatenedCount, 1);
+    EXPECT_EQ(evaluations, 1);
     // The same knight in the centre can flee.
     board = FromFen("4k3/8/8/3p4/4N3/8/8/4K3 w - - 0 1");
     EXPECT_EQ(HangingTerm(board, White), -6);
@@ -255,13 +261,13 @@ TEST_F(EvaluationTest, HangingTermCountsThreatenedAndTrappedPieces)
 TEST_F(EvaluationTest, RandomizeAddsASmallNonPositiveOffset)
 {
     Board board = FromFen("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
-    int plain = Evaluate(board);
-    EXPECT_EQ(Evaluate(board), plain);
+    int plain = Evaluate(board).value;
+    EXPECT_EQ(Evaluate(board).value, plain);
     SetRandomizeMoves(true);
     SeedRandom(7);
     bool varied = false;
     for (int i = 0; i < 200; ++i) {
-        int v = Evaluate(board);
+        int v = Evaluate(board).value;
         EXPECT_GE(v, plain - 6);
         EXPECT_LE(v, plain);
         varied = varied || v != plain - 6;

@@ -75,7 +75,7 @@ TEST_F(SearchTest, RootOutcomes)
         SearchEngine engine;
         Move move = Find(engine, board, Plies(3));
         EXPECT_EQ(result.code, c.code);
-        EXPECT_EQ(result.value, c.valueIsMinusEvaluate ? -Evaluate(board) : c.value);
+        EXPECT_EQ(result.value, c.valueIsMinusEvaluate ? -Evaluate(board).value : c.value);
         if (c.from == nullptr)
             EXPECT_TRUE(move.IsNull()) << MoveImage(move);
         else
@@ -119,7 +119,7 @@ TEST_F(SearchTest, ThirdRepetitionIsADrawAtTheRoot)
     play(1);
     move = Find(engine, board, Plies(2));
     EXPECT_EQ(result.code, ResultDraw);
-    EXPECT_EQ(result.value, -Evaluate(board));
+    EXPECT_EQ(result.value, -Evaluate(board).value);
     EXPECT_TRUE(move.IsNull());
 }
 
@@ -147,34 +147,63 @@ TEST_F(SearchTest, IsDrawByMaterial)
         EXPECT_EQ(SearchEngine::IsDraw(FromFen(c.fen)), c.draw) << c.fen;
 }
 
+// The root searched at iterationDepth depth, so that depth 0 makes it the horizon node.
+std::int32_t SearchFromRoot(SearchEngine& engine, const char* fen, int depth)
+{
+    Board board = FromFen(fen);
+    engine.iterationDepth = depth;
+    bool stop = false;
+    Move line[SearchPlies];
+    return engine.SearchNode(board, -10000, 10000, 0, true, &stop, line);
+}
+
 TEST_F(SearchTest, HorizonNodeWithAThreatenedPieceIsSearchedAtFullWidth)
 {
-    auto searchHorizon = [](const char* fen, int depth, SearchEngine& engine) {
-        Board board = FromFen(fen);
-        engine.iterationDepth = depth;
-        bool stop = false;
-        Move line[SearchPlies];
-        return engine.SearchNode(board, -10000, 10000, 0, true, &stop, line);
-    };
     // The knight on e4 is attacked by a pawn: all 13 moves at the horizon, no stand-pat.
     SearchEngine threatened;
-    searchHorizon("4k3/8/8/3p4/4N3/8/8/4K3 w - - 0 1", 0, threatened);
+    SearchFromRoot(threatened, "4k3/8/8/3p4/4N3/8/8/4K3 w - - 0 1", 0);
     EXPECT_GE(threatened.nodes, 13);
     // Nothing threatened and nothing to take: the node stands pat.
     SearchEngine quiet;
-    Board board = FromFen("4k3/8/8/p7/4N3/8/8/4K3 w - - 0 1");
-    EXPECT_EQ(searchHorizon("4k3/8/8/p7/4N3/8/8/4K3 w - - 0 1", 0, quiet), Evaluate(board));
+    const char* calm = "4k3/8/8/p7/4N3/8/8/4K3 w - - 0 1";
+    EXPECT_EQ(SearchFromRoot(quiet, calm, 0), Evaluate(FromFen(calm)).value);
     EXPECT_EQ(quiet.nodes, 0);
+}
 
-    // Stalemate with the pinned knight on g7 attacked by a pawn: only below the depth
-    // limit is it recognised; at the horizon the node finds no move and scores -10000.
-    const char* stalemate = "5N1k/5Kn1/7P/8/8/8/8/B7 b - - 0 1";
-    SearchEngine atHorizon;
-    EXPECT_EQ(searchHorizon(stalemate, 0, atHorizon), -10000);
-    EXPECT_EQ(atHorizon.resultCode, ResultNormal);
-    SearchEngine below;
-    EXPECT_EQ(searchHorizon(stalemate, 1, below), -Evaluate(FromFen(stalemate)));
-    EXPECT_EQ(below.resultCode, ResultStalemate);
+TEST_F(SearchTest, StalemateWithAThreatenedPinnedPieceIsStalemateAtEveryDepth)
+{
+    // Black has a boxed king and one pinned piece that a pawn or a knight attacks, so
+    // the horizon node opens to full width and finds every move illegal. That is
+    // stalemate there as below the horizon, never a mate.
+    const char* cases[] = {
+        "5K1k/6r1/6PP/8/8/8/8/B7 b - - 0 1",  // rook on g7 pinned by the bishop
+        "R5bk/8/5N1P/8/8/8/8/K7 b - - 0 1",   // bishop on g8 pinned by the rook
+        "5N1k/5Kn1/7P/8/8/8/8/B7 b - - 0 1",  // knight on g7 pinned by the bishop
+    };
+    for (const char* fen : cases) {
+        for (int depth = 0; depth <= 2; ++depth) {
+            SCOPED_TRACE(std::string(fen) + " at depth " + std::to_string(depth));
+            SearchEngine engine;
+            EXPECT_EQ(SearchFromRoot(engine, fen, depth), -Evaluate(FromFen(fen)).value);
+            EXPECT_EQ(engine.resultCode, ResultStalemate);
+            EXPECT_GT(engine.nodes, 0);  // the pinned piece's moves, all tried
+        }
+    }
+}
+
+TEST_F(SearchTest, StalematingMoveAtTheHorizonIsNoMate)
+{
+    // Kh7 would leave White only the pinned rook, attacked by the bishop, and a king
+    // boxed in by the rook and the queen: stalemate. Qc5 mates in two instead.
+    Board board = FromFen("6k1/8/3q2b1/5R2/4K3/2r5/8/8 b - - 0 1");
+    for (int depth = 1; depth <= 4; ++depth) {
+        SCOPED_TRACE(depth);
+        SearchEngine engine;
+        Move move = Find(engine, board, Plies(depth));
+        EXPECT_EQ(move, M("d6", "c5")) << MoveImage(move);
+        EXPECT_EQ(result.value, 10000 - 3);
+        EXPECT_EQ(result.code, ResultNormal);
+    }
 }
 
 TEST_F(SearchTest, SingleLegalReplyEndsAfterTheFirstIteration)
@@ -294,7 +323,7 @@ public:
 TEST_F(SearchTest, AspirationWindowsAllowOneReSearch)
 {
     Board board = FromFen(Middlegame);
-    const std::int32_t v = Evaluate(board);
+    const std::int32_t v = Evaluate(board).value;
     struct Case {
         const char* name;
         std::vector<std::int32_t> script;
