@@ -18,15 +18,16 @@ bool AlphaImage::Merge(const SkinImage& colour, const SkinImage& mask, int colou
     height_ = h;
     for (int i = 0; i < h; ++i) {
         const int maskY = h - 1 - i;
-        const int sheetY = colourY + maskY;
+        const std::int64_t sheetY = std::int64_t{colourY} + maskY;
         // Row() counts from the top: bitmap row i from the bottom is picture row maskY.
         std::uint8_t* out = bitmap_.Row(maskY);
         const std::uint8_t* m = mask.Pixels() + static_cast<std::size_t>(maskY) * mask.Stride();
         const bool rowInside = sheetY >= 0 && sheetY < colour.Height();
         const std::uint8_t* c =
-            rowInside ? colour.Pixels() + static_cast<std::size_t>(sheetY) * colour.Stride() : nullptr;
+            rowInside ? colour.Pixels() + static_cast<std::size_t>(sheetY) * colour.Stride()
+                      : nullptr;
         for (int j = 0; j < w; ++j, out += 4, m += mask.Channels()) {
-            const int sheetX = colourX + j;
+            const std::int64_t sheetX = std::int64_t{colourX} + j;
             if (!rowInside || sheetX < 0 || sheetX >= colour.Width())
                 continue;  // left transparent: the bitmap starts zeroed
             const std::uint8_t* p = c + static_cast<std::size_t>(sheetX) * colour.Channels();
@@ -69,12 +70,12 @@ bool AlphaImage::Draw(platform::Surface& dc, const platform::Rect& rect) const
     // the picture that lies beyond, truncated towards 0.
     int destX = rect.left, srcX = 0;
     if (rect.left < 0) {
-        srcX = static_cast<int>(-(std::int64_t{width_} * rect.left) / (rect.right - rect.left));
+        srcX = static_cast<int>(-(std::int64_t{width_} * rect.left) / (std::int64_t{rect.right} - rect.left));
         destX = 0;
     }
     int destY = rect.top, srcY = 0;
     if (rect.top < 0) {
-        srcY = static_cast<int>(-(std::int64_t{height_} * rect.top) / (rect.bottom - rect.top));
+        srcY = static_cast<int>(-(std::int64_t{height_} * rect.top) / (std::int64_t{rect.bottom} - rect.top));
         destY = 0;
     }
     return dc.Blend(platform::Rect{destX, destY, rect.right, rect.bottom}, bitmap_.Ref(),

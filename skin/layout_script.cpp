@@ -240,8 +240,10 @@ ScrollerElement ParseScrollerBlock(std::string_view block)
             scroller.images.push_back(image);
         } else if (word == "scrollsize") {
             const int count = r.ReadInt();
-            for (int i = 0; i < count && !r.AtEnd(); ++i) {
+            for (int i = 0; i < count; ++i) {
                 r.Consume(1);
+                if (r.AtEnd())
+                    break;
                 std::string entry = r.ReadUntil('\r', DialogLineLimit);
                 // The line feed of the line before is not part of the entry.
                 if (!entry.empty() && entry.front() == '\n')
@@ -375,12 +377,16 @@ std::vector<DialogElement> ReadDialogElementsText(std::string_view text)
                 elements.emplace_back(ParseListBox(line));
             else
                 elements.emplace_back(ParseProgress(line));
-        } else if (word == "image") {
-            elements.emplace_back(ReadImageFields(r));
-            r.Consume(2);
-        } else if (word == "static") {
-            elements.emplace_back(ReadStaticFields(r));
-            r.Consume(2);
+        } else if (word == "image" || word == "static") {
+            // Read from their own line, so that a bad field cannot take the next
+            // line with it; a sound line reads the same as field by field.
+            const std::string line = r.ReadUntil('\r', DialogLineLimit);
+            r.Consume(1);
+            ScriptReader fields(line);
+            if (word == "image")
+                elements.emplace_back(ReadImageFields(fields));
+            else
+                elements.emplace_back(ReadStaticFields(fields));
         } else if (!word.empty()) {
             r.ReadUntil('\r', text.size());
             r.Consume(1);

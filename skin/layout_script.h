@@ -72,6 +72,8 @@ struct ButtonElement {
     int id = 0;
     int x = 0;
     int y = 0;
+
+    friend bool operator==(const ButtonElement&, const ButtonElement&) = default;
 };
 
 struct EditElement {
@@ -81,12 +83,16 @@ struct EditElement {
     platform::Rect rect;
     platform::Color textColor;
     platform::Color background;
+
+    friend bool operator==(const EditElement&, const EditElement&) = default;
 };
 
 struct StaticElement {
     std::string name;
     platform::Rect rect;
     platform::Color color;
+
+    friend bool operator==(const StaticElement&, const StaticElement&) = default;
 };
 
 // `image` (id 100); in a scroller block the picture is a number added to the
@@ -95,6 +101,8 @@ struct ImageElement {
     std::string picture;
     int x = 0;
     int y = 0;
+
+    friend bool operator==(const ImageElement&, const ImageElement&) = default;
 };
 
 struct ListBoxElement {
@@ -105,6 +113,8 @@ struct ListBoxElement {
     platform::Color selection;
     std::string scrollBarPicture;
     platform::Rect scrollBarRect;
+
+    friend bool operator==(const ListBoxElement&, const ListBoxElement&) = default;
 };
 
 struct ProgressElement {
@@ -112,6 +122,8 @@ struct ProgressElement {
     int id = 0;
     int x = 0;
     int y = 0;
+
+    friend bool operator==(const ProgressElement&, const ProgressElement&) = default;
 };
 
 // `text`: the window is (left, top, right, top + height), id 100.
@@ -122,17 +134,23 @@ struct TextElement {
     std::string caption;
     int number = 0;
     int height = 0;
+
+    friend bool operator==(const TextElement&, const TextElement&) = default;
 };
 
 // `view`: the rest of the line, for the dialog's own hook.
 struct ViewElement {
     std::string line;
+
+    friend bool operator==(const ViewElement&, const ViewElement&) = default;
 };
 
 struct ScrollerImage {
     int number = 0;
     int x = 0;
     int y = 0;
+
+    friend bool operator==(const ScrollerImage&, const ScrollerImage&) = default;
 };
 
 // `scroll{` ... `}`: its buttons (in order), pictures and entries.
@@ -140,6 +158,8 @@ struct ScrollerElement {
     std::vector<ButtonElement> buttons;
     std::vector<ScrollerImage> images;
     std::vector<std::string> entries;
+
+    friend bool operator==(const ScrollerElement&, const ScrollerElement&) = default;
 };
 
 // Main window only.
@@ -148,18 +168,26 @@ struct DisplayElement {
     int y = 0;
     int divisor = 0;
     std::string name;
+
+    friend bool operator==(const DisplayElement&, const DisplayElement&) = default;
 };
 struct ClockElement {
     platform::Rect clock;   // the Clock window
     platform::Rect digits;  // its digits view
     std::string font;
+
+    friend bool operator==(const ClockElement&, const ClockElement&) = default;
 };
 struct LogElement {
     platform::Rect rect;
     std::string font;
+
+    friend bool operator==(const LogElement&, const LogElement&) = default;
 };
 struct FiguresElement {
     platform::Rect rect;
+
+    friend bool operator==(const FiguresElement&, const FiguresElement&) = default;
 };
 
 using DialogElement = std::variant<ButtonElement, EditElement, StaticElement, ImageElement,
@@ -198,6 +226,8 @@ struct FaceLine {
     std::string picture;
     int x = 0;
     int y = 0;
+
+    friend bool operator==(const FaceLine&, const FaceLine&) = default;
 };
 
 // The dialog's first line: keyword (not compared), picture, x, y. A missing script
