@@ -232,6 +232,31 @@ TEST(DialogScripts, ScrollerBlocksGiveButtonsPicturesAndEntries)
     EXPECT_EQ(ParseScrollerBlock("scrollsize 1000000000\r\nonly\r\n").entries.size(), 1u);
 }
 
+TEST(DialogScripts, ElementsNoShippedScriptUsesReadTheirFields)
+{
+    const auto elements = ReadDialogElementsText(
+        "face F 0 0\r\n"
+        "listbox 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 BAR 21 22 23 24\r\n"
+        "progress P 2000 1 2\r\n"
+        "text T 1 2 3 4 PIC cap 5 6\r\n"
+        "view anything at  all\r\n"
+        "but check radio 3000 7 8");
+    ASSERT_EQ(elements.size(), 5u);
+    const ListBoxElement list = std::get<ListBoxElement>(elements[0]);
+    EXPECT_EQ(list.rect, (Rect{1, 2, 3, 4}));
+    EXPECT_EQ(list.background, Rgb(5, 6, 7));
+    EXPECT_EQ(list.text, Rgb(8, 9, 10));
+    EXPECT_EQ(list.markedText, Rgb(11, 12, 13));
+    EXPECT_EQ(list.selection, Rgb(14, 15, 16));
+    EXPECT_EQ(list.scrollBarPicture, "BAR");
+    EXPECT_EQ(list.scrollBarRect, (Rect{21, 22, 23, 24}));
+    EXPECT_EQ(std::get<ProgressElement>(elements[1]), (ProgressElement{"P", 2000, 1, 2}));
+    EXPECT_EQ(std::get<TextElement>(elements[2]), (TextElement{"T", {1, 2, 3, 4}, "PIC", "cap", 5, 6}));
+    EXPECT_EQ(std::get<ViewElement>(elements[3]).line, "anything at  all");
+    EXPECT_EQ(std::get<ButtonElement>(elements[4]), (ButtonElement{true, "radio", 0, "radio", 3000, 7, 8}));
+    EXPECT_EQ(KindOf(elements[3]), ControlKind::None);
+}
+
 TEST(MainLayoutScript, ButtonsGivesFaceButtonsAndTheFourViews)
 {
     const std::optional<MainLayout> layout = ReadMainLayout("buttons");
