@@ -23,9 +23,9 @@ bool AlphaImage::Merge(const SkinImage& colour, const SkinImage& mask, int colou
         std::uint8_t* out = bitmap_.Row(maskY);
         const std::uint8_t* m = mask.Pixels() + static_cast<std::size_t>(maskY) * mask.Stride();
         const bool rowInside = sheetY >= 0 && sheetY < colour.Height();
-        const std::uint8_t* c =
-            rowInside ? colour.Pixels() + static_cast<std::size_t>(sheetY) * colour.Stride()
-                      : nullptr;
+        const std::uint8_t* c = rowInside
+            ? colour.Pixels() + static_cast<std::size_t>(sheetY) * colour.Stride()
+            : nullptr;
         for (int j = 0; j < w; ++j, out += 4, m += mask.Channels()) {
             const std::int64_t sheetX = std::int64_t{colourX} + j;
             if (!rowInside || sheetX < 0 || sheetX >= colour.Width())
@@ -70,12 +70,14 @@ bool AlphaImage::Draw(platform::Surface& dc, const platform::Rect& rect) const
     // the picture that lies beyond, truncated towards 0.
     int destX = rect.left, srcX = 0;
     if (rect.left < 0) {
-        srcX = static_cast<int>(-(std::int64_t{width_} * rect.left) / (std::int64_t{rect.right} - rect.left));
+        srcX = static_cast<int>(
+            -(std::int64_t{width_} * rect.left) / (std::int64_t{rect.right} - rect.left));
         destX = 0;
     }
     int destY = rect.top, srcY = 0;
     if (rect.top < 0) {
-        srcY = static_cast<int>(-(std::int64_t{height_} * rect.top) / (std::int64_t{rect.bottom} - rect.top));
+        srcY = static_cast<int>(
+            -(std::int64_t{height_} * rect.top) / (std::int64_t{rect.bottom} - rect.top));
         destY = 0;
     }
     return dc.Blend(platform::Rect{destX, destY, rect.right, rect.bottom}, bitmap_.Ref(),

@@ -54,10 +54,7 @@ int DigitFont::IndexOf(char c) const
     return at == std::string::npos ? -1 : static_cast<int>(at);
 }
 
-int DigitFont::GlyphWidth(int i) const
-{
-    return std::max(0, offsets_[i + 1] - offsets_[i] - 1);
-}
+int DigitFont::GlyphWidth(int i) const { return std::max(0, offsets_[i + 1] - offsets_[i] - 1); }
 
 static char Capital(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 

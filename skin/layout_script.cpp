@@ -7,7 +7,10 @@
 
 namespace {
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 std::uint8_t Channel(int value) { return static_cast<std::uint8_t>(std::clamp(value, 0, 255)); }
 
@@ -318,8 +321,8 @@ std::optional<std::string_view> FindScript(
     const platform::Resource* resource = platform::FindResourceIn(module, "txt", name);
     if (resource == nullptr)
         return std::nullopt;
-    return std::string_view(reinterpret_cast<const char*>(resource->bytes.data()),
-        resource->bytes.size());
+    return std::string_view(
+        reinterpret_cast<const char*>(resource->bytes.data()), resource->bytes.size());
 }
 
 FaceLine ReadDialogFaceText(std::string_view text)

@@ -192,8 +192,8 @@ struct FiguresElement {
 
 using DialogElement = std::variant<ButtonElement, EditElement, StaticElement, ImageElement,
     ListBoxElement, ProgressElement, TextElement, ViewElement, ScrollerElement>;
-using MainElement =
-    std::variant<ButtonElement, TextElement, DisplayElement, ClockElement, LogElement, FiguresElement>;
+using MainElement = std::variant<ButtonElement, TextElement, DisplayElement, ClockElement,
+    LogElement, FiguresElement>;
 
 // The lists a dialog keeps its controls in. A re-layout counts each list before it
 // reads the script, and afterwards destroys that many controls from the front of each,

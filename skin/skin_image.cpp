@@ -1,9 +1,9 @@
 #include "skin/skin_image.h"
 
 // jpeglib.h needs size_t and FILE declared first.
+#include <csetjmp>
 #include <cstddef>
 #include <cstdio>
-#include <csetjmp>
 #include <fstream>
 #include <new>
 #include <string>
@@ -92,7 +92,8 @@ bool Decode(std::span<const std::uint8_t> bytes, Decoded& out)
     if (out.width <= 0 || out.height <= 0 || stride * out.height > MaxSkinImageBytes)
         JumpBack(reinterpret_cast<j_common_ptr>(&info));
     out.stride = static_cast<int>(stride);
-    out.pixels.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(stride) * out.height]);
+    out.pixels.reset(
+        new (std::nothrow) std::uint8_t[static_cast<std::size_t>(stride) * out.height]);
     if (!out.pixels)
         JumpBack(reinterpret_cast<j_common_ptr>(&info));
     while (info.output_scanline < info.output_height) {
@@ -191,7 +192,8 @@ platform::Color SkinImage::PixelAt(int x, int y) const
     return platform::Rgb(p[2], p[1], p[0]);
 }
 
-void SkinImage::DrawAt(platform::Surface& dc, const platform::Rect& rect, platform::RasterOp op) const
+void SkinImage::DrawAt(
+    platform::Surface& dc, const platform::Rect& rect, platform::RasterOp op) const
 {
     DrawPart(dc, rect, rect, op);
 }

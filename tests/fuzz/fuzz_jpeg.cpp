@@ -13,14 +13,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    SetSkinErrorReporter([](std::string_view) { });
+    SetSkinErrorReporter([](std::string_view) {});
     SkinImage image;
     if (!image.LoadJpegBytes(std::span<const std::uint8_t>(data, size))) {
         if (!image.IsEmpty() || image.Width() != 0)
             std::abort();
         return 0;
     }
-    if (image.Width() <= 0 || image.Height() <= 0 || image.Stride() < image.Width() * image.Channels())
+    if (image.Width() <= 0 || image.Height() <= 0 ||
+        image.Stride() < image.Width() * image.Channels())
         std::abort();
     const int w = image.Width(), h = image.Height();
     unsigned sum = image.PixelAt(w - 1, h - 1).r + image.Pixels()[image.Stride() * (h - 1)];

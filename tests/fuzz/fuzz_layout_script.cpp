@@ -11,7 +11,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    SetSkinErrorReporter([](std::string_view) { });
+    SetSkinErrorReporter([](std::string_view) {});
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     ReadDialogFaceText(text);
     const std::vector<DialogElement> elements = ReadDialogElementsText(text);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
+#include "platform/gfx/image_io.h"
 #include "platform/gfx/surface.h"
+#include "skin/alpha_image.h"
 #include "tests/skin/skin_fixture.h"
 
 namespace {
@@ -141,6 +144,48 @@ TEST(DigitScripts, AMissingScriptIsReportedAndDrawsNothing)
     font.Draw(0, 0, "01:02:03", s);
     EXPECT_TRUE(SamePixels(s, Face()));
     EXPECT_EQ(font.Width("01:02:03"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The main face with both clock texts, a half-lit button and a cut-out picture drawn
+// over it, written as a PNG for a person to look at next to the pictures.
+TEST(SkinRender, FaceWithClocksGlowAndCutOut)
+{
+    skin_testing::MessageRecorder messages;
+    SkinImage face, lit, normal, glyphs, mask;
+    ASSERT_TRUE(face.LoadJpegResource("face2d"));
+    ASSERT_TRUE(lit.LoadJpegResource("new_game"));
+    ASSERT_TRUE(normal.LoadJpegResource("new_game_"));
+    ASSERT_TRUE(mask.LoadJpegResource("digits_"));
+    DigitFont font;
+    font.Load("digits");
+    MemorySurface s(800, 600, 32);
+    face.DrawWhole(s, platform::RasterOp::Copy);
+    font.Draw(56, 400, "01:02:03", s);
+    font.Draw(56, 439, "100:00:00", s);
+    font.Draw(670, 260, "e2-e4 x 0O", s);
+    // The button at 701, 146 with its lit look at half strength over the normal one.
+    const Rect button = Rect::FromSize({701, 146}, normal.GetSize());
+    normal.DrawPart(
+        s, button, Rect{0, 0, normal.Width(), normal.Height()}, platform::RasterOp::Copy);
+    lit.BlendPart(s, button, Rect{0, 0, lit.Width(), lit.Height()}, 128);
+    // The digit mask cut out of the face's top left corner, twice its size, at 200, 560.
+    AlphaImage cut;
+    ASSERT_TRUE(cut.BuildFromSheet(face, mask, 0, 0, 255));
+    s.Fill(Rect{200, 560, 572, 584}, Rgb(0, 0, 0));
+    cut.Draw(s, Rect{200, 560, 572, 584});
+    EXPECT_TRUE(messages.Messages().empty());
+    // The clock texts change the face only inside their widths.
+    MemorySurface plain(800, 600, 32);
+    face.DrawWhole(plain, platform::RasterOp::Copy);
+    EXPECT_EQ(s.PixelAt({56 + 53, 405}), plain.PixelAt({56 + 53, 405}));
+    EXPECT_EQ(s.PixelAt({55, 405}), plain.PixelAt({55, 405}));
+    const std::string folder = std::string(PALLOMAR_BINARY_DIR) + "/skin_renders";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(platform::SavePng(s.GetBitmap(), folder + "/face_clocks.png"));
 }
 
 }  // namespace

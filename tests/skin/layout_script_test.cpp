@@ -19,8 +19,7 @@ namespace {
 using platform::Rect;
 using platform::Rgb;
 
-template <class T>
-std::vector<T> All(const std::vector<DialogElement>& elements)
+template <class T> std::vector<T> All(const std::vector<DialogElement>& elements)
 {
     std::vector<T> found;
     for (const DialogElement& e : elements)
@@ -56,7 +55,8 @@ TEST(ButtonLines, KindWordsPictureAndNumbers)
         EXPECT_EQ(ParseJbut(c.line), c.expected) << c.line;
 
     // The bitmap form: after check or radio one word is both kind and name.
-    EXPECT_EQ(ParseBut("check left 3000 1 2"), (ButtonElement{true, "left", 0, "left", 3000, 1, 2}));
+    EXPECT_EQ(
+        ParseBut("check left 3000 1 2"), (ButtonElement{true, "left", 0, "left", 3000, 1, 2}));
     EXPECT_EQ(ParseBut("OK 3002 7 8"), (ButtonElement{true, "", -1, "OK", 3002, 7, 8}));
 }
 
@@ -127,7 +127,8 @@ TEST(DialogScripts, EveryShippedScriptParsesWithAllItsPictures)
         const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
         EXPECT_EQ(elements->size(), lines) << name;
         for (const ButtonElement& b : All<ButtonElement>(*elements)) {
-            EXPECT_TRUE(PictureExists(b.picture) && PictureExists(b.picture + "_")) << name << " " << b;
+            EXPECT_TRUE(PictureExists(b.picture) && PictureExists(b.picture + "_"))
+                << name << " " << b;
             EXPECT_GE(b.id, 2000) << name << " " << b;
             EXPECT_LE(b.id, 2100) << name << " " << b;
         }
@@ -234,13 +235,13 @@ TEST(DialogScripts, ScrollerBlocksGiveButtonsPicturesAndEntries)
 
 TEST(DialogScripts, ElementsNoShippedScriptUsesReadTheirFields)
 {
-    const auto elements = ReadDialogElementsText(
-        "face F 0 0\r\n"
-        "listbox 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 BAR 21 22 23 24\r\n"
-        "progress P 2000 1 2\r\n"
-        "text T 1 2 3 4 PIC cap 5 6\r\n"
-        "view anything at  all\r\n"
-        "but check radio 3000 7 8");
+    const auto elements =
+        ReadDialogElementsText("face F 0 0\r\n"
+                               "listbox 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 BAR 21 22 23 24\r\n"
+                               "progress P 2000 1 2\r\n"
+                               "text T 1 2 3 4 PIC cap 5 6\r\n"
+                               "view anything at  all\r\n"
+                               "but check radio 3000 7 8");
     ASSERT_EQ(elements.size(), 5u);
     const ListBoxElement list = std::get<ListBoxElement>(elements[0]);
     EXPECT_EQ(list.rect, (Rect{1, 2, 3, 4}));
@@ -251,9 +252,11 @@ TEST(DialogScripts, ElementsNoShippedScriptUsesReadTheirFields)
     EXPECT_EQ(list.scrollBarPicture, "BAR");
     EXPECT_EQ(list.scrollBarRect, (Rect{21, 22, 23, 24}));
     EXPECT_EQ(std::get<ProgressElement>(elements[1]), (ProgressElement{"P", 2000, 1, 2}));
-    EXPECT_EQ(std::get<TextElement>(elements[2]), (TextElement{"T", {1, 2, 3, 4}, "PIC", "cap", 5, 6}));
+    EXPECT_EQ(
+        std::get<TextElement>(elements[2]), (TextElement{"T", {1, 2, 3, 4}, "PIC", "cap", 5, 6}));
     EXPECT_EQ(std::get<ViewElement>(elements[3]).line, "anything at  all");
-    EXPECT_EQ(std::get<ButtonElement>(elements[4]), (ButtonElement{true, "radio", 0, "radio", 3000, 7, 8}));
+    EXPECT_EQ(std::get<ButtonElement>(elements[4]),
+        (ButtonElement{true, "radio", 0, "radio", 3000, 7, 8}));
     EXPECT_EQ(KindOf(elements[3]), ControlKind::None);
 }
 
@@ -296,9 +299,9 @@ TEST(MainLayoutScript, ButtonsGivesFaceButtonsAndTheFourViews)
 
 TEST(MainLayoutScript, UnknownWordsArePassedOverOneByOneAndLongLinesCut)
 {
-    const MainLayout layout = ReadMainLayoutText(
-        "face FACE2D\r\nremark display 1 2 1 board\r\n"
-        "jbut A 2000 1 2" + std::string(300, ' ') + "figs 1 2 3 4\r\n");
+    const MainLayout layout = ReadMainLayoutText("face FACE2D\r\nremark display 1 2 1 board\r\n"
+                                                 "jbut A 2000 1 2" +
+        std::string(300, ' ') + "figs 1 2 3 4\r\n");
     ASSERT_EQ(layout.elements.size(), 3u);
     EXPECT_TRUE(std::holds_alternative<DisplayElement>(layout.elements[0]));
     EXPECT_EQ(std::get<ButtonElement>(layout.elements[1]).picture, "A");

@@ -20,7 +20,8 @@ namespace skin_testing {
 using SampleFn = std::function<void(int x, int y, JSAMPLE* out)>;
 
 // A baseline JPEG at quality 100 of 1, 3 or 4 components (4: stored as they are).
-inline std::vector<std::uint8_t> EncodeJpeg(int width, int height, int components, const SampleFn& sample)
+inline std::vector<std::uint8_t> EncodeJpeg(
+    int width, int height, int components, const SampleFn& sample)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
@@ -53,7 +54,8 @@ inline std::vector<std::uint8_t> EncodeJpeg(int width, int height, int component
     return bytes;
 }
 
-inline std::vector<std::uint8_t> SolidJpeg(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b)
+inline std::vector<std::uint8_t> SolidJpeg(
+    int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
     return EncodeJpeg(width, height, 3, [=](int, int, JSAMPLE* out) {
         out[0] = r;
@@ -86,7 +88,11 @@ inline std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.beg
 // Collects the messages the skin would show, for as long as it lives.
 class MessageRecorder {
 public:
-    MessageRecorder() { previous_ = SetSkinErrorReporter(&Record); Messages().clear(); }
+    MessageRecorder()
+    {
+        previous_ = SetSkinErrorReporter(&Record);
+        Messages().clear();
+    }
     ~MessageRecorder() { SetSkinErrorReporter(previous_); }
     MessageRecorder(const MessageRecorder&) = delete;
     MessageRecorder& operator=(const MessageRecorder&) = delete;

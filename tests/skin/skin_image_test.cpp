@@ -36,13 +36,15 @@ bool Near(Color a, Color b, int tolerance)
 // Rows of a 40 x 12 picture in steps of 20 grey levels, so that every row differs.
 std::vector<std::uint8_t> RowRamp()
 {
-    return EncodeJpeg(40, 12, 1, [](int, int y, JSAMPLE* out) { out[0] = static_cast<JSAMPLE>(y * 20); });
+    return EncodeJpeg(
+        40, 12, 1, [](int, int y, JSAMPLE* out) { out[0] = static_cast<JSAMPLE>(y * 20); });
 }
 
 // Columns of a 20 x 20 picture in steps of 12 grey levels.
 std::vector<std::uint8_t> ColumnRamp()
 {
-    return EncodeJpeg(20, 20, 1, [](int x, int, JSAMPLE* out) { out[0] = static_cast<JSAMPLE>(x * 12); });
+    return EncodeJpeg(
+        20, 20, 1, [](int x, int, JSAMPLE* out) { out[0] = static_cast<JSAMPLE>(x * 12); });
 }
 
 TEST(SkinImageLoading, FindsProgramPicturesWithoutRegardToCase)
@@ -94,9 +96,9 @@ TEST(SkinImageLoading, AMissingOrBrokenPictureIsReportedAndLeftEmpty)
             break;
         }
     }
-    auto module = Module({{"JPEG", "CUT", cut}, {"JPEG", "HEADER", headerOnly},
-        {"JPEG", "EMPTY", {}}, {"JPEG", "TEXT", Bytes("not a picture at all")},
-        {"JPEG", "UNSUPPORTED", unsupported}});
+    auto module =
+        Module({{"JPEG", "CUT", cut}, {"JPEG", "HEADER", headerOnly}, {"JPEG", "EMPTY", {}},
+            {"JPEG", "TEXT", Bytes("not a picture at all")}, {"JPEG", "UNSUPPORTED", unsupported}});
     ASSERT_NE(module, nullptr);
     MessageRecorder messages;
     for (const char* name : {"cut", "header", "empty", "text", "unsupported", "nosuch"}) {
@@ -108,7 +110,8 @@ TEST(SkinImageLoading, AMissingOrBrokenPictureIsReportedAndLeftEmpty)
         EXPECT_EQ(image.Width(), 0);
         EXPECT_EQ(image.Height(), 0);
         ASSERT_EQ(messages.Messages().size(), 1u) << name;
-        EXPECT_EQ(messages.Messages()[0], "Error opening JPEG resource (" + std::string(name) + ")");
+        EXPECT_EQ(
+            messages.Messages()[0], "Error opening JPEG resource (" + std::string(name) + ")");
         // An empty picture draws nothing.
         MemorySurface s = Filled(8, 8, Rgb(1, 2, 3));
         image.DrawWhole(s, RasterOp::Copy);
@@ -145,7 +148,8 @@ TEST(SkinImageLoading, FilesLoadAndFailSilently)
     const std::string path = ::testing::TempDir() + "logo_test.jpg";
     const std::vector<std::uint8_t> bytes = SolidJpeg(30, 10, 200, 40, 40);
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
     MessageRecorder messages;
     SkinImage image;
     EXPECT_TRUE(image.LoadJpegFile(path.c_str()));
@@ -320,7 +324,8 @@ TEST_F(AlphaImageTest, BadPairsLeaveNoBitmap)
     EXPECT_TRUE(messages.Messages().empty());
     EXPECT_FALSE(cut.BuildFromPair("nosuch", "mask255", 255, M()));
     EXPECT_TRUE(cut.IsEmpty());
-    EXPECT_EQ(messages.Messages(), std::vector<std::string>{"Error opening JPEG resource (nosuch)"});
+    EXPECT_EQ(
+        messages.Messages(), std::vector<std::string>{"Error opening JPEG resource (nosuch)"});
     MemorySurface s = Filled(16, 16, Rgb(9, 9, 9));
     cut.Draw(s, Rect{0, 0, 16, 16});
     EXPECT_EQ(s.PixelAt({8, 8}), Rgb(9, 9, 9));
@@ -340,7 +345,8 @@ TEST_F(AlphaImageTest, SheetTilesAreCutAtTheirPlaceAndClippedToTheSheet)
     EXPECT_EQ(tile.GetBitmap().AlphaAt(5, 17), mask.PixelAt(5, 17).b);
     EXPECT_EQ(tile.GetBitmap().AlphaAt(5, 18), 0);
     // Wholly outside: a transparent tile, no read outside the sheet.
-    for (auto [x, y] : {std::pair{-100, 0}, std::pair{15, 0}, std::pair{0, 1000}, std::pair{INT32_MAX, INT32_MIN}}) {
+    for (auto [x, y] : {std::pair{-100, 0}, std::pair{15, 0}, std::pair{0, 1000},
+             std::pair{INT32_MAX, INT32_MIN}}) {
         ASSERT_TRUE(tile.BuildFromSheet(sheet, mask, x, y, 255));
         EXPECT_EQ(tile.GetBitmap().AlphaAt(7, 15), 0) << x << "," << y;
     }
