@@ -160,7 +160,7 @@ bool SkinImage::LoadJpegResource(std::string_view name, const platform::Resource
     return true;
 }
 
-bool SkinImage::LoadJpegFile(const char* path)
+bool SkinImage::LoadJpegFile(const std::string& path)
 {
     Clear();
     std::ifstream file(path, std::ios::binary | std::ios::ate);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/gfx/bitmap.h"
@@ -30,7 +31,7 @@ public:
     // opening JPEG resource (NAME)" is shown and the result is false.
     bool LoadJpegResource(std::string_view name, const platform::ResourceModule* module = nullptr);
     // A JPEG file; fails silently.
-    bool LoadJpegFile(const char* path);
+    bool LoadJpegFile(const std::string& path);
     // JPEG bytes from anywhere; fails silently. The two loaders above end here.
     bool LoadJpegBytes(std::span<const std::uint8_t> bytes);
     void Clear();

@@ -19,9 +19,10 @@ namespace skin_testing {
 // Samples of pixel (x, y): components values (grey; red, green, blue; or four).
 using SampleFn = std::function<void(int x, int y, JSAMPLE* out)>;
 
-// A baseline JPEG at quality 100 of 1, 3 or 4 components (4: stored as they are).
+// A baseline JPEG at quality 100 of 1 to 4 components; 4 are stored as they are, or
+// with ycc through the YCC transform (of their first three inverted, as libjpeg does).
 inline std::vector<std::uint8_t> EncodeJpeg(
-    int width, int height, int components, const SampleFn& sample)
+    int width, int height, int components, const SampleFn& sample, bool ycc = false)
 {
     jpeg_compress_struct info;
     jpeg_error_mgr errors;
@@ -33,8 +34,13 @@ inline std::vector<std::uint8_t> EncodeJpeg(
     info.image_width = static_cast<JDIMENSION>(width);
     info.image_height = static_cast<JDIMENSION>(height);
     info.input_components = components;
-    info.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 3 ? JCS_RGB : JCS_CMYK;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE
+        : components == 3                 ? JCS_RGB
+        : components == 4                 ? JCS_CMYK
+                                          : JCS_UNKNOWN;
     jpeg_set_defaults(&info);
+    if (ycc)
+        jpeg_set_colorspace(&info, JCS_YCCK);
     jpeg_set_quality(&info, 100, TRUE);
     // Full-resolution colour, so that sharp edges between colours stay exact enough.
     for (int c = 0; c < info.num_components; ++c)

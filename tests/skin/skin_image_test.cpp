@@ -152,10 +152,10 @@ TEST(SkinImageLoading, FilesLoadAndFailSilently)
             static_cast<std::streamsize>(bytes.size()));
     MessageRecorder messages;
     SkinImage image;
-    EXPECT_TRUE(image.LoadJpegFile(path.c_str()));
+    EXPECT_TRUE(image.LoadJpegFile(path));
     EXPECT_EQ(image.GetSize(), (platform::Size{30, 10}));
     EXPECT_TRUE(Near(image.PixelAt(15, 5), Rgb(200, 40, 40), 3));
-    EXPECT_FALSE(image.LoadJpegFile((path + ".missing").c_str()));
+    EXPECT_FALSE(image.LoadJpegFile(path + ".missing"));
     EXPECT_TRUE(image.IsEmpty());
     EXPECT_TRUE(messages.Messages().empty());
     std::remove(path.c_str());
@@ -209,6 +209,43 @@ TEST(SkinImageLayout, FourChannelPicturesArePremultipliedAndReordered)
         EXPECT_EQ(p[2], c.red);
         EXPECT_EQ(p[3], c.a);
     }
+}
+
+// A YCC-coded four-channel picture holds the YCC of its colour: the colour comes
+// back as coded, premultiplied like the others.
+TEST(SkinImageLayout, YccCodedFourChannelPicturesGiveTheirColour)
+{
+    SkinImage image;
+    ASSERT_TRUE(image.LoadJpegBytes(EncodeJpeg(
+        8, 8, 4,
+        [](int, int, JSAMPLE* out) {
+            // libjpeg codes 255 - these as the colour: (200, 100, 50).
+            out[0] = 55;
+            out[1] = 155;
+            out[2] = 205;
+            out[3] = 255;
+        },
+        true)));
+    ASSERT_EQ(image.Channels(), 4);
+    EXPECT_TRUE(Near(image.PixelAt(4, 4), Rgb(199, 99, 49), 2));
+    EXPECT_EQ(image.Pixels()[4 * image.Stride() + 4 * 4 + 3], 255);
+}
+
+TEST(SkinImageLayout, OtherChannelCountsAreKeptButNeverDrawn)
+{
+    SkinImage image;
+    ASSERT_TRUE(image.LoadJpegBytes(EncodeJpeg(6, 4, 2, [](int, int, JSAMPLE* out) {
+        out[0] = 10;
+        out[1] = 20;
+    })));
+    EXPECT_EQ(image.Channels(), 2);
+    EXPECT_EQ(image.Stride(), 12);
+    EXPECT_TRUE(image.Picture().IsEmpty());
+    MemorySurface s = Filled(8, 8, Rgb(1, 2, 3));
+    image.DrawWhole(s, RasterOp::Copy);
+    EXPECT_FALSE(image.BlendPart(s, Rect{0, 0, 6, 4}, Rect{0, 0, 6, 4}, 255));
+    EXPECT_EQ(s.PixelAt({2, 2}), Rgb(1, 2, 3));
+    EXPECT_EQ(image.PixelAt(2, 2), Rgb(0, 0, 0));
 }
 
 TEST(SkinImageDrawing, DrawPartCountsSourceRowsFromTheTop)
