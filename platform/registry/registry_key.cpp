@@ -109,12 +109,13 @@ void SyncFolderOf(const std::string& file)
 // Replaces file with text in one step: written into a temporary beside it, flushed
 // and renamed over it, so that a crash at any moment leaves the old file or the new
 // one. The caller holds the key's lock, which makes the temporary's fixed name its
-// own; one left by a writer that died is simply reused. The file keeps its access
-// rights.
+// own; whatever a writer that died left under it is removed first, so the write
+// never follows a link put there. The file keeps its access rights.
 bool ReplaceFile(const std::string& file, std::string_view text)
 {
     std::string temporary = file + ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    ::unlink(temporary.c_str());
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return false;
     struct stat info;
