@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <optional>
 
 #include "platform/text/ascii.h"
 #include "platform/text/lines.h"
@@ -239,9 +240,12 @@ void RegistryValues::Set(RegistryValue value)
     values_.push_back(std::move(value));
 }
 
-std::optional<RegistryValues> ParseRegistryText(std::string_view text)
+RegistryText ParseRegistryText(std::string_view text)
 {
-    RegistryValues values;
+    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    if (text.starts_with(ByteOrderMark))
+        text.remove_prefix(ByteOrderMark.size());
+    RegistryText result;
     std::string_view rest = text;
     std::string_view line;
     while (TakeLine(rest, line)) {
@@ -249,11 +253,12 @@ std::optional<RegistryValues> ParseRegistryText(std::string_view text)
         if (first == std::string_view::npos || line[first] == '#')
             continue;
         std::optional<RegistryValue> value = ParseLine(line.substr(first));
-        if (!value)
-            return std::nullopt;
-        values.Set(std::move(*value));
+        if (value)
+            result.values.Set(std::move(*value));
+        else
+            result.skippedLines.emplace_back(line);
     }
-    return values;
+    return result;
 }
 
 std::string FormatRegistryText(const RegistryValues& values)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,10 +39,15 @@ private:
 //   text "skin\\board" = "skin\\skin01.dll"
 //   bytes "game1" = "1. e4 e5\r\n"
 // Inside quotes \\ \" \n \r \t and \xHH stand for bytes; every other byte from space
-// up stands for itself, so any name, text and byte string survives. Blank lines and
-// lines starting with # are skipped. A file with any other line is unparsable:
-// the reader returns nothing rather than guess.
-std::optional<RegistryValues> ParseRegistryText(std::string_view text);
+// up stands for itself, so any name, text and byte string survives. Blank lines,
+// lines starting with # and a leading UTF-8 byte-order mark are skipped. A line that
+// is none of these and no value (a number out of range, an edit gone wrong) is
+// skipped too and handed back as it stood, so that one bad line costs no other value.
+struct RegistryText {
+    RegistryValues values;
+    std::vector<std::string> skippedLines;
+};
+RegistryText ParseRegistryText(std::string_view text);
 std::string FormatRegistryText(const RegistryValues& values);
 
 }  // namespace platform

@@ -1,10 +1,12 @@
 #include "platform/registry/registry_key.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,22 +16,47 @@
 namespace platform {
 namespace {
 
-constexpr off_t MaxFileBytes = 64 * 1024 * 1024;
+constexpr std::size_t MaxFileBytes = 64 * 1024 * 1024;
 
-bool ReadWholeFile(const std::string& path, std::string& out, int& error)
+enum class ReadResult { Read, Missing, TooLarge, Failed };
+
+// What kind of thing other than a file stands at a path, for messages.
+const char* KindOfNonFile(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a folder";
+    if (S_ISFIFO(mode))
+        return "a named pipe";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "a device";
+    return "not a regular file";
+}
+
+// Reads the file at path whole. The open does not block, so a named pipe or a
+// device put at the path cannot stop the program, and only a regular file is read.
+// A settings file is a few kilobytes: reading stops at the limit whatever stat says,
+// since a file can grow while it is read.
+ReadResult ReadSettingsFile(const std::string& path, std::string& out, std::string& why)
 {
     out.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        error = errno;
-        return false;
+        if (errno == ENOENT)
+            return ReadResult::Missing;
+        why = std::strerror(errno);
+        return ReadResult::Failed;
     }
-    // A settings file is a few kilobytes; one this large is not ours to load.
     struct stat info;
-    if (::fstat(fd, &info) == 0 && info.st_size > MaxFileBytes) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        why = std::string("it is ") + KindOfNonFile(info.st_mode);
         ::close(fd);
-        error = EFBIG;
-        return false;
+        return ReadResult::Failed;
+    }
+    if (static_cast<std::uintmax_t>(info.st_size) > MaxFileBytes) {
+        ::close(fd);
+        return ReadResult::TooLarge;
     }
     char buffer[16384];
     for (;;) {
@@ -37,16 +64,21 @@ bool ReadWholeFile(const std::string& path, std::string& out, int& error)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            error = errno;
+            why = std::strerror(errno);
             ::close(fd);
-            return false;
+            return ReadResult::Failed;
         }
         if (n == 0)
             break;
         out.append(buffer, static_cast<std::size_t>(n));
+        if (out.size() > MaxFileBytes) {
+            ::close(fd);
+            out.clear();
+            return ReadResult::TooLarge;
+        }
     }
     ::close(fd);
-    return true;
+    return ReadResult::Read;
 }
 
 bool WriteAll(int fd, std::string_view data)
@@ -74,6 +106,50 @@ void SyncFolderOf(const std::string& file)
     ::close(fd);
 }
 
+// Replaces file with text in one step: written into a temporary beside it, flushed
+// and renamed over it, so that a crash at any moment leaves the old file or the new
+// one. The caller holds the key's lock, which makes the temporary's fixed name its
+// own; whatever a writer that died left under it is removed first, so the write
+// never follows a link put there. The file keeps its access rights.
+bool ReplaceFile(const std::string& file, std::string_view text)
+{
+    std::string temporary = file + ".tmp";
+    ::unlink(temporary.c_str());
+    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    struct stat info;
+    if (::stat(file.c_str(), &info) == 0)
+        ::fchmod(fd, info.st_mode & 07777);
+    bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    SyncFolderOf(file);
+    return true;
+}
+
+// The file that path stands for once its symbolic links are followed, also when
+// the last link's target does not exist yet; empty for a loop of links. Writes go
+// to that file, in its own folder, so that a link stays a link.
+std::string FollowLinks(const std::string& path)
+{
+    namespace fs = std::filesystem;
+    fs::path current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code error;
+        if (!fs::is_symlink(fs::symlink_status(current, error)))
+            return current.string();
+        fs::path target = fs::read_symlink(current, error);
+        if (error)
+            return current.string();
+        current = target.is_absolute() ? target : current.parent_path() / target;
+    }
+    return {};
+}
+
 class LockHolder {
 public:
     explicit LockHolder(int fd)
@@ -93,17 +169,46 @@ private:
     int fd_;
 };
 
+// The folder of the user's settings: $XDG_CONFIG_HOME, or .config in the home
+// folder, which $HOME names or else the password database. Empty when neither
+// gives an absolute folder: a relative one would put the settings wherever the
+// program happens to start.
+std::filesystem::path ConfigFolder()
+{
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    if (config != nullptr && config[0] == '/')
+        return config;
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/')
+        return std::filesystem::path(home) / ".config";
+    long suggested = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(suggested > 0 ? static_cast<std::size_t>(suggested) : 16384);
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    int result;
+    while ((result = ::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found)) ==
+            ERANGE &&
+        buffer.size() < (1u << 20)) {
+        buffer.resize(buffer.size() * 2);
+    }
+    std::error_code error;
+    if (result != 0 || found == nullptr || found->pw_dir == nullptr || found->pw_dir[0] != '/' ||
+        !std::filesystem::is_directory(found->pw_dir, error)) {
+        return {};
+    }
+    return std::filesystem::path(found->pw_dir) / ".config";
+}
+
 }  // namespace
 
 std::string RegistryKey::UserKeyFile(std::string_view keyPath)
 {
-    std::filesystem::path folder;
-    const char* config = std::getenv("XDG_CONFIG_HOME");
-    if (config != nullptr && config[0] == '/') {
-        folder = config;
-    } else {
-        const char* home = std::getenv("HOME");
-        folder = std::filesystem::path(home != nullptr ? home : ".") / ".config";
+    std::filesystem::path folder = ConfigFolder();
+    if (folder.empty()) {
+        std::fprintf(stderr,
+            "pallomar: the settings cannot be kept: neither XDG_CONFIG_HOME nor HOME names a "
+            "folder and the password database gives this user no home folder\n");
+        return {};
     }
     bool first = true;
     std::size_t start = 0;
@@ -125,6 +230,7 @@ void RegistryKey::Open(std::string file)
 {
     file_ = std::move(file);
     values_ = RegistryValues();
+    problem_.clear();
     Refresh();
 }
 
@@ -134,62 +240,103 @@ void RegistryKey::Close()
     values_ = RegistryValues();
 }
 
-RegistryKey::LoadResult RegistryKey::Load()
+void RegistryKey::Report(std::string problem)
 {
-    std::string text;
-    int error = 0;
-    if (!ReadWholeFile(file_, text, error)) {
-        values_ = RegistryValues();
-        if (error == EFBIG)
-            return LoadResult::Unparsable;
-        return error == ENOENT ? LoadResult::Loaded : LoadResult::Unreadable;
+    if (problem == problem_)
+        return;
+    problem_ = std::move(problem);
+    if (!problem_.empty())
+        std::fprintf(stderr, "pallomar: %s\n", problem_.c_str());
+}
+
+RegistryKey::LoadResult RegistryKey::Load(std::string& text, std::size_t& skipped)
+{
+    std::string why;
+    values_ = RegistryValues();
+    skipped = 0;
+    switch (ReadSettingsFile(file_, text, why)) {
+    case ReadResult::Missing:
+        return LoadResult::Loaded;
+    case ReadResult::TooLarge:
+        return LoadResult::Damaged;
+    case ReadResult::Failed:
+        Report("the settings file " + file_ + " cannot be read (" + why +
+            "): the settings are neither read nor kept");
+        return LoadResult::Unreadable;
+    case ReadResult::Read:
+        break;
     }
-    std::optional<RegistryValues> parsed = ParseRegistryText(text);
-    if (!parsed)
-        return LoadResult::Unparsable;
-    values_ = std::move(*parsed);
-    return LoadResult::Loaded;
+    RegistryText parsed = ParseRegistryText(text);
+    values_ = std::move(parsed.values);
+    skipped = parsed.skippedLines.size();
+    return skipped == 0 ? LoadResult::Loaded : LoadResult::Damaged;
 }
 
 bool RegistryKey::Refresh()
 {
     if (!IsOpen())
         return false;
-    LoadResult result = Load();
-    if (result != LoadResult::Unparsable)
+    std::string text;
+    std::size_t skipped = 0;
+    LoadResult result = Load(text, skipped);
+    if (result != LoadResult::Damaged)
         return result == LoadResult::Loaded;
-    LockHolder lock(Lock());
-    return lock.Held() && RefreshLocked();
+    std::string target = FollowLinks(file_);
+    LockHolder lock(Lock(target));
+    return lock.Held() && RefreshLocked(target);
 }
 
-// With the lock held nobody replaces the file meanwhile, so a file that still does
-// not parse is really damaged: keep it aside for its owner and start empty.
-bool RegistryKey::RefreshLocked()
+// With the lock held nobody replaces the file meanwhile, so lines that still do not
+// parse are really damaged. The file as it was is kept aside for its owner
+// ("registry.corrupt.N"), and the values that did parse stay in the file.
+bool RegistryKey::RefreshLocked(const std::string& target)
 {
-    LoadResult result = Load();
-    if (result != LoadResult::Unparsable)
+    std::string text;
+    std::size_t skipped = 0;
+    LoadResult result = Load(text, skipped);
+    if (result != LoadResult::Damaged)
         return result == LoadResult::Loaded;
-    for (int n = 1; n < 1000; ++n) {
-        std::string aside = file_ + ".corrupt." + std::to_string(n);
+    std::string aside;
+    for (int n = 1; n < 1000 && aside.empty(); ++n) {
+        std::string candidate = target + ".corrupt." + std::to_string(n);
         struct stat info;
-        if (::lstat(aside.c_str(), &info) == 0)
-            continue;
-        if (::rename(file_.c_str(), aside.c_str()) != 0)
-            break;
-        SyncFolderOf(file_);
-        values_ = RegistryValues();
-        return true;
+        if (::lstat(candidate.c_str(), &info) != 0 && errno == ENOENT)
+            aside = candidate;
     }
-    values_ = RegistryValues();
-    return false;
+    if (aside.empty())
+        return false;
+    // 1. Keep the old file under the new name. With no value to keep it simply moves;
+    // otherwise it gets a second name, so readers never find the file missing.
+    bool kept;
+    if (values_.All().empty()) {
+        kept = ::rename(target.c_str(), aside.c_str()) == 0;
+    } else {
+        kept = ::link(target.c_str(), aside.c_str()) == 0 || ReplaceFile(aside, text);
+    }
+    if (!kept)
+        return false;
+    SyncFolderOf(aside);
+    // 2. The file then holds the values that parsed, and only those.
+    if (!values_.All().empty() && !ReplaceFile(target, FormatRegistryText(values_)))
+        return false;
+    if (skipped == 0) {
+        Report("the settings file " + file_ + " is too large to be settings: it is kept as " +
+            aside + " and the settings start empty");
+    } else {
+        Report(std::to_string(skipped) + " line(s) of the settings file " + file_ +
+            " could not be read and were left out: the file as it was is kept as " + aside);
+    }
+    return true;
 }
 
-int RegistryKey::Lock()
+int RegistryKey::Lock(const std::string& target)
 {
+    if (target.empty())
+        return -1;
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(file_).parent_path(), error);
-    std::string lockFile = file_ + ".lock";
-    int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    std::filesystem::create_directories(std::filesystem::path(target).parent_path(), error);
+    std::string lockFile = target + ".lock";
+    int fd = ::open(lockFile.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return -1;
     while (::flock(fd, LOCK_EX) != 0) {
@@ -205,6 +352,12 @@ bool RegistryKey::QueryValue(
     std::string_view name, void* data, std::uint32_t* size, RegistryType* type)
 {
     Refresh();
+    return QueryLoaded(name, data, size, type);
+}
+
+bool RegistryKey::QueryLoaded(
+    std::string_view name, void* data, std::uint32_t* size, RegistryType* type) const
+{
     const RegistryValue* value = values_.Find(name);
     if (value == nullptr || size == nullptr)
         return false;
@@ -239,28 +392,18 @@ bool RegistryKey::SetValue(
         --size;
 
     // 1. Lock, then re-read: another program may have written since we last looked.
-    LockHolder lock(Lock());
-    if (!lock.Held() || !RefreshLocked())
+    // A link is followed, so that its target gets the new file.
+    std::string target = FollowLinks(file_);
+    LockHolder lock(Lock(target));
+    if (!lock.Held() || !RefreshLocked(target))
         return false;
     RegistryValues updated = values_;
     updated.Set(
         RegistryValue{std::string(name), type, std::vector<std::uint8_t>(bytes, bytes + size)});
 
-    // 2. Write the whole key into the temporary and flush it to the disk. The lock
-    // makes its fixed name ours; one left by a writer that died is simply reused.
-    std::string temporary = file_ + ".tmp";
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
+    // 2. Replace the whole key in one step.
+    if (!ReplaceFile(target, FormatRegistryText(updated)))
         return false;
-    bool written = WriteAll(fd, FormatRegistryText(updated)) && ::fsync(fd) == 0;
-    written = ::close(fd) == 0 && written;
-
-    // 3. The rename replaces the file in one step; syncing the folder makes it last.
-    if (!written || ::rename(temporary.c_str(), file_.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    SyncFolderOf(file_);
     values_ = std::move(updated);
     return true;
 }
@@ -286,12 +429,15 @@ bool RegistryKey::WriteNumber(std::string_view name, std::int32_t value)
 
 std::string RegistryKey::ReadString(std::string_view name, std::string_view fallback)
 {
+    // The size and the bytes come from one reading of the file: another program's
+    // write between two readings could change the size.
+    Refresh();
     std::uint32_t size = 0;
     RegistryType type;
-    if (!QueryValue(name, nullptr, &size))
+    if (!QueryLoaded(name, nullptr, &size))
         return std::string(fallback);
     std::string text(size, '\0');
-    if (!QueryValue(name, text.data(), &size, &type))
+    if (!QueryLoaded(name, text.data(), &size, &type))
         return std::string(fallback);
     text.resize(size);
     // The bytes as text; a text value's terminating zero is not part of it.
@@ -310,11 +456,12 @@ bool RegistryKey::WriteString(std::string_view name, std::string_view text)
 
 std::vector<std::uint8_t> RegistryKey::ReadBytes(std::string_view name)
 {
+    Refresh();  // one reading for the size and the bytes, as for a text
     std::uint32_t size = 0;
-    if (!QueryValue(name, nullptr, &size) || size == 0)
+    if (!QueryLoaded(name, nullptr, &size) || size == 0)
         return {};
     std::vector<std::uint8_t> bytes(size);
-    if (!QueryValue(name, bytes.data(), &size))
+    if (!QueryLoaded(name, bytes.data(), &size))
         return {};
     bytes.resize(size);
     return bytes;

@@ -14,10 +14,17 @@ namespace platform {
 //
 // Every write is on disk, whole, when the call returns: the file is rewritten into
 // a temporary beside it, flushed and renamed over the old one, so a crash at any
-// moment leaves the old file or the new one. Writers take a lock on a companion
-// file and re-read the key before replacing it, so two programs writing the same
-// key keep each other's values. A file that cannot be parsed is renamed aside
-// ("registry.corrupt.N") and the key starts empty. Reads see other programs' writes.
+// moment leaves the old file or the new one. A file that is a symbolic link stays
+// one: the write goes to the link's target, in the target's folder. Writers take a
+// lock on a companion file and re-read the key before replacing it, so two
+// programs writing the same key keep each other's values. Reads see other
+// programs' writes.
+//
+// Damage costs only what is damaged. Lines that do not parse are left out and the
+// file as it was is kept aside ("registry.corrupt.N") for its owner; the values
+// that parsed stay. A path that holds no regular file (a folder, a named pipe, a
+// device) is neither read nor replaced. Each such problem is told once on the
+// standard error and stays readable in Problem().
 //
 // Failures are results: a read that fails leaves the caller's default, a write
 // that fails returns false and changes nothing.
@@ -25,7 +32,10 @@ class RegistryKey {
 public:
     // The file of a key of the current user: "Software\Quillfen\Pallomar" lives at
     // $XDG_CONFIG_HOME/Quillfen/Pallomar/registry (~/.config when the variable is
-    // unset). A leading "Software\" is dropped; "\" and "/" separate the parts.
+    // unset; the home is $HOME or else the user's entry in the password database).
+    // A leading "Software\" is dropped; "\" and "/" separate the parts. Empty, with
+    // a message on the standard error, when the user has no home folder: such a
+    // key is never open, its reads give the defaults and its writes fail.
     static std::string UserKeyFile(std::string_view keyPath);
 
     RegistryKey() = default;
@@ -39,6 +49,8 @@ public:
     void Close();
     bool IsOpen() const { return !file_.empty(); }
     const std::string& File() const { return file_; }
+    // The last problem with the file, as a sentence; empty when there was none.
+    const std::string& Problem() const { return problem_; }
 
     // The query the readers are built on. With data null, *size receives the value's
     // size. Otherwise *size is the room at data: a value that fits is copied and *size
@@ -52,7 +64,8 @@ public:
     // The value reader and writer of the settings:
     // ReadNumber asks for 4 bytes whatever the value's type and gives the fallback
     // when that fails (missing, larger than 4 bytes). ReadString asks for the size,
-    // then reads that many bytes. ReadBytes gives an empty buffer on any failure.
+    // then reads that many bytes, both from one reading of the file. ReadBytes does
+    // the same and gives an empty buffer on any failure.
     std::int32_t ReadNumber(std::string_view name, std::int32_t fallback);
     bool WriteNumber(std::string_view name, std::int32_t value);
     std::string ReadString(std::string_view name, std::string_view fallback);
@@ -61,14 +74,20 @@ public:
     bool WriteBytes(std::string_view name, std::span<const std::uint8_t> bytes);
 
 private:
-    enum class LoadResult { Loaded, Unparsable, Unreadable };
-    LoadResult Load();
+    // Damaged: some lines did not parse (or the file is far too large); the values
+    // that did are loaded.
+    enum class LoadResult { Loaded, Damaged, Unreadable };
+    LoadResult Load(std::string& text, std::size_t& skipped);
     bool Refresh();
-    bool RefreshLocked();
-    int Lock();
+    bool RefreshLocked(const std::string& target);
+    int Lock(const std::string& target);
+    bool QueryLoaded(
+        std::string_view name, void* data, std::uint32_t* size, RegistryType* type = nullptr) const;
+    void Report(std::string problem);
 
     std::string file_;
     RegistryValues values_;
+    std::string problem_;
 };
 
 }  // namespace platform

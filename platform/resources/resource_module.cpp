@@ -1,5 +1,6 @@
 #include "platform/resources/resource_module.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -23,7 +24,7 @@ namespace {
 thread_local std::string lastError;
 
 // A library larger than this is not a skin anybody meant to load.
-constexpr off_t MaxLibraryBytes = 512 * 1024 * 1024;
+constexpr std::size_t MaxLibraryBytes = 512 * 1024 * 1024;
 
 // The origin of the program's own resources, as error texts name it.
 constexpr const char* ProgramOrigin = "the program";
@@ -33,10 +34,13 @@ std::span<const std::uint8_t> programOverride;
 
 enum class ReadResult { Read, Missing, Failed };
 
+// The open does not block, so a named pipe or a device put at the path cannot stop
+// the program, and only a regular file is read. What is read is capped by what
+// arrives, not by what stat says: a file can grow while it is read.
 ReadResult ReadLibraryFile(
     const std::string& path, std::vector<std::uint8_t>& out, std::string& why)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR)
             return ReadResult::Missing;
@@ -46,23 +50,37 @@ ReadResult ReadLibraryFile(
     struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        why = "it is not a regular file";
+        const char* kind = S_ISDIR(info.st_mode)             ? "a folder, "
+            : S_ISFIFO(info.st_mode)                         ? "a named pipe, "
+            : S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode) ? "a device, "
+                                                             : "";
+        why = std::string("it is ") + kind + "not a regular file";
         return ReadResult::Failed;
     }
-    if (info.st_size > MaxLibraryBytes) {
+    const std::string tooLarge = "it is too large to be a resource library";
+    if (static_cast<std::uintmax_t>(info.st_size) > MaxLibraryBytes) {
         ::close(fd);
-        why = "it is too large to be a resource library";
+        why = tooLarge;
         return ReadResult::Failed;
     }
-    out.resize(static_cast<std::size_t>(info.st_size));
+    out.clear();
     std::size_t done = 0;
-    while (done < out.size()) {
+    for (;;) {
+        if (out.size() - done < 65536)
+            out.resize(std::min(out.size() * 2 + 65536, MaxLibraryBytes + 1));
+        if (done == out.size()) {
+            ::close(fd);
+            out.clear();
+            why = tooLarge;
+            return ReadResult::Failed;
+        }
         ssize_t n = ::read(fd, out.data() + done, out.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
             why = std::strerror(errno);
             ::close(fd);
+            out.clear();
             return ReadResult::Failed;
         }
         if (n == 0)

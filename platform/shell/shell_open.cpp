@@ -27,11 +27,17 @@ bool recording = [] {
 }();
 std::vector<std::vector<std::string>> recorded;
 
-// "scheme:rest" with a scheme of letters, digits, "+", "-" and "." after a letter.
+// "scheme:rest" with a scheme of letters, digits, "+", "-" and "." after a letter,
+// and no control character anywhere: a line break or an escape in an address could
+// make the opener or the page it reaches see something other than what was written.
 bool IsAddress(std::string_view s)
 {
     if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0])))
         return false;
+    for (char c : s) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return false;
+    }
     for (std::size_t i = 1; i < s.size(); ++i) {
         char c = s[i];
         if (c == ':')

@@ -31,7 +31,9 @@ void RecordShellOpens(bool on);
 std::vector<std::vector<std::string>> RecordedShellOpens();
 void ClearRecordedShellOpens();
 
-// The address of an internet shortcut's text, or nothing.
+// The address of an internet shortcut's text: the first URL line of its
+// [InternetShortcut] section. Nothing when there is none or it holds no proper
+// address (a control character anywhere, a raw carriage return for one, refuses it).
 std::optional<std::string> ReadInternetShortcut(std::string_view text);
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 // The registry file is edited by people and may be damaged: parsing any bytes must
-// be safe, and whatever parses must come back the same after writing it out.
+// be safe, every line it skips must be a line of the input, and the values it keeps
+// must come back the same, with nothing skipped, after writing them out.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -9,11 +10,14 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     std::string_view text(reinterpret_cast<const char*>(data), size);
-    auto values = platform::ParseRegistryText(text);
-    if (!values)
-        return 0;
-    auto again = platform::ParseRegistryText(platform::FormatRegistryText(*values));
-    if (!again || !(*again == *values))
+    platform::RegistryText parsed = platform::ParseRegistryText(text);
+    for (const std::string& line : parsed.skippedLines) {
+        if (line.empty() || text.find(line) == std::string_view::npos)
+            std::abort();
+    }
+    platform::RegistryText again =
+        platform::ParseRegistryText(platform::FormatRegistryText(parsed.values));
+    if (!again.skippedLines.empty() || !(again.values == parsed.values))
         std::abort();
     return 0;
 }

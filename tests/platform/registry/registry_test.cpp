@@ -1,12 +1,16 @@
 #include "platform/registry/registry_key.h"
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <pwd.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -147,56 +151,222 @@ TEST_F(RegistryTest, ReadsSeeAnotherProgramsWrites)
     EXPECT_EQ(first.ReadNumber("turned", 0), 1);
 }
 
-TEST_F(RegistryTest, UnparsableFileIsKeptAsideAndTheKeyStartsEmpty)
+// A damaged line costs only itself: the other values stay, in the program and in
+// the file, and the file as it was is kept aside so that nothing is lost.
+TEST_F(RegistryTest, DamagedLinesAreLeftOutAndTheFileAsItWasIsKeptAside)
 {
-    const std::string garbage = "number \"Preferences/Use Book\" = 0\nthis is not a value\n";
-    WriteFile(file_, garbage);
+    const std::string good = "number \"Preferences/Use Book\" = 0\n"
+                             "bytes \"game1\" = \"1. e4 e5\\r\\n\"\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool keptAside;
+    };
+    const Case cases[] = {
+        {"a byte-order mark", "\xEF\xBB\xBF" + good, false},
+        {"a number out of range", good + "number \"turned\" = 4294967296\n", true},
+        {"an edit gone wrong", "this is not a value\n" + good, true},
+        {"a mark and a bad line", "\xEF\xBB\xBFnumber \"x\" = 0x10\r\n" + good, true},
+    };
+    int asides = 0;
+    for (const Case& c : cases) {
+        WriteFile(file_, c.text);
+        RegistryKey key(file_);
+        EXPECT_EQ(key.ReadNumber("Preferences/Use Book", 1), 0) << c.what;
+        EXPECT_EQ(key.ReadString("game1", ""), "1. e4 e5\r\n") << c.what;
+        EXPECT_EQ(key.ReadNumber("turned", 7), 7) << c.what;
+        if (c.keptAside) {
+            ++asides;
+            EXPECT_EQ(ReadFile(file_ + ".corrupt." + std::to_string(asides)), c.text) << c.what;
+            EXPECT_NE(key.Problem().find(".corrupt." + std::to_string(asides)), std::string::npos)
+                << key.Problem();
+            // The file now holds exactly the values that parsed, so it is set aside once.
+            EXPECT_TRUE(ParseRegistryText(ReadFile(file_)).skippedLines.empty()) << c.what;
+        } else {
+            EXPECT_EQ(ReadFile(file_), c.text) << c.what;
+        }
+        EXPECT_TRUE(key.WriteNumber("turned", 1)) << c.what;
+        EXPECT_EQ(RegistryKey(file_).ReadNumber("Preferences/Use Book", 1), 0) << c.what;
+        EXPECT_FALSE(fs::exists(file_ + ".corrupt." + std::to_string(asides + 1))) << c.what;
+    }
+
+    // Only a file with no readable line at all starts the key empty.
     RegistryKey key(file_);
-    EXPECT_EQ(key.ReadNumber("Preferences/Use Book", 1), 1);
-    EXPECT_FALSE(fs::exists(file_));
-    EXPECT_EQ(ReadFile(file_ + ".corrupt.1"), garbage);
-
-    EXPECT_TRUE(key.WriteNumber("turned", 1));
-    EXPECT_EQ(RegistryKey(file_).ReadNumber("turned", 0), 1);
-
-    // A second damaged file does not overwrite the first one kept.
     WriteFile(file_, std::string("\x00\x01\x02", 3));
     EXPECT_EQ(key.ReadNumber("turned", 0), 0);
-    EXPECT_TRUE(fs::exists(file_ + ".corrupt.2"));
-    EXPECT_EQ(ReadFile(file_ + ".corrupt.1"), garbage);
+    EXPECT_FALSE(fs::exists(file_));
+    EXPECT_EQ(
+        ReadFile(file_ + ".corrupt." + std::to_string(++asides)), std::string("\x00\x01\x02", 3));
 
     // Nor is a file far too large to be settings read into memory.
     key.WriteNumber("turned", 1);
     fs::resize_file(file_, 100 * 1024 * 1024);
     EXPECT_EQ(key.ReadNumber("turned", 0), 0);
-    EXPECT_EQ(fs::file_size(file_ + ".corrupt.3"), 100u * 1024 * 1024);
+    EXPECT_EQ(fs::file_size(file_ + ".corrupt." + std::to_string(++asides)), 100u * 1024 * 1024);
+    EXPECT_EQ(ReadFile(file_ + ".corrupt.1"), cases[1].text);  // no earlier file overwritten
 }
 
-TEST(RegistryText, RejectsMalformedLinesAndAcceptsCommentsAndBlanks)
+TEST(RegistryText, SkipsMalformedLinesAndAcceptsCommentsAndBlanks)
 {
     const char* bad[] = {
-        "number \"a\" = 4294967296",
-        "number \"a\" = -2147483649",
-        "number \"a\" = ",
-        "number \"a\" = 1 2",
-        "text \"a\" = \"open",
-        "text \"a\" = \"\\q\"",
-        "text \"a\" = \"\\x4\"",
-        "bytes \"a\" 1",
-        "dword \"a\" = 1",
-        "text a = \"b\"",
-        "text \"a\" = \"raw\x01\"",
-        "number \"a\" = 0x10",
+        "number \"a\" = 4294967296", "number \"a\" = -2147483649",
+        "number \"a\" = ", "number \"a\" = 1 2", "text \"a\" = \"open", "text \"a\" = \"\\q\"",
+        "text \"a\" = \"\\x4\"", "bytes \"a\" 1", "dword \"a\" = 1", "text a = \"b\"",
+        "text \"a\" = \"raw\x01\"", "number \"a\" = 0x10",
+        "\xEF\xBB\xBFnumber \"a\" = 1",  // a mark inside the text is no mark
     };
-    for (const char* line : bad)
-        EXPECT_FALSE(ParseRegistryText(line).has_value()) << line;
+    for (const char* line : bad) {
+        RegistryText parsed = ParseRegistryText(std::string("number \"z\" = 1\n") + line + "\n");
+        EXPECT_EQ(parsed.skippedLines, std::vector<std::string>{line}) << line;
+        EXPECT_EQ(parsed.values.All().size(), 1u) << line;
+    }
 
-    auto values = ParseRegistryText("# comment\r\n\r\n  \t\nnumber \"a\" = 4294967295\r\n"
-                                    "  text \"b\"=\"\\x41\\x62\"  \nnumber \"a\" = -2\n");
-    ASSERT_TRUE(values.has_value());
-    ASSERT_EQ(values->All().size(), 2u);
-    EXPECT_EQ(values->Find("A")->data, (std::vector<std::uint8_t>{0xFE, 0xFF, 0xFF, 0xFF}));
-    EXPECT_EQ(values->Find("b")->data, (std::vector<std::uint8_t>{'A', 'b'}));
+    RegistryText parsed = ParseRegistryText("\xEF\xBB\xBF# comment\r\n\r\n  \t\n"
+                                            "number \"a\" = 4294967295\r\n"
+                                            "  text \"b\"=\"\\x41\\x62\"  \nnumber \"a\" = -2\n");
+    EXPECT_TRUE(parsed.skippedLines.empty());
+    ASSERT_EQ(parsed.values.All().size(), 2u);
+    EXPECT_EQ(parsed.values.Find("A")->data, (std::vector<std::uint8_t>{0xFE, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(parsed.values.Find("b")->data, (std::vector<std::uint8_t>{'A', 'b'}));
+}
+
+// A text or bytes read asks for the size and then for the bytes; another program
+// writing meanwhile must not make the second answer disagree with the first.
+TEST_F(RegistryTest, ReadsDuringAnotherProgramsWritesNeverMissAValue)
+{
+    constexpr int Writes = 400;
+    {
+        RegistryKey key(file_);
+        // Other values make each reading of the file take a while, as a real one does.
+        for (int i = 0; i < 200; ++i)
+            key.WriteString("LOAD\\scroller" + std::to_string(i), std::string(100, 'x'));
+        key.WriteString("skin\\board", "a");
+        key.WriteBytes("game1", std::vector<std::uint8_t>(1, 1));
+    }
+    std::atomic<bool> done = false;
+    std::thread writer([&] {
+        RegistryKey key(file_);
+        for (int i = 0; i < Writes; ++i) {
+            bool longer = i % 2 == 0;
+            key.WriteString("skin\\board", longer ? "skin\\skin01.dll" : "a");
+            key.WriteBytes("game1", std::vector<std::uint8_t>(longer ? 300 : 1, 1));
+        }
+        done = true;
+    });
+    RegistryKey key(file_);
+    int reads = 0;
+    int misses = 0;
+    while (!done) {
+        misses += key.ReadString("skin\\board", "missing") == "missing";
+        misses += key.ReadBytes("game1").empty();
+        ++reads;
+    }
+    writer.join();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(misses, 0) << "in " << reads << " pairs of reads";
+}
+
+TEST_F(RegistryTest, WritesGoThroughASymbolicLinkToItsTarget)
+{
+    fs::path kept = root_ / "kept";
+    fs::create_directories(kept);
+    fs::create_directories(fs::path(file_).parent_path());
+    WriteFile(kept / "registry", "number \"turned\" = 1\n");
+    fs::create_symlink("../../kept/registry", file_);
+    {
+        RegistryKey key(file_);
+        EXPECT_EQ(key.ReadNumber("turned", 0), 1);
+        EXPECT_TRUE(key.WriteNumber("Preferences/Use Book", 0));
+    }
+    EXPECT_TRUE(fs::is_symlink(file_));
+    EXPECT_EQ(RegistryKey((kept / "registry").string()).ReadNumber("Preferences/Use Book", 1), 0);
+    EXPECT_EQ(RegistryKey((kept / "registry").string()).ReadNumber("turned", 0), 1);
+
+    // A damaged target is kept aside beside itself, and the link still leads to it.
+    WriteFile(kept / "registry", "number \"turned\" = 2\nnot a value\n");
+    EXPECT_EQ(RegistryKey(file_).ReadNumber("turned", 0), 2);
+    EXPECT_TRUE(fs::is_symlink(file_));
+    EXPECT_TRUE(fs::exists(kept / "registry.corrupt.1"));
+
+    // A link whose target does not exist yet: the first write makes the target.
+    fs::remove(file_);
+    fs::create_symlink(kept / "new", file_);
+    EXPECT_TRUE(RegistryKey(file_).WriteNumber("turned", 3));
+    EXPECT_TRUE(fs::is_symlink(file_));
+    EXPECT_EQ(RegistryKey((kept / "new").string()).ReadNumber("turned", 0), 3);
+    for (const auto& entry : fs::directory_iterator(fs::path(file_).parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos);
+}
+
+// Something other than a file at the path is not waited for, not read without end
+// and not replaced by a write; the problem is told in words.
+TEST_F(RegistryTest, NoRegularFileAtThePathIsNeitherReadNorReplaced)
+{
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& path);
+        const char* told;
+    };
+    const Case cases[] = {
+        {"a named pipe", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); },
+            "named pipe"},
+        {"a link to an endless device",
+            [](const std::string& path) { fs::create_symlink("/dev/zero", path); }, "device"},
+        {"a folder", [](const std::string& path) { fs::create_directory(path); }, "folder"},
+    };
+    fs::create_directories(fs::path(file_).parent_path());
+    for (const Case& c : cases) {
+        c.make(file_);
+        fs::file_status before = fs::symlink_status(file_);
+        RegistryKey key(file_);
+        EXPECT_EQ(key.ReadNumber("turned", 5), 5) << c.what;
+        EXPECT_EQ(key.ReadString("skin\\board", "fallback"), "fallback") << c.what;
+        EXPECT_FALSE(key.WriteNumber("turned", 1)) << c.what;
+        EXPECT_NE(key.Problem().find(c.told), std::string::npos) << key.Problem();
+        EXPECT_EQ(fs::symlink_status(file_).type(), before.type()) << c.what;
+        fs::remove(file_);
+    }
+}
+
+// With no home in the environment the store is where the user's home really is,
+// never below whatever folder the program started in.
+TEST_F(RegistryTest, WithoutAHomeInTheEnvironmentThePasswordDatabaseGivesIt)
+{
+    std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("HOME", "relative", 1);
+    struct passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    EXPECT_EQ(RegistryKey::UserKeyFile("Software\\Quillfen\\Pallomar"),
+        (fs::path(user->pw_dir) / ".config/Quillfen/Pallomar/registry").string());
+    unsetenv("HOME");
+    EXPECT_EQ(RegistryKey::UserKeyFile("Software\\Quillfen\\Pallomar"),
+        (fs::path(user->pw_dir) / ".config/Quillfen/Pallomar/registry").string());
+    if (!home.empty())
+        setenv("HOME", home.c_str(), 1);
+
+    // A user the password database does not know has no home: the key stays closed.
+    if (getuid() != 0)
+        GTEST_SKIP() << "becoming an unknown user needs root";
+    uid_t unknown = 54321;
+    while (getpwuid(unknown) != nullptr)
+        ++unknown;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        unsetenv("XDG_CONFIG_HOME");
+        unsetenv("HOME");
+        if (setuid(unknown) != 0)
+            _exit(2);
+        RegistryKey key;
+        key.OpenUserKey("Software\\Quillfen\\Pallomar");
+        bool closed = RegistryKey::UserKeyFile("Software\\Quillfen\\Pallomar").empty() &&
+            !key.IsOpen() && !key.WriteNumber("turned", 1) && key.ReadNumber("turned", 4) == 4;
+        _exit(closed ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 // A writer killed at any moment leaves the old file or the new one, never a torn
@@ -224,8 +394,8 @@ TEST_F(RegistryTest, WriterKilledMidWriteLeavesAWholeFile)
         waitpid(child, &status, 0);
         // The temporary is there only while a write is under way.
         tornWrites += fs::exists(file_ + ".tmp");
-        auto values = ParseRegistryText(ReadFile(file_));
-        ASSERT_TRUE(values.has_value()) << "torn file in round " << round;
+        RegistryText parsed = ParseRegistryText(ReadFile(file_));
+        ASSERT_TRUE(parsed.skippedLines.empty()) << "torn file in round " << round;
         RegistryKey key(file_);
         std::string big = key.ReadString("big", "");
         EXPECT_TRUE(big == a || big == b) << "round " << round << ", size " << big.size();

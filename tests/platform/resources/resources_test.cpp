@@ -4,7 +4,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -207,9 +209,25 @@ TEST_F(LibraryTest, DamagedLibrariesFailWithAReadableSentence)
             << LastErrorText();
         EXPECT_NE(LastErrorText().find(c.says), std::string::npos) << LastErrorText();
     }
+}
+
+// Something other than a file at a skin's path is not waited for and not read
+// without end: it is refused in words.
+TEST_F(LibraryTest, NoRegularFileAtThePathIsRefused)
+{
+    fs::create_directories(root_ / "skin");
     fs::create_directories(root_ / "skin/folder.dll");
-    EXPECT_EQ(LoadResourceLibrary("skin/folder.dll"), nullptr);
-    EXPECT_NE(LastErrorText().find("not a regular file"), std::string::npos) << LastErrorText();
+    ASSERT_EQ(mkfifo("skin/pipe.dll", 0600), 0);
+    fs::create_symlink("/dev/zero", root_ / "skin/zero.dll");
+    const std::pair<const char*, const char*> cases[] = {
+        {"skin\\folder.dll", "it is a folder, not a regular file"},
+        {"skin\\pipe.dll", "it is a named pipe, not a regular file"},
+        {"skin\\zero.dll", "it is a device, not a regular file"},
+    };
+    for (const auto& [path, says] : cases) {
+        EXPECT_EQ(LoadResourceLibrary(path), nullptr) << path;
+        EXPECT_NE(LastErrorText().find(says), std::string::npos) << LastErrorText();
+    }
 }
 
 // The packer turns a folder laid out by type into a container the lookup reads.

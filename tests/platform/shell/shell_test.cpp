@@ -86,6 +86,25 @@ TEST(InternetShortcut, ReadsTheAddressOfItsSection)
     EXPECT_EQ(ReadInternetShortcut(""), std::nullopt);
 }
 
+TEST(InternetShortcut, RefusesAnAddressWithControlCharacters)
+{
+    const char* const addresses[] = {
+        "http://a.invalid/\rSet-Cookie: x",
+        "http://a.invalid/\x1b]8;;",
+        "http://a.invalid/a\tb",
+        "http://a.invalid/\x7f",
+        "mailto:a@pallomar.invalid\x01",
+    };
+    for (const char* address : addresses) {
+        std::string shortcut = std::string("[InternetShortcut]\r\nURL=") + address + "\r\n";
+        EXPECT_EQ(ReadInternetShortcut(shortcut), std::nullopt) << shortcut;
+        EXPECT_EQ(ShellOpenCommand(address), std::nullopt) << address;
+    }
+    // The line's own end is no part of the address.
+    EXPECT_EQ(ReadInternetShortcut("[InternetShortcut]\r\nURL=http://a.invalid/\r\n"),
+        "http://a.invalid/");
+}
+
 // The real start: a stand-in opener and program on PATH write down the arguments
 // they were given, and nothing a shell would have run happens.
 TEST_F(ShellTest, StartsTheOpenerAndProgramsWithoutAShell)
