@@ -212,7 +212,7 @@ std::int32_t SearchEngine::SearchRoot(
 void SearchEngine::KillSearchTimer()
 {
     if (timerId != 0) {
-        CurrentSearchHost().KillTimer(window, timerId);
+        CurrentSearchHost().StopTimer(window, timerId);
         timerId = 0;
     }
 }

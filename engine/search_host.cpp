@@ -11,7 +11,7 @@ public:
     {
         return timerId;
     }
-    void KillTimer(HostWindow, std::uint32_t) override { }
+    void StopTimer(HostWindow, std::uint32_t) override { }
     PumpResult PumpOneMessage() override { return PumpResult::Idle; }
     void PostCloseToMainWindow() override { }
     void ShowWarning(HostWindow, const char* text, const char*) override

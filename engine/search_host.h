@@ -27,7 +27,7 @@ public:
     // timer is available.
     virtual std::uint32_t StartTimer(
         HostWindow window, std::uint32_t timerId, HostTimerCallback callback) = 0;
-    virtual void KillTimer(HostWindow window, std::uint32_t timerId) = 0;
+    virtual void StopTimer(HostWindow window, std::uint32_t timerId) = 0;
 
     // Takes at most one waiting message. Anything but a close request is offered to
     // the application's pre-translation and otherwise translated and dispatched.

@@ -38,7 +38,7 @@ public:
         lastSecond = Now();
         return id;
     }
-    void KillTimer(HostWindow, std::uint32_t) override { callback = nullptr; }
+    void StopTimer(HostWindow, std::uint32_t) override { callback = nullptr; }
     PumpResult PumpOneMessage() override
     {
         if ((++pumps & 1023) != 0 || callback == nullptr)

@@ -127,7 +127,7 @@ void BM_AlphaBlendShrink(benchmark::State& state)
 class Sink : public Window {
 protected:
     void OnPaint(Surface& s, const Rect&) override { s.Fill({0, 0, 4, 4}, Rgb(1, 2, 3)); }
-    std::int64_t OnUserMessage(std::uint32_t, std::uint64_t first, std::int64_t) override
+    std::int64_t OnProgramMessage(std::uint32_t, std::uint64_t first, std::int64_t) override
     {
         return static_cast<std::int64_t>(first);
     }
@@ -140,7 +140,7 @@ void BM_AllocationsPerDispatchedMessage(benchmark::State& state)
     w.Create(nullptr, {0, 0, 200, 200}, style::Visible | style::DoubleClicks);
     w.StartTimer(1, 10);
     for (int i = 0; i < 1000; ++i) {  // warm up: the queue's ring reaches its size
-        w.Post(msg::UserMessage, 1);
+        w.Post(msg::ProgramMessage, 1);
         offscreen::MouseMove({5, 5});
         w.Invalidate();
         offscreen::Advance(10);
@@ -148,7 +148,7 @@ void BM_AllocationsPerDispatchedMessage(benchmark::State& state)
     long messages = 0;
     long before = allocations.load();
     for (auto _ : state) {
-        w.Post(msg::UserMessage, 1);
+        w.Post(msg::ProgramMessage, 1);
         offscreen::MouseDown({5, 5});
         offscreen::MouseUp({5, 5});
         w.Invalidate();

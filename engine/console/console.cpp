@@ -173,7 +173,7 @@ public:
         return 0;
     }
 
-    void KillTimer(HostWindow, uint32_t id) override
+    void StopTimer(HostWindow, uint32_t id) override
     {
         for (Timer& t : timers)
             if (t.callback != nullptr && t.id == id)

@@ -11,9 +11,9 @@ constexpr int MarkSize = 13;  // the box of a check box, the circle of a radio b
 void PrepareText(Surface& surface, const Font& font, Color color, TextAlign align)
 {
     surface.SetFont(font.shared_from_this());
-    surface.SetTextColor(color);
+    surface.SetInkColor(color);
     surface.SetBackgroundMode(BackgroundMode::Transparent);
-    surface.SetTextAlign(align);
+    surface.SetTextAlignment(align);
 }
 
 }  // namespace
@@ -200,35 +200,35 @@ void Button::OnPaint(Surface& surface, const Rect&)
 
 void Button::PaintPush(Surface& surface, const Rect& whole)
 {
-    surface.Fill(whole, system_color::Face);
+    surface.Fill(whole, control_color::Face);
     Rect r = whole;
     if (default_ || Focus() == this) {
-        DrawFrame(surface, r, system_color::WindowText);
+        DrawFrame(surface, r, control_color::WindowText);
         r = Rect{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
     }
     const int shift = pressed_ ? 1 : 0;
     if (pressed_) {
-        DrawFrame(surface, r, system_color::Shadow);
+        DrawFrame(surface, r, control_color::Shadow);
     } else {
         DrawRaisedEdge(surface, r);
     }
     const Font& font = GetFont();
-    PrepareText(surface, font, IsEnabled() ? system_color::WindowText : system_color::GrayText,
+    PrepareText(surface, font, IsEnabled() ? control_color::WindowText : control_color::GrayText,
         TextAlign::Center);
     const int y = (whole.Height() - font.Metrics().height) / 2 + shift;
-    DrawText(surface, whole.Width() / 2 + shift, y, Text());
+    DrawTextLine(surface, whole.Width() / 2 + shift, y, Text());
     if (Focus() == this)
-        surface.DrawFocusRect(
+        surface.DrawFocusFrame(
             Rect{whole.left + 4, whole.top + 4, whole.right - 4, whole.bottom - 4});
 }
 
 void Button::PaintMark(Surface& surface, const Rect& r)
 {
-    surface.Fill(r, system_color::Face);
+    surface.Fill(r, control_color::Face);
     const int top = (r.Height() - MarkSize) / 2;
     const Rect box{0, top, MarkSize, top + MarkSize};
-    const Color ink = IsEnabled() ? system_color::WindowText : system_color::GrayText;
-    const Color inside = pressed_ || !IsEnabled() ? system_color::Face : system_color::Window;
+    const Color ink = IsEnabled() ? control_color::WindowText : control_color::GrayText;
+    const Color inside = pressed_ || !IsEnabled() ? control_color::Face : control_color::Window;
     if (kind_ == ButtonKind::CheckBox) {
         DrawSunkenEdge(surface, box);
         surface.Fill(Rect{box.left + 2, box.top + 2, box.right - 2, box.bottom - 2}, inside);
@@ -250,10 +250,10 @@ void Button::PaintMark(Surface& surface, const Rect& r)
                 const Point p{box.left + x, box.top + y};
                 if (d2 <= 6.0 * 6.0 && d2 > 5.0 * 5.0) {
                     surface.SetPixel(
-                        p, dx + dy < 0 ? system_color::Shadow : system_color::Highlight);
+                        p, dx + dy < 0 ? control_color::Shadow : control_color::Highlight);
                 } else if (d2 <= 5.0 * 5.0 && d2 > 4.0 * 4.0) {
                     surface.SetPixel(
-                        p, dx + dy < 0 ? system_color::DarkShadow : system_color::Face);
+                        p, dx + dy < 0 ? control_color::DarkShadow : control_color::Face);
                 } else if (d2 <= 4.0 * 4.0) {
                     surface.SetPixel(p, checked_ && d2 <= 2.0 * 2.0 ? ink : inside);
                 }
@@ -264,9 +264,9 @@ void Button::PaintMark(Surface& surface, const Rect& r)
     PrepareText(surface, font, ink, TextAlign::Left);
     const int textX = MarkSize + 4;
     const int textY = (r.Height() - font.Metrics().height) / 2;
-    const TextExtent extent = DrawText(surface, textX, textY, Text());
+    const TextExtent extent = DrawTextLine(surface, textX, textY, Text());
     if (Focus() == this && !Text().empty()) {
-        surface.DrawFocusRect(
+        surface.DrawFocusFrame(
             Rect{textX - 1, textY, textX + extent.width + 1, textY + extent.height});
     }
 }
@@ -277,17 +277,17 @@ void Button::PaintGroupBox(Surface& surface, const Rect& r)
     const int line = font.Metrics().height / 2;
     // An etched frame: a shadow line with a highlight line inside and below it.
     const Rect outer{r.left, r.top + line, r.right - 1, r.bottom - 1};
-    DrawFrame(surface, outer, system_color::Shadow);
-    DrawFrame(surface, outer.Offset(1, 1), system_color::Highlight);
+    DrawFrame(surface, outer, control_color::Shadow);
+    DrawFrame(surface, outer.Offset(1, 1), control_color::Highlight);
     if (Text().empty())
         return;
-    PrepareText(surface, font, IsEnabled() ? system_color::WindowText : system_color::GrayText,
+    PrepareText(surface, font, IsEnabled() ? control_color::WindowText : control_color::GrayText,
         TextAlign::Left);
     surface.SetBackgroundMode(BackgroundMode::Opaque);
-    surface.SetBackgroundColor(system_color::Face);
+    surface.SetBackgroundColor(control_color::Face);
     const int width = font.Extent(Text()).width;
-    surface.Fill(Rect{6, r.top, 6 + width + 4, r.top + font.Metrics().height}, system_color::Face);
-    DrawText(surface, 8, r.top, Text());
+    surface.Fill(Rect{6, r.top, 6 + width + 4, r.top + font.Metrics().height}, control_color::Face);
+    DrawTextLine(surface, 8, r.top, Text());
 }
 
 }  // namespace platform

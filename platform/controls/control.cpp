@@ -46,14 +46,14 @@ Rect Inset(const Rect& r) { return Rect{r.left + 1, r.top + 1, r.right - 1, r.bo
 
 void DrawRaisedEdge(Surface& surface, const Rect& r)
 {
-    DrawEdge(surface, r, system_color::Highlight, system_color::DarkShadow);
-    DrawEdge(surface, Inset(r), system_color::Face, system_color::Shadow);
+    DrawEdge(surface, r, control_color::Highlight, control_color::DarkShadow);
+    DrawEdge(surface, Inset(r), control_color::Face, control_color::Shadow);
 }
 
 void DrawSunkenEdge(Surface& surface, const Rect& r)
 {
-    DrawEdge(surface, r, system_color::Shadow, system_color::Highlight);
-    DrawEdge(surface, Inset(r), system_color::DarkShadow, system_color::Face);
+    DrawEdge(surface, r, control_color::Shadow, control_color::Highlight);
+    DrawEdge(surface, Inset(r), control_color::DarkShadow, control_color::Face);
 }
 
 }  // namespace platform

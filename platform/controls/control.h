@@ -46,7 +46,7 @@ constexpr std::uint64_t ScrollParam(int code, int position = 0)
 }
 
 // The colours of the plain controls and dialogs.
-namespace system_color {
+namespace control_color {
 inline constexpr Color Face = Rgb(212, 208, 200);
 inline constexpr Color Highlight = Rgb(255, 255, 255);
 inline constexpr Color Shadow = Rgb(128, 128, 128);
@@ -58,7 +58,7 @@ inline constexpr Color Selection = Rgb(10, 36, 106);
 inline constexpr Color SelectionText = Rgb(255, 255, 255);
 inline constexpr Color ActiveCaption = Rgb(10, 36, 106);
 inline constexpr Color CaptionText = Rgb(255, 255, 255);
-}  // namespace system_color
+}  // namespace control_color
 
 // Base of the plain controls: a child window with a font and the keys it keeps
 // from the dialog manager.

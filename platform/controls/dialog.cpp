@@ -42,7 +42,7 @@ Size Dialog::BaseUnits() const
     return Size{std::max(1, m.averageCharWidth), std::max(1, m.height)};
 }
 
-Rect Dialog::MapDialogRect(int x, int y, int width, int height) const
+Rect Dialog::DialogUnitsToPixels(int x, int y, int width, int height) const
 {
     const Size base = BaseUnits();
     // Rounded the way the desktop does: x * base / 4 and y * base / 8, to nearest.
@@ -87,8 +87,9 @@ int Dialog::RunDialog(Window* owner, std::optional<Point> desktopTopLeft)
     result_ = -1;
 
     // 1. Size: the client area from the template (or as set), plus the frame.
-    Size client = clientPixels_ ? *clientPixels_
-                                : MapDialogRect(0, 0, template_.width, template_.height).GetSize();
+    Size client = clientPixels_
+        ? *clientPixels_
+        : DialogUnitsToPixels(0, 0, template_.width, template_.height).GetSize();
     const Size outer{client.width + (Framed() ? 2 * BorderWidth : 0),
         client.height + (Framed() ? 2 * BorderWidth + CaptionHeight : 0)};
     // 2. Place: at the point given, else centred over the owner's top-level window (or
@@ -226,7 +227,7 @@ void Dialog::BuildItems()
         // The template's flags reach the control whatever class CreateItem chose.
         ApplyItemFlags(*control, item);
         control->SetFont(font_, false);
-        const Rect r = MapDialogRect(item.x, item.y, item.width, item.height).Offset(origin);
+        const Rect r = DialogUnitsToPixels(item.x, item.y, item.width, item.height).Offset(origin);
         if (!control->Create(
                 this, r, style::Child | style::Visible | style::DoubleClicks, item.id, item.text))
             continue;
@@ -391,21 +392,21 @@ bool Dialog::OnCommand(int commandId, int code, Window*)
     if (code != notify::Clicked)
         return false;
     if (commandId == CommandOk) {
-        OnOK();
+        OnOkCommand();
         return true;
     }
     if (commandId == CommandCancel) {
-        OnCancel();
+        OnCancelCommand();
         return true;
     }
     return false;
 }
 
-void Dialog::OnClose() { OnCancel(); }
+void Dialog::OnClose() { OnCancelCommand(); }
 
 bool Dialog::OnEraseBackground(Surface& surface)
 {
-    surface.Fill(ClientRect(), system_color::Face);
+    surface.Fill(ClientRect(), control_color::Face);
     return true;
 }
 
@@ -415,17 +416,17 @@ void Dialog::OnPaint(Surface& surface, const Rect&)
         return;
     const Rect r = ClientRect();
     DrawRaisedEdge(surface, r);
-    DrawFrame(surface, Rect{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2}, system_color::Face);
+    DrawFrame(surface, Rect{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2}, control_color::Face);
     const Rect caption = CaptionRect();
-    surface.Fill(caption, active_ ? system_color::ActiveCaption : system_color::Shadow);
+    surface.Fill(caption, active_ ? control_color::ActiveCaption : control_color::Shadow);
     const Font& font = captionFont_ ? *captionFont_ : DialogFont();
     surface.SetFont(font.shared_from_this());
-    surface.SetTextColor(system_color::CaptionText);
+    surface.SetInkColor(control_color::CaptionText);
     surface.SetBackgroundMode(BackgroundMode::Transparent);
-    surface.SetTextAlign(TextAlign::Left);
+    surface.SetTextAlignment(TextAlign::Left);
     Surface& s = surface;
     s.IntersectClip(caption);
-    DrawText(
+    DrawTextLine(
         s, caption.left + 3, caption.top + (caption.Height() - font.Metrics().height) / 2, Text());
 }
 

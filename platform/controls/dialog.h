@@ -67,7 +67,7 @@ public:
     std::shared_ptr<Font> DialogFontShared() const { return font_; }
     Size BaseUnits() const;
     // Dialog units to pixels of the client area.
-    Rect MapDialogRect(int x, int y, int width, int height) const;
+    Rect DialogUnitsToPixels(int x, int y, int width, int height) const;
     // Where the client area (what the template lays out) starts inside the window.
     Point ClientOrigin() const;
 
@@ -82,8 +82,8 @@ public:
 protected:
     // After the controls exist; return true to have the first tab stop focused.
     virtual bool OnDialogOpen() { return true; }
-    virtual void OnOK() { FinishDialog(CommandOk); }
-    virtual void OnCancel() { FinishDialog(CommandCancel); }
+    virtual void OnOkCommand() { FinishDialog(CommandOk); }
+    virtual void OnCancelCommand() { FinishDialog(CommandCancel); }
     // Makes the control of one template line; override to put a class of one's own in
     // place of the plain one. Null leaves the item out. The line's flags are applied to
     // whatever comes back (ApplyItemFlags), so they are the template's to decide.

@@ -435,13 +435,13 @@ void EditField::OnPaint(Surface& surface, const Rect&)
     const Rect r = ClientRect();
     const Font& font = GetFont();
     surface.SetFont(font.shared_from_this());
-    surface.SetTextColor(IsEnabled() ? system_color::WindowText : system_color::GrayText);
+    surface.SetInkColor(IsEnabled() ? control_color::WindowText : control_color::GrayText);
     surface.SetBackgroundMode(BackgroundMode::Opaque);
-    surface.SetBackgroundColor(readOnly_ ? system_color::Face : system_color::Window);
+    surface.SetBackgroundColor(readOnly_ ? control_color::Face : control_color::Window);
     ControlColorInfo colors;
     colors.control = this;
     colors.surface = &surface;
-    colors.background = readOnly_ || !IsEnabled() ? system_color::Face : system_color::Window;
+    colors.background = readOnly_ || !IsEnabled() ? control_color::Face : control_color::Window;
     if (Window* parent = Parent())
         parent->Send(msg::ControlColor, 0, reinterpret_cast<std::int64_t>(&colors));
     if (colors.background)
@@ -452,11 +452,11 @@ void EditField::OnPaint(Surface& surface, const Rect&)
     const int inset = Inset();
     surface.IntersectClip(Rect{inset, inset, r.right - inset, r.bottom - inset});
     const Color textColor = surface.State().textColor;
-    surface.SetTextAlign(TextAlign::Left);
+    surface.SetTextAlignment(TextAlign::Left);
     surface.SetBackgroundMode(BackgroundMode::Transparent);
     const int x = inset - scroll_;
     const int y = border_ ? inset - 1 : 0;
-    DrawText(surface, x, y, Text());
+    DrawTextLine(surface, x, y, Text());
 
     const std::size_t from = std::min(caret_, anchor_);
     const std::size_t to = std::max(caret_, anchor_);
@@ -466,10 +466,10 @@ void EditField::OnPaint(Surface& surface, const Rect&)
         // exactly where it lies in the whole line.
         const int left = x + WidthTo(from);
         const int right = x + WidthTo(to);
-        surface.Fill(Rect{left, y, right, y + font.Metrics().height}, system_color::Selection);
-        surface.SetTextColor(system_color::SelectionText);
-        DrawText(surface, left, y, std::string_view(Text()).substr(from, to - from));
-        surface.SetTextColor(textColor);
+        surface.Fill(Rect{left, y, right, y + font.Metrics().height}, control_color::Selection);
+        surface.SetInkColor(control_color::SelectionText);
+        DrawTextLine(surface, left, y, std::string_view(Text()).substr(from, to - from));
+        surface.SetInkColor(textColor);
     }
     if (focused) {
         const int caretX = x + WidthTo(caret_);

@@ -13,9 +13,9 @@ constexpr int MinimumThumb = 8;
 
 void DrawArrow(Surface& surface, const Rect& box, bool up, bool enabled)
 {
-    surface.Fill(box, system_color::Face);
+    surface.Fill(box, control_color::Face);
     DrawRaisedEdge(surface, box);
-    const Color ink = enabled ? system_color::WindowText : system_color::GrayText;
+    const Color ink = enabled ? control_color::WindowText : control_color::GrayText;
     const int cx = box.left + box.Width() / 2;
     const int cy = box.top + box.Height() / 2;
     for (int i = 0; i < 4; ++i) {
@@ -374,13 +374,13 @@ void ListBox::DrawListItem(
     Surface& surface, int index, const Rect& rect, bool selected, bool focused)
 {
     const Font& font = GetFont();
-    surface.Fill(rect, selected ? system_color::Selection : system_color::Window);
+    surface.Fill(rect, selected ? control_color::Selection : control_color::Window);
     surface.SetFont(font.shared_from_this());
-    surface.SetTextColor(selected
-            ? system_color::SelectionText
-            : (IsEnabled() ? system_color::WindowText : system_color::GrayText));
+    surface.SetInkColor(selected
+            ? control_color::SelectionText
+            : (IsEnabled() ? control_color::WindowText : control_color::GrayText));
     surface.SetBackgroundMode(BackgroundMode::Transparent);
-    surface.SetTextAlign(TextAlign::Left);
+    surface.SetTextAlignment(TextAlign::Left);
     const int average = font.Metrics().averageCharWidth;
     std::array<int, 32> stops{};
     const std::size_t count = std::min(tabStops_.size(), stops.size());
@@ -389,7 +389,7 @@ void ListBox::DrawListItem(
     DrawTabbedText(surface, rect.left + 2, rect.top, items_[index].text,
         std::span(stops.data(), count), DefaultTabDialogUnits * average / 4);
     if (focused)
-        surface.DrawFocusRect(rect);
+        surface.DrawFocusFrame(rect);
 }
 
 void ListBox::PaintScrollBar(Surface& surface)
@@ -405,7 +405,7 @@ void ListBox::PaintScrollBar(Surface& surface)
         scrollable);
     const Rect thumb = ThumbRect();
     if (!thumb.IsEmpty()) {
-        surface.Fill(thumb, system_color::Face);
+        surface.Fill(thumb, control_color::Face);
         DrawRaisedEdge(surface, thumb);
     }
 }
@@ -417,7 +417,7 @@ void ListBox::OnPaint(Surface& surface, const Rect&)
         DrawSunkenEdge(surface, r);
     PaintScrollBar(surface);
     const Rect area = ItemArea();
-    surface.Fill(area, system_color::Window);
+    surface.Fill(area, control_color::Window);
     // The last item may show only in part.
     surface.IntersectClip(area);
     const bool focused = Focus() == this;

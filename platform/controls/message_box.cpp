@@ -68,7 +68,7 @@ protected:
     bool OnEraseBackground(Surface&) override { return true; }
     void OnPaint(Surface& surface, const Rect&) override
     {
-        surface.Fill(ClientRect(), system_color::Face);
+        surface.Fill(ClientRect(), control_color::Face);
         const double c = (IconSize - 1) / 2.0;
         for (int y = 0; y < IconSize; ++y) {
             for (int x = 0; x < IconSize; ++x) {
@@ -125,15 +125,15 @@ protected:
     bool OnEraseBackground(Surface&) override { return true; }
     void OnPaint(Surface& surface, const Rect&) override
     {
-        surface.Fill(ClientRect(), system_color::Face);
+        surface.Fill(ClientRect(), control_color::Face);
         const Font& font = GetFont();
         surface.SetFont(font.shared_from_this());
-        surface.SetTextColor(system_color::WindowText);
+        surface.SetInkColor(control_color::WindowText);
         surface.SetBackgroundMode(BackgroundMode::Transparent);
-        surface.SetTextAlign(TextAlign::Left);
+        surface.SetTextAlignment(TextAlign::Left);
         int y = 0;
         for (const std::string& line : lines_) {
-            DrawText(surface, 0, y, line);
+            DrawTextLine(surface, 0, y, line);
             y += font.Metrics().height;
         }
     }
@@ -210,7 +210,7 @@ protected:
         return false;
     }
     // Escape closes the box as OK does: it has no other answer.
-    void OnCancel() override { FinishDialog(CommandOk); }
+    void OnCancelCommand() override { FinishDialog(CommandOk); }
 
 private:
     std::string text_;

@@ -17,22 +17,22 @@ void StaticText::OnPaint(Surface& surface, const Rect&)
     surface.IntersectClip(r);
     const Font& font = GetFont();
     surface.SetFont(font.shared_from_this());
-    surface.SetTextColor(IsEnabled() ? system_color::WindowText : system_color::GrayText);
+    surface.SetInkColor(IsEnabled() ? control_color::WindowText : control_color::GrayText);
     surface.SetBackgroundMode(BackgroundMode::Transparent);
     ControlColorInfo colors;
     colors.control = this;
     colors.surface = &surface;
-    colors.background = system_color::Face;
+    colors.background = control_color::Face;
     if (Window* parent = Parent())
         parent->Send(msg::ControlColor, 0, reinterpret_cast<std::int64_t>(&colors));
     if (colors.background)
         surface.Fill(r, *colors.background);
-    surface.SetTextAlign(align_);
+    surface.SetTextAlignment(align_);
     const int x = align_ == TextAlign::Center ? r.Width() / 2 : 0;
     std::string_view rest = Text();
     std::string_view line;
     for (int y = 0; TakeLine(rest, line); y += font.Metrics().height)
-        DrawText(surface, x, y, line);
+        DrawTextLine(surface, x, y, line);
 }
 
 }  // namespace platform

@@ -31,7 +31,7 @@ public:
     DocumentTemplate& operator=(const DocumentTemplate&) = delete;
 
     int ResourceId() const { return resourceId_; }
-    Document* GetDocument() const { return document_.get(); }
+    Document* CurrentDocument() const { return document_.get(); }
     FrameWindow* Frame() const { return frame_; }
 
     // A new document, closing the current one: 1. the document is constructed;

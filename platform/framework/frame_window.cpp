@@ -21,7 +21,7 @@ bool FrameWindow::BuildFrame(ResourceName resourceId, FrameCreateContext* contex
     // A program without an accelerator table simply has no accelerators.
     if (FindResourceIn(nullptr, "ACCELERATORS", resourceId) != nullptr) {
         std::string error;
-        if (!LoadAccelerators(resourceId, error))
+        if (!LoadAcceleratorTable(resourceId, error))
             std::fprintf(stderr, "pallomar: %s\n", error.c_str());
     }
     FrameCreateParams params;
@@ -35,7 +35,7 @@ bool FrameWindow::BuildFrame(ResourceName resourceId, FrameCreateContext* contex
     return created;
 }
 
-bool FrameWindow::LoadAccelerators(ResourceName name, std::string& error)
+bool FrameWindow::LoadAcceleratorTable(ResourceName name, std::string& error)
 {
     const Resource* resource = FindResourceIn(nullptr, "ACCELERATORS", name);
     if (resource == nullptr) {
@@ -74,8 +74,8 @@ void FrameWindow::SetActiveView(View* view) { activeView_ = view != nullptr ? vi
 
 Document* FrameWindow::ActiveDocument() const
 {
-    if (View* view = ActiveView(); view != nullptr && view->GetDocument() != nullptr)
-        return view->GetDocument();
+    if (View* view = ActiveView(); view != nullptr && view->CurrentDocument() != nullptr)
+        return view->CurrentDocument();
     return document_;
 }
 

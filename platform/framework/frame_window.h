@@ -47,7 +47,7 @@ public:
 
     AcceleratorTable& Accelerators() { return accelerators_; }
     // Reads an ACCELERATORS resource; false, with the table unchanged, on failure.
-    bool LoadAccelerators(ResourceName name, std::string& error);
+    bool LoadAcceleratorTable(ResourceName name, std::string& error);
 
     // Sends the command along the route; true when someone took it.
     bool RouteCommand(int commandId, int code);

@@ -18,7 +18,7 @@ public:
     View() = default;
     ~View() override;
 
-    Document* GetDocument() const { return document_; }
+    Document* CurrentDocument() const { return document_; }
     // Joins the document's list of views (leaving the previous document's).
     void AttachDocument(Document* document);
     // The frame this view lives in, or null.

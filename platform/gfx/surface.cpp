@@ -406,7 +406,7 @@ template <class Draw> void Surface::ForEachClipPiece(Draw draw)
     drawingPiece_ = false;
 }
 
-void Surface::SetTextColor(Color c)
+void Surface::SetInkColor(Color c)
 {
     state_.textColor = c;
     if (persistent_)
@@ -424,7 +424,7 @@ void Surface::SetBackgroundMode(BackgroundMode mode)
     if (persistent_)
         persistent_->backgroundMode = mode;
 }
-void Surface::SetTextAlign(TextAlign align)
+void Surface::SetTextAlignment(TextAlign align)
 {
     state_.textAlign = align;
     if (persistent_)
@@ -488,12 +488,12 @@ void Surface::Fill(const Rect& rect, Color color)
     Touch(r);
 }
 
-void Surface::DrawFocusRect(const Rect& rect)
+void Surface::DrawFocusFrame(const Rect& rect)
 {
     if (!target_ || rect.IsEmpty())
         return;
     if (!clipPieces_.empty() && !drawingPiece_)
-        return ForEachClipPiece([&] { DrawFocusRect(rect); });
+        return ForEachClipPiece([&] { DrawFocusFrame(rect); });
     auto invert = [this](int x, int y) {
         if (((x + y) & 1) != 0)
             return;

@@ -70,16 +70,16 @@ public:
 
     // --- state (kept by windows with a private drawing context) ---
     const SurfaceState& State() const { return state_; }
-    void SetTextColor(Color c);
+    void SetInkColor(Color c);
     void SetBackgroundColor(Color c);
     void SetBackgroundMode(BackgroundMode mode);
-    void SetTextAlign(TextAlign align);
+    void SetTextAlignment(TextAlign align);
     void SetFont(std::shared_ptr<const Font> font);
 
     // --- drawing ---
     void Fill(const Rect& rect, Color color);
     // The dotted focus frame: inverts every other pixel of the rectangle's border.
-    void DrawFocusRect(const Rect& rect);
+    void DrawFocusFrame(const Rect& rect);
 
     // Copies the source rectangle of a picture (its top-left at srcTopLeft, counted
     // from the top of the picture) into dest, one to one.

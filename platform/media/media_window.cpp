@@ -7,7 +7,7 @@ namespace platform {
 namespace {
 
 // From the audio thread to the media window: the track of generation `first` ended.
-constexpr std::uint32_t TrackEndedMessage = msg::UserMessage + 0x7001;
+constexpr std::uint32_t TrackEndedMessage = msg::ProgramMessage + 0x7001;
 
 // The mixer plays one track at a time, so one media window owns it.
 MediaWindow* musicOwner = nullptr;
@@ -68,10 +68,11 @@ void MediaWindow::Close()
 
 void MediaWindow::OnDestroy() { Close(); }
 
-std::int64_t MediaWindow::OnUserMessage(std::uint32_t id, std::uint64_t first, std::int64_t second)
+std::int64_t MediaWindow::OnProgramMessage(
+    std::uint32_t id, std::uint64_t first, std::int64_t second)
 {
     if (id != TrackEndedMessage)
-        return Window::OnUserMessage(id, first, second);
+        return Window::OnProgramMessage(id, first, second);
     if (first != generation_ || mode_ != MediaMode::Playing)
         return 0;
     mode_ = MediaMode::Stopped;

@@ -14,7 +14,7 @@ enum class MediaMode : std::uint32_t { NotReady = 0, Stopped = 1, Playing = 2 };
 // to its end): first is the new MediaMode, second the media window's handle. The
 // owner's own calls change the mode without telling it back, so an owner that
 // stops the music does not hear "stopped" and start the next track.
-inline constexpr std::uint32_t MediaNotifyMessage = msg::UserMessage + 0x7000;
+inline constexpr std::uint32_t MediaNotifyMessage = msg::ProgramMessage + 0x7000;
 
 // The media window: an invisible child that opens one file at a time (MP3 and
 // the mixer's other formats), plays it and tells its owner when it has stopped.
@@ -38,7 +38,8 @@ public:
 
 protected:
     void OnDestroy() override;
-    std::int64_t OnUserMessage(std::uint32_t id, std::uint64_t first, std::int64_t second) override;
+    std::int64_t OnProgramMessage(
+        std::uint32_t id, std::uint64_t first, std::int64_t second) override;
 
 private:
     MediaMode mode_ = MediaMode::NotReady;

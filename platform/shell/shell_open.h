@@ -9,7 +9,7 @@ namespace platform {
 
 // How a window the opened thing makes should first appear. The desktop's opener
 // decides for itself; the value is kept for the record.
-enum class ShowCommand { Show, ShowNormal };
+enum class ShowCommand { Show, ShowRestored };
 
 // What opening a file or an address runs, as a list of arguments for a direct
 // start (never through a shell, so no name or address can change the command):

@@ -72,7 +72,7 @@ const Font& FontOf(const Surface& surface)
     return font != nullptr ? *font : *Font::Default();
 }
 
-TextExtent DrawText(Surface& surface, int x, int y, std::string_view utf8)
+TextExtent DrawTextLine(Surface& surface, int x, int y, std::string_view utf8)
 {
     return DrawLine(surface, x, y, utf8, false, {}, 0);
 }

@@ -15,7 +15,7 @@ const Font& FontOf(const Surface& surface);
 // mode and colour and alignment: (x, y) is the top of the text's cell at its left
 // edge or, centred, at its middle. Control characters take no room. Returns the
 // extent of the line.
-TextExtent DrawText(Surface& surface, int x, int y, std::string_view utf8);
+TextExtent DrawTextLine(Surface& surface, int x, int y, std::string_view utf8);
 TextExtent MeasureText(const Surface& surface, std::string_view utf8);
 
 // Lines whose tabs jump to the next tab stop (pixels from the line's start,

@@ -10,7 +10,7 @@ namespace platform {
 // nothing). 0 is no window.
 using WindowHandle = std::uint64_t;
 
-// Message ids. Ids from UserMessage up belong to the program (Window::OnUserMessage);
+// Message ids. Ids from ProgramMessage up belong to the program (Window::OnProgramMessage);
 // a thread's own messages (no window) may use any id the program likes, the queue
 // gives meaning only to Quit.
 namespace msg {
@@ -49,13 +49,13 @@ enum : std::uint32_t {
     VScroll = 31,       // first: scroll code | position << 32; second: the bar's handle
     HScroll = 32,
     MouseWheel = 33,  // point: client coordinates; first: signed steps, up > 0; second: modifiers
-    UserMessage = 1024,
+    ProgramMessage = 1024,
 };
 
 // Messages whose second parameter points at something of the sender's (a surface, an
 // item to draw or measure, the colours asked for). The pointer is good only while the
 // sender waits, so these are sent and never posted: posting one is refused. The
-// program's own ids (from UserMessage) carry numbers and handles only.
+// program's own ids (from ProgramMessage) carry numbers and handles only.
 constexpr bool CarriesPointer(std::uint32_t id)
 {
     return id == EraseBackground || id == DrawItem || id == MeasureItem || id == ControlColor;

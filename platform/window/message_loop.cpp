@@ -298,13 +298,13 @@ bool WindowSystem::ResolveInput(Message& m)
             if (Lookup(handle) != target)
                 return false;
             if ((answer == MouseActivation::Activate ||
-                    answer == MouseActivation::ActivateAndEat) &&
+                    answer == MouseActivation::ActivateAndSwallow) &&
                 ws->active != top->Handle())
                 top->Activate();
             if (Lookup(handle) != target)
                 return false;
-            if (answer == MouseActivation::ActivateAndEat ||
-                answer == MouseActivation::NoActivateAndEat)
+            if (answer == MouseActivation::ActivateAndSwallow ||
+                answer == MouseActivation::NoActivateAndSwallow)
                 return false;
         }
         if (m.id == msg::MouseDown) {

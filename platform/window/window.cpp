@@ -1010,8 +1010,8 @@ std::int64_t Window::HandleMessage(const Message& m)
     default:
         break;
     }
-    if (m.id >= msg::UserMessage)
-        return OnUserMessage(m.id, m.first, m.second);
+    if (m.id >= msg::ProgramMessage)
+        return OnProgramMessage(m.id, m.first, m.second);
     return DefaultHandling(m);
 }
 
@@ -1084,6 +1084,6 @@ void Window::OnReflectedDrawItem(DrawItemInfo&) { }
 void Window::OnReflectedMeasureItem(MeasureItemInfo&) { }
 bool Window::OnReflectedControlColor(ControlColorInfo&) { return false; }
 
-std::int64_t Window::OnUserMessage(std::uint32_t, std::uint64_t, std::int64_t) { return 0; }
+std::int64_t Window::OnProgramMessage(std::uint32_t, std::uint64_t, std::int64_t) { return 0; }
 
 }  // namespace platform

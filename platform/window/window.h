@@ -34,7 +34,7 @@ enum : std::uint32_t {
 // What a point of a window is, as its hit test reports it.
 enum class HitArea { Client, Caption, Transparent, Nowhere };
 
-enum class MouseActivation { Activate, NoActivate, ActivateAndEat, NoActivateAndEat };
+enum class MouseActivation { Activate, NoActivate, ActivateAndSwallow, NoActivateAndSwallow };
 
 // Owner-drawn controls: the control sends these to its parent, whose default
 // handling hands them back to the control (OnReflected...).
@@ -232,7 +232,8 @@ protected:
     virtual void OnReflectedDrawItem(DrawItemInfo& info);
     virtual void OnReflectedMeasureItem(MeasureItemInfo& info);
     virtual bool OnReflectedControlColor(ControlColorInfo& info);
-    virtual std::int64_t OnUserMessage(std::uint32_t id, std::uint64_t first, std::int64_t second);
+    virtual std::int64_t OnProgramMessage(
+        std::uint32_t id, std::uint64_t first, std::int64_t second);
 
     // What HandleMessage does with a message no handler took.
     std::int64_t DefaultHandling(const Message& m);

@@ -23,7 +23,7 @@ public:
         ++timersStarted;
         return id;
     }
-    void KillTimer(HostWindow, std::uint32_t id) override
+    void StopTimer(HostWindow, std::uint32_t id) override
     {
         ++timersKilled;
         std::erase_if(timers, [id](const Timer& t) { return t.id == id; });

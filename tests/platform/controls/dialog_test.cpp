@@ -439,7 +439,7 @@ TEST_F(DialogTest, ADialogWhoseOwnerGoesEndsWithMinusOne)
     EXPECT_EQ(next.DoModal(nullptr), CommandOk);
 }
 
-TEST_F(DialogTest, EndDialogWhileInitialisingNeverShowsIt)
+TEST_F(DialogTest, FinishDialogWhileInitialisingNeverShowsIt)
 {
     class Quick : public Dialog {
     protected:

@@ -34,7 +34,7 @@ TEST_F(ListBoxTest, ClicksAndKeysSelectAndNotifyTheParent)
     offscreen::Click(On(list, Point{20, 2 + h + h / 2}));
     Settle();
     EXPECT_EQ(list.CurrentSelection(), 1);
-    EXPECT_EQ(Pixel(On(list, Point{100, 2 + h + h / 2})), system_color::Selection);
+    EXPECT_EQ(Pixel(On(list, Point{100, 2 + h + h / 2})), control_color::Selection);
     offscreen::PressKey(Key::Down);
     offscreen::PressKey(Key::Down);  // already at the last item: no change, no notification
     offscreen::PressKey(Key::Home);

@@ -74,7 +74,7 @@ public:
 
     bool Open(const Rect& rect = Rect{100, 100, 500, 400})
     {
-        SetBackground(Rgb(212, 208, 200));
+        SetBackground(control_color::Face);
         return Create(nullptr, rect, style::Visible | style::DoubleClicks);
     }
 
@@ -87,7 +87,7 @@ protected:
     bool OnControlColor(ControlColorInfo& info) override
     {
         if (editText)
-            info.surface->SetTextColor(*editText);
+            info.surface->SetInkColor(*editText);
         if (editBackground)
             info.background = editBackground;
         return true;

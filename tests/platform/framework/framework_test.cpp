@@ -272,13 +272,13 @@ TEST_F(FrameworkTest, AcceleratorsTurnCtrlLettersIntoCommandsBeforeTheFocusedVie
     EXPECT_EQ(keys, (std::vector<std::string>{"down 70", "down 81", "char 17"}));
 }
 
-TEST_F(FrameworkTest, UpdateAllViewsSkipsTheSenderAndGoneViewsLeaveTheList)
+TEST_F(FrameworkTest, RefreshViewsSkipsTheSenderAndGoneViewsLeaveTheList)
 {
     TestApp app;
     ASSERT_TRUE(app.OnStartUp());
     TestFrame* frame = Frame(app);
     TestView* first = FirstView(app);
-    Document* document = first->GetDocument();
+    Document* document = first->CurrentDocument();
     ASSERT_EQ(document->Views().size(), 2u);
     const int firstBefore = first->updates, secondBefore = frame->second->updates;
     document->RefreshViews(first);
@@ -304,10 +304,10 @@ TEST_F(FrameworkTest, APlainFrameFillsItsClientAreaWithOneActiveView)
     View* view = frame->ActiveView();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->RectInParent(), frame->ClientRect());
-    EXPECT_EQ(documentTemplate->GetDocument()->Views(), (std::vector<View*>{view}));
+    EXPECT_EQ(documentTemplate->CurrentDocument()->Views(), (std::vector<View*>{view}));
     EXPECT_TRUE(frame->Accelerators().Empty()) << "resource 7 has no accelerators";
     documentTemplate->CloseDocument();
-    EXPECT_EQ(documentTemplate->GetDocument(), nullptr);
+    EXPECT_EQ(documentTemplate->CurrentDocument(), nullptr);
     EXPECT_EQ(journal.back(), "document destroyed");
 }
 

@@ -231,13 +231,13 @@ TEST(SurfaceStateGuard, PutsBackOriginClipAndTextState)
     Bitmap dst = Solid(10, 10, Rgb(1, 1, 1), 32);
     Surface s(dst);
     s.ExcludeClip({0, 0, 2, 2});
-    s.SetTextColor(Rgb(10, 20, 30));
+    s.SetInkColor(Rgb(10, 20, 30));
     {
         SurfaceStateGuard saved(s);
         s.MoveOrigin({5, 5});
         s.IntersectClip({0, 0, 2, 2});
-        s.SetTextColor(Rgb(200, 0, 0));
-        s.SetTextAlign(TextAlign::Center);
+        s.SetInkColor(Rgb(200, 0, 0));
+        s.SetTextAlignment(TextAlign::Center);
         s.SetBackgroundMode(BackgroundMode::Transparent);
         s.Fill({0, 0, 10, 10}, Rgb(0, 0, 9));
         EXPECT_EQ(s.ClipBox(), (Rect{0, 0, 2, 2}));
@@ -449,17 +449,17 @@ TEST(BlendShrink, APlainPieceAt56PixelsStaysExactAt20AndClipsCleanly)
         }
 }
 
-TEST(Drawing, FocusRectangleInvertsEveryOtherBorderPixelAndUndoesItself)
+TEST(Drawing, FocusFrameInvertsEveryOtherBorderPixelAndUndoesItself)
 {
     Bitmap dst = Solid(6, 5, Rgb(0, 0, 0));
     Surface s(dst);
-    s.DrawFocusRect({0, 0, 6, 5});
+    s.DrawFocusFrame({0, 0, 6, 5});
     EXPECT_EQ(dst.PixelAt(0, 0), Rgb(255, 255, 255));
     EXPECT_EQ(dst.PixelAt(1, 0), Rgb(0, 0, 0));
     EXPECT_EQ(dst.PixelAt(2, 0), Rgb(255, 255, 255));
     EXPECT_EQ(dst.PixelAt(0, 2), Rgb(255, 255, 255));
     EXPECT_EQ(dst.PixelAt(2, 2), Rgb(0, 0, 0));  // inside untouched
-    s.DrawFocusRect({0, 0, 6, 5});
+    s.DrawFocusFrame({0, 0, 6, 5});
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 6; ++x)
             EXPECT_EQ(dst.PixelAt(x, y), Rgb(0, 0, 0)) << x << "," << y;

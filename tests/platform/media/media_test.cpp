@@ -24,11 +24,12 @@ public:
     std::vector<MediaMode> heard;
 
 protected:
-    std::int64_t OnUserMessage(std::uint32_t id, std::uint64_t first, std::int64_t second) override
+    std::int64_t OnProgramMessage(
+        std::uint32_t id, std::uint64_t first, std::int64_t second) override
     {
         if (id == MediaNotifyMessage)
             heard.push_back(static_cast<MediaMode>(first));
-        return Window::OnUserMessage(id, first, second);
+        return Window::OnProgramMessage(id, first, second);
     }
 };
 

@@ -131,7 +131,7 @@ TEST_F(ShellTest, StartsTheOpenerAndProgramsWithoutAShell)
     ASSERT_TRUE(waitFor(bin / "xdg-open.args"));
     EXPECT_EQ(ReadFile(bin / "xdg-open.args"), root_.string() + "/" + HostileName + "\n");
 
-    EXPECT_TRUE(ShellOpen("fscommand/wgame.exe", ShowCommand::ShowNormal));
+    EXPECT_TRUE(ShellOpen("fscommand/wgame.exe", ShowCommand::ShowRestored));
     ASSERT_TRUE(waitFor("started"));
     EXPECT_EQ(ReadFile("started"), "started 0\n");
     EXPECT_FALSE(ShellOpen("play.url"));  // missing: nothing starts, nothing breaks

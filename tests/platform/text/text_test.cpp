@@ -58,10 +58,10 @@ struct Canvas {
         Color background = Rgb(255, 255, 255), TextAlign align = TextAlign::Left)
     {
         surface.SetFont(font.shared_from_this());
-        surface.SetTextColor(text);
+        surface.SetInkColor(text);
         surface.SetBackgroundMode(mode);
         surface.SetBackgroundColor(background);
-        surface.SetTextAlign(align);
+        surface.SetTextAlignment(align);
     }
 };
 
@@ -141,7 +141,7 @@ TEST(Font, ASurfaceAndItsSavedStateKeepTheirFontAlive)
     }
     ASSERT_FALSE(watch.expired());
     EXPECT_EQ(&FontOf(surface), watch.lock().get());
-    DrawText(surface, 0, 0, "ab");
+    DrawTextLine(surface, 0, 0, "ab");
 }
 
 TEST(Text, CyrillicDrawsPixelsInsideItsExtent)
@@ -158,7 +158,7 @@ TEST(Text, CyrillicDrawsPixelsInsideItsExtent)
 
     Canvas canvas(300, 40);
     canvas.Style(*font, Rgb(200, 0, 0), BackgroundMode::Transparent);
-    const TextExtent drawn = DrawText(canvas.surface, 10, 5, text);
+    const TextExtent drawn = DrawTextLine(canvas.surface, 10, 5, text);
     EXPECT_EQ(drawn.width, extent.width);
     const Canvas::Box ink = canvas.Inked();
     ASSERT_FALSE(ink.Empty());
@@ -182,7 +182,7 @@ TEST(Text, CentredTextStraddlesItsReferenceAndOpaqueFillsTheCell)
     auto font = Font::Create("MS Sans Serif", 12);
     Canvas canvas(200, 30);
     canvas.Style(*font, Rgb(0, 0, 0), BackgroundMode::Opaque, Rgb(0, 0, 255), TextAlign::Center);
-    const TextExtent e = DrawText(canvas.surface, 100, 2, "Game Moves");
+    const TextExtent e = DrawTextLine(canvas.surface, 100, 2, "Game Moves");
     const int left = 100 - e.width / 2;
     EXPECT_EQ(canvas.At(left, 2), Rgb(0, 0, 255));  // the cell's corner
     EXPECT_TRUE(canvas.White(left - 1, 2));
@@ -197,7 +197,7 @@ TEST(Text, DrawingStaysInsideTheClipAndBuffer)
     Canvas canvas(60, 30);
     canvas.Style(*font, Rgb(0, 0, 0), BackgroundMode::Opaque, Rgb(9, 9, 9));
     canvas.surface.IntersectClip(Rect{10, 5, 30, 20});
-    DrawText(canvas.surface, -15, -8, "WWWWWWWWWWWW");
+    DrawTextLine(canvas.surface, -15, -8, "WWWWWWWWWWWW");
     const Canvas::Box ink = canvas.Inked();
     ASSERT_FALSE(ink.Empty());
     EXPECT_EQ(ink.left, 10);
@@ -233,7 +233,7 @@ TEST(Text, MalformedUtf8DrawsReplacementsAndNeverReadsPastTheEnd)
     canvas.Style(*font, Rgb(0, 0, 0), BackgroundMode::Transparent);
     for (const Case& c : cases) {
         EXPECT_EQ(Utf8Length(c.bytes), c.codePoints) << c.bytes;
-        EXPECT_GT(DrawText(canvas.surface, 0, 0, c.bytes).width, 0) << c.bytes;
+        EXPECT_GT(DrawTextLine(canvas.surface, 0, 0, c.bytes).width, 0) << c.bytes;
     }
     std::size_t pos = 0;
     EXPECT_EQ(DecodeUtf8("\xC3\xA9", pos), U'\u00e9');
@@ -250,12 +250,12 @@ TEST(Text, DrawingSeenCharactersAllocatesNothing)
     Canvas canvas(300, 40);
     const std::string_view text = "Белые loses on time!";
     canvas.Style(*font, Rgb(1, 2, 3), BackgroundMode::Opaque);
-    DrawText(canvas.surface, 0, 0, text);
+    DrawTextLine(canvas.surface, 0, 0, text);
     const long before = allocations.load();
     for (int i = 0; i < 100; ++i) {
         canvas.surface.SetBackgroundMode(
             i % 2 == 0 ? BackgroundMode::Opaque : BackgroundMode::Transparent);
-        DrawText(canvas.surface, i, 0, text);
+        DrawTextLine(canvas.surface, i, 0, text);
         MeasureText(canvas.surface, text);
     }
     EXPECT_EQ(allocations.load(), before);

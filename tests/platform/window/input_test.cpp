@@ -170,7 +170,7 @@ TEST_F(Layout, APressActivatesItsTopLevelWindowUnlessTheWindowSaysOtherwise)
     // A child that answers "do not activate, and eat the press" keeps other active.
     other.Activate();
     right.answerMouseActivation = true;
-    right.mouseActivation = MouseActivation::NoActivateAndEat;
+    right.mouseActivation = MouseActivation::NoActivateAndSwallow;
     log.clear();
     offscreen::MouseDown({350, 150});
     ProcessPending();

@@ -8,7 +8,7 @@ namespace platform::testing {
 namespace {
 
 using Loop = OffscreenTest;
-constexpr std::uint32_t Ping = msg::UserMessage + 1;
+constexpr std::uint32_t Ping = msg::ProgramMessage + 1;
 
 TEST_F(Loop, NothingWaitingMeansNoMessage)
 {
@@ -16,7 +16,7 @@ TEST_F(Loop, NothingWaitingMeansNoMessage)
     EXPECT_FALSE(TakeMessage(m));
 }
 
-TEST_F(Loop, UserMessagesReachTheirHandlerSentOrPosted)
+TEST_F(Loop, ProgramMessagesReachTheirHandlerSentOrPosted)
 {
     std::vector<std::string> log;
     Probe w("w", log);
@@ -53,8 +53,8 @@ TEST_F(Loop, AMessageThatCarriesAPointerCannotBePosted)
     EXPECT_FALSE(TakeMessage(m));
     // Numbers and handles go either way.
     EXPECT_FALSE(msg::CarriesPointer(msg::Command));
-    EXPECT_FALSE(msg::CarriesPointer(msg::UserMessage));
-    EXPECT_TRUE(w.Post(msg::UserMessage, 1, 2));
+    EXPECT_FALSE(msg::CarriesPointer(msg::ProgramMessage));
+    EXPECT_TRUE(w.Post(msg::ProgramMessage, 1, 2));
 }
 
 TEST_F(Loop, APostedCommandRunsBehindWhatWaitsAndASentOneAtOnce)

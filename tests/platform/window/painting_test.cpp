@@ -18,7 +18,7 @@ TEST_F(Painting, InvalidWindowsEraseThenPaintWhenTheQueueIsEmpty)
     Probe w("w", log);
     w.SetBackground(Blue);
     ASSERT_TRUE(w.Create(nullptr, {10, 10, 60, 60}, style::Visible));
-    w.Post(msg::UserMessage);
+    w.Post(msg::ProgramMessage);
     ProcessPending();
     EXPECT_EQ(Only(log, "w:"),
         (std::vector<std::string>{
@@ -242,7 +242,7 @@ TEST_F(Painting, APrivateDrawingContextRemembersItsState)
     ASSERT_TRUE(plain.Create(nullptr, {0, 0, 10, 10}, style::Visible));
     for (Window* w : {&own, &plain}) {
         Surface s = w->GetSurface();
-        s.SetTextColor(Red);
+        s.SetInkColor(Red);
         s.SetBackgroundMode(BackgroundMode::Transparent);
     }
     EXPECT_EQ(own.GetSurface().State().textColor, Red);

@@ -123,7 +123,7 @@ protected:
     void OnFocusGained(Window*) override { Note("focus"); }
     void OnFocusLost(Window*) override { Note("blur"); }
     void OnCaptureLost() override { Note("capture-lost"); }
-    std::int64_t OnUserMessage(std::uint32_t id, std::uint64_t first, std::int64_t) override
+    std::int64_t OnProgramMessage(std::uint32_t id, std::uint64_t first, std::int64_t) override
     {
         Note("user" + std::to_string(id) + "/" + std::to_string(first));
         return onUser ? onUser(id, first) : 0;

@@ -109,11 +109,11 @@ TEST_F(Timers, TicksComeOnlyWhenNothingElseWaitsAndMissedOnesAreNotMadeUp)
     ProcessPending();
     ASSERT_TRUE(w.StartTimer(1, 100));
     AdvanceVirtualClock(1000);  // ten periods pass without a loop running
-    w.Post(msg::UserMessage);
+    w.Post(msg::ProgramMessage);
     w.Invalidate();
     Message m;
     ASSERT_TRUE(TakeMessage(m));
-    EXPECT_EQ(m.id, msg::UserMessage);
+    EXPECT_EQ(m.id, msg::ProgramMessage);
     ASSERT_TRUE(TakeMessage(m));
     EXPECT_EQ(m.id, msg::Paint);
     Dispatch(m);
@@ -159,7 +159,7 @@ TEST_F(Timers, BlockingWaitsMoveTheClockOnAndHandleNothingMeanwhile)
     ASSERT_TRUE(w.Create(nullptr, {0, 0, 10, 10}, style::Visible));
     offscreen::Advance(1500);  // half way through a second
     ASSERT_TRUE(w.StartTimer(1, 100));
-    ASSERT_TRUE(w.Post(msg::UserMessage + 1));
+    ASSERT_TRUE(w.Post(msg::ProgramMessage + 1));
     log.clear();
 
     const std::int64_t seconds = WallClockSeconds();
