@@ -238,3 +238,16 @@ Move ParseMove(const Board& board, Side side, const char* text)
     }
     return legal == 1 ? found : FailedMove();
 }
+
+Move ParseLegalMove(const Board& board, const char* text)
+{
+    Move move = ParseMove(board, board.sideToMove, text);
+    if (move.IsNull())
+        return FailedMove();
+    Move list[MoveCapacity];
+    int count = MoveGenerator(board).GenerateMoves(list, false);
+    for (int i = 0; i < count; ++i)
+        if (list[i] == move)
+            return KeepsKingSafe(board, move) ? move : FailedMove();
+    return FailedMove();
+}

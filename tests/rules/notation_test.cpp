@@ -146,6 +146,41 @@ TEST(ParseMove, ReadsBackEveryLegalMoveSanImageWrites)
     }
 }
 
+TEST(ParseLegalMove, KeepsOnlyWhatTheLegalListHolds)
+{
+    struct Case {
+        const char* fen;
+        const char* text;
+        const char* unchecked;  // what ParseMove gives
+        const char* legal;      // what ParseLegalMove gives
+    };
+    const char* enPassant = "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3";
+    const Case cases[] = {
+        {Start, "Nf3", "g1-f3", "g1-f3"},
+        {Start, "Qc1", "d1-c1", "fail"},   // takes its own bishop
+        {Start, "Rb1", "a1-b1", "fail"},   // takes its own knight
+        {Start, "exd5", "e4-d5", "fail"},  // starts from an empty square
+        {Start, "O-O", "e1-g1", "fail"},   // through its own pieces
+        {Start, "Nb3", "fail", "fail"},
+        {enPassant, "exd6", "e5-d6", "e5-d6"},
+        {enPassant, "exf6", "e5-f6", "fail"},  // the f-pawn did not just double-step
+        {"4kr2/8/8/8/8/8/8/R3K2R w KQ - 0 1", "O-O", "e1-g1", "fail"},  // over f1, attacked
+        {"4kr2/8/8/8/8/8/8/R3K2R w KQ - 0 1", "O-O-O", "e1-c1", "e1-c1"},
+        {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", "O-O", "e1-g1", "fail"},  // no right left
+        {"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", "e8=Q", "fail", "fail"},  // e8 is taken
+        {"3rk3/4P3/8/8/8/8/8/4K3 w - - 0 1", "exd8=N", "e7-d8=N", "e7-d8=N"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " \"" + c.text + "\"");
+        EXPECT_EQ(Parsed(c.fen, c.text), c.unchecked);
+        Board board = FromFen(c.fen);
+        const Board before = board;
+        Move move = ParseLegalMove(board, c.text);
+        EXPECT_EQ(move.start == InvalidSquare ? "fail" : MoveImage(move), std::string(c.legal));
+        ExpectSamePosition(board, before);
+    }
+}
+
 TEST(ParseCastling, KnowsOnlyTheTwoWords)
 {
     EXPECT_TRUE(ParseCastling("O-O", White) == Move(Sq("e1"), Sq("g1")));
