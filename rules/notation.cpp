@@ -133,7 +133,7 @@ Move ParseMove(const Board& board, Side side, const char* text)
     int promotion = NoPiece;
     const char* p = text;
 
-    // 1.
+    // 1. Leading white space is skipped; the text must go on with a letter.
     while (IsSpace(*p))
         ++p;
     if (!IsLetter(*p))
