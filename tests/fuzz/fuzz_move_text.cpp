@@ -28,6 +28,8 @@ const char* const Positions[] = {
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 b - - 0 1",
     "4k3/8/8/8/8/5R2/5RR1/3K1R2 w - - 0 1",
     "4kr2/8/8/8/8/8/8/R3K2R w KQ - 0 1",
+    "7k/8/2N1N3/1N3N2/8/1N3N2/2N1N3/7K w - - 0 1",
+    "4k3/8/1Q6/8/3Q4/Q7/Q4Q2/QQQ4K w - - 0 1",
 };
 
 bool Listed(const Move* legal, int count, const Move& move)
