@@ -344,8 +344,8 @@ int NotInCheck(const Board& board)
 
 int StaticExchange(const Board& board, const ExtendedMove& m)
 {
-    // The table shows at most 15 attackers a side, so 32 entries hold every
-    // capture it can describe: no sequence is cut short.
+    // A side has at most 16 pieces on one square, so 32 entries hold every
+    // capture sequence: none is cut short.
     constexpr int SwapCapacity = 32;
     int list[SwapCapacity];
 

@@ -1,8 +1,8 @@
 #pragma once
 // Per square and side, one AttackWord counts that side's pieces attacking the
-// square: pawns in bits 0-1, knights 2-3, bishops 4-5, rooks 6-7, queens 8-10,
-// the king in bit 11 and the total in bits 12-15. Own pieces count too.
+// square, by type and in total. Own pieces count too.
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #if defined(__SSE2__)
@@ -15,12 +15,24 @@
 struct Board;
 struct ExtendedMove;
 
+// The fields, cheapest type lowest: pawns in bits 0-1, knights 2-5, bishops
+// 6-8, rooks 9-11, queens 12-15, the king in bit 16 and the total in bits 27-31.
+// Each is wide enough for every position, whatever was promoted: a square has
+// two pawn squares and eight knight squares beside it, and only the first piece
+// on each of its eight rays attacks it, so a side has at most 2 pawns, 8
+// knights, 4 bishops, 4 rooks, 8 queens, its one king and 16 pieces in all on
+// it. A bishop or rook field holds 7: make and unmake count one slider twice for
+// a moment while a ray is being cut. The total sits at the top, so AttackCount
+// is one shift.
 using AttackWord = std::uint32_t;
 
 // Added per attacker of each type, indexed by PieceType; every attacker also adds
 // AttackTotalUnit.
-inline constexpr AttackWord AttackUnit[8] = {0, 1, 4, 16, 64, 256, 2048, 0};
-inline constexpr AttackWord AttackTotalUnit = 4096;
+inline constexpr AttackWord AttackUnit[8] = {
+    0, 1u << 0, 1u << 2, 1u << 6, 1u << 9, 1u << 12, 1u << 16, 0};
+inline constexpr AttackWord AttackTotalUnit = 1u << 27;
+// The bits of the type fields.
+inline constexpr AttackWord AttackTypeBits = (1u << 17) - 1;
 
 struct AttackTable {
     AttackWord word[64][2];
@@ -93,35 +105,34 @@ struct SquareTables {
 extern const SquareTables Tables;
 
 // Word queries.
-constexpr int AttackCount(AttackWord w) { return static_cast<int>((w >> 12) & 15); }
+constexpr int AttackCount(AttackWord w) { return static_cast<int>(w >> 27); }
 constexpr int AttackerCount(AttackWord w, PieceType type)
 {
     switch (type) {
     case Pawn:
         return static_cast<int>(w & 3);
     case Knight:
-        return static_cast<int>((w >> 2) & 3);
+        return static_cast<int>((w >> 2) & 15);
     case Bishop:
-        return static_cast<int>((w >> 4) & 3);
+        return static_cast<int>((w >> 6) & 7);
     case Rook:
-        return static_cast<int>((w >> 6) & 3);
+        return static_cast<int>((w >> 9) & 7);
     case Queen:
-        return static_cast<int>((w >> 8) & 7);
+        return static_cast<int>((w >> 12) & 15);
     case King:
-        return static_cast<int>((w >> 11) & 1);
+        return static_cast<int>((w >> 16) & 1);
     default:
         return 0;
     }
 }
-// 0 for an empty word; else the cheapest attacking type, the king last.
+// 0 for an empty word; else the cheapest attacking type, the king last. The
+// fields go up in value, so the lowest bit set names it.
 constexpr PieceType LeastValuableAttacker(AttackWord w)
 {
-    if (w == 0)
-        return Empty;
-    for (PieceType t = Pawn; t <= Queen; ++t)
-        if (AttackerCount(w, t) != 0)
-            return t;
-    return King;
+    constexpr PieceType FieldType[17] = {Pawn, Pawn, Knight, Knight, Knight, Knight, Bishop, Bishop,
+        Bishop, Rook, Rook, Rook, Queen, Queen, Queen, Queen, King};
+    AttackWord types = w & AttackTypeBits;
+    return types == 0 ? Empty : FieldType[std::countr_zero(types)];
 }
 // As LeastValuableAttacker, and takes one attacker of that type out of w.
 constexpr PieceType RemoveLeastValuableAttacker(AttackWord& w)

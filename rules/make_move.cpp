@@ -186,7 +186,7 @@ void MakeMove(Board& board, const ReversibleMove& rm)
         bool capture = IsPiece(rm.capturedPiece);
         int captureSquare = enPassant ? board.epSquare[opp] : dest;
 
-        // 5.2
+        // 5.2 The mover's attacks leave the table while it still stands on start.
         RemovePieceAttacks(board, start);
 
         // 5.3 The mover takes the first hole before its own slot, if any.
@@ -205,11 +205,12 @@ void MakeMove(Board& board, const ReversibleMove& rm)
             }
         }
 
-        // 5.4
+        // 5.4 So do the captured piece's.
         if (capture)
             RemovePieceAttacks(board, captureSquare);
 
-        // 5.5
+        // 5.5 The arriving piece (the promoted one, for a promotion) on dest,
+        //     start empty; the mover's own en-passant square lapses.
         int moved = rm.movedPiece;
         int arriving = promotion ? MakePiece(rm.promotion, side) : moved;
         Place(board, dest, arriving);
@@ -263,7 +264,7 @@ void MakeMove(Board& board, const ReversibleMove& rm)
             }
         }
 
-        // 5.8
+        // 5.8 The attacks of the piece now on dest.
         AddPieceAttacks(board, dest);
 
         // 5.9 Slider rays through the squares whose occupancy changed.
@@ -279,7 +280,7 @@ void MakeMove(Board& board, const ReversibleMove& rm)
         }
     }
 
-    // 6-7.
+    // 6-7. The opponent's en-passant square lapses; the turn passes.
     board.epSquare[opp] = InvalidSquare;
     board.sideToMove = opp;
 #ifdef PALLOMAR_SELF_CHECK
@@ -289,7 +290,7 @@ void MakeMove(Board& board, const ReversibleMove& rm)
 
 void UnmakeMove(Board& board, const ReversibleMove& rm)
 {
-    // 1.
+    // 1. The turn goes back to the mover; the null move needs only its hash.
     Side side = Opponent(board.sideToMove);
     Side opp = Opponent(side);
     board.sideToMove = side;
@@ -299,7 +300,7 @@ void UnmakeMove(Board& board, const ReversibleMove& rm)
     }
 
     if (rm.kind == KingsideCastle || rm.kind == QueensideCastle) {
-        // 2.
+        // 2. Castling: king and rook go home.
         int k = board.kingSquare[side];
         bool kingside = rm.kind == KingsideCastle;
         int kingNow = k;
@@ -323,19 +324,20 @@ void UnmakeMove(Board& board, const ReversibleMove& rm)
                 sq = static_cast<Square>(placed++ == 0 ? rookHome : kingHome);
         }
     } else {
-        // 3.
+        // 3. Normal, en passant and promotion.
         int start = rm.start, dest = rm.dest;
         bool enPassant = rm.kind == EnPassant;
         bool promotion = rm.kind == Promotion;
         bool capture = IsPiece(rm.capturedPiece);
         int moved = rm.movedPiece;
 
-        // 3.2
+        // 3.2 Where the captured piece stood: behind dest for en passant.
         int captureSquare = dest;
         if (enPassant)
             captureSquare = side == White ? dest + 8 : dest - 8;
 
-        // 3.3
+        // 3.3 The mover back on start (a pawn again after a promotion; after en
+        //     passant in 3.5), and its file counts and king square as they were.
         if (promotion) {
             Place(board, start, MakePiece(Pawn, side));
             ++board.pawnsOnFile[FileOf(start) - 1][side];
@@ -377,7 +379,8 @@ void UnmakeMove(Board& board, const ReversibleMove& rm)
         }
 
         if (enPassant) {
-            // 3.5
+            // 3.5 En passant: dest empties, the taken pawn comes back behind it, and
+            //     the mover returns to start.
             Place(board, dest, Empty);
             Place(board, captureSquare, MakePiece(Pawn, opp));
             ++board.pawnsOnFile[FileOf(dest) - 1][opp];
@@ -385,7 +388,8 @@ void UnmakeMove(Board& board, const ReversibleMove& rm)
             FillFirstHole(board, opp, captureSquare);
             Place(board, start, moved);
         } else {
-            // 3.6
+            // 3.6 Otherwise dest gets back what was taken, or nothing, and the
+            //     material of a promotion or capture is restored.
             Place(board, dest, capture ? rm.capturedPiece : Empty);
             if (promotion) {
                 board.material[side].Add(Pawn);
@@ -403,7 +407,7 @@ void UnmakeMove(Board& board, const ReversibleMove& rm)
         }
     }
 
-    // 4.
+    // 4. Every kind: the saved en-passant squares, castle statuses and hash.
     board.epSquare[Black] = rm.savedEpSquare[Black];
     board.epSquare[White] = rm.savedEpSquare[White];
     board.castleStatus[Black] = static_cast<CastleStatus>(rm.savedCastleStatus[Black]);

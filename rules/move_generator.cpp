@@ -118,7 +118,7 @@ int PieceDestinations(const Board& board, int q, Square* out)
 int MoveGenerator::GenerateMoves(Move* moves, bool capturesOnly) const
 {
     const Board& board = board_;
-    // 1.
+    // 1. In check, only evasions.
     if (!NotInCheck(board))
         return GenerateEvasions(moves);
 
@@ -182,7 +182,7 @@ int MoveGenerator::GenerateEvasions(Move* moves) const
     Square checkers[19];
     int checkerCount = AttackersOf(board, k, o, checkers);
 
-    // 1.
+    // 1. Two checkers leave only king moves.
     const bool doubleCheck = AttackCount(board.attacks[k][o]) > 1;
     int c = InvalidSquare;
     if (!doubleCheck && checkerCount > 0) {

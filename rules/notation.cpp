@@ -30,6 +30,8 @@ bool IsSpace(char c)
 }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+bool IsFile(char c) { return c >= 'a' && c <= 'h'; }
+bool IsRank(char c) { return c >= '1' && c <= '8'; }
 
 Move FailedMove() { return Move(InvalidSquare, InvalidSquare, NoPiece); }
 
@@ -92,21 +94,25 @@ void SanImage(const Board& board, const Move& move, char* out)
             out[n++] = PieceLetters[x.promotion];
         }
     } else {
-        // 3. Pieces, with a file or rank when another piece of the type could go
-        //    there too (legal or not).
+        // 3. Pieces, with what tells the mover apart from the other pieces of its
+        //    type that could go there too (legal or not): its file when no other
+        //    stands on that file, else its rank when no other stands on that
+        //    rank, else both (three or more pieces of a kind, after promotions).
         out[n++] = PieceLetters[type];
         Square list[19];
         int count = AttackersOf(board, x.dest, board.sideToMove, list);
-        if (count > 1) {
-            int picked[2];
-            int np = 0;
-            for (int i = 0; i < count && np < 2; ++i)
-                if (TypeOf(board.squares[list[i]]) == type)
-                    picked[np++] = list[i];
-            if (np >= 2)
-                out[n++] = FileOf(picked[0]) == FileOf(picked[1]) ? RankDigit(x.start)
-                                                                  : FileLetter(x.start);
+        bool other = false, sameFile = false, sameRank = false;
+        for (int i = 0; i < count; ++i) {
+            if (list[i] == x.start || TypeOf(board.squares[list[i]]) != type)
+                continue;
+            other = true;
+            sameFile = sameFile || FileOf(list[i]) == FileOf(x.start);
+            sameRank = sameRank || RowOf(list[i]) == RowOf(x.start);
         }
+        if (other && (!sameFile || sameRank))
+            out[n++] = FileLetter(x.start);
+        if (other && sameFile)
+            out[n++] = RankDigit(x.start);
         if (capture)
             out[n++] = 'x';
         out[n++] = FileLetter(x.dest);
@@ -133,7 +139,7 @@ Move ParseMove(const Board& board, Side side, const char* text)
     int promotion = NoPiece;
     const char* p = text;
 
-    // 1.
+    // 1. Leading white space is skipped; the text must go on with a letter.
     while (IsSpace(*p))
         ++p;
     if (!IsLetter(*p))
@@ -151,13 +157,19 @@ Move ParseMove(const Board& board, Side side, const char* text)
 
     PieceType type;
     if (IsUpper(*p)) {
-        // 3. A piece letter, then an optional rank digit or file letter.
+        // 3. A piece letter, then an optional start square, rank digit or file letter.
         type = TypeOfLetter(*p);
         if (type == NoPiece)
             return FailedMove();
         ++p;
         if (type != Pawn) {
-            if (*p >= '1' && *p <= '8') {
+            if (IsFile(p[0]) && IsRank(p[1]) && (p[2] == 'x' || (IsFile(p[2]) && IsRank(p[3])))) {
+                // A whole start square, for a piece that neither its file nor its
+                // rank alone tells apart.
+                fileFilter = p[0] - 'a' + 1;
+                rankFilter = p[1] - '0';
+                p += 2;
+            } else if (*p >= '1' && *p <= '8') {
                 rankFilter = *p - '0';
                 ++p;
             } else if (*p != 'x' && IsLetter(*p) && IsLetter(p[1])) {
@@ -237,4 +249,17 @@ Move ParseMove(const Board& board, Side side, const char* text)
         }
     }
     return legal == 1 ? found : FailedMove();
+}
+
+Move ParseLegalMove(const Board& board, const char* text)
+{
+    Move move = ParseMove(board, board.sideToMove, text);
+    if (move.IsNull())
+        return FailedMove();
+    Move list[MoveCapacity];
+    int count = MoveGenerator(board).GenerateMoves(list, false);
+    for (int i = 0; i < count; ++i)
+        if (list[i] == move)
+            return KeepsKingSafe(board, move) ? move : FailedMove();
+    return FailedMove();
 }

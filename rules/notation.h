@@ -15,8 +15,20 @@ const char* MoveImage(const ExtendedMove& move);
 inline constexpr int SanCapacity = 8;
 void SanImage(const Board& board, const Move& move, char* out);
 
-// The legal move of side that text names; a move with start InvalidSquare when
-// the text does not parse, names no legal move or names more than one.
+// The move of side that text names, as the algebraic text reads; a move with
+// start InvalidSquare when the text does not parse, or when no candidate or more
+// than one fits it. A candidate is a piece of side that attacks the destination
+// (for an empty one: that can move there) and whose trial move leaves its king
+// safe. That is all it checks: the move may take a piece of side's own or start
+// from an empty square (in the initial position Qc1, Rb1 and exd5 give d1-c1,
+// a1-b1 and e4-d5), and castling text gives the king's two-square move whatever
+// the position. Callers must test the move against the generated legal moves;
+// ParseLegalMove does.
 Move ParseMove(const Board& board, Side side, const char* text);
+// ParseMove for the side to move, kept only when the move is in the generated
+// list and leaves the mover's king safe; else a move with start InvalidSquare.
+// Every move read from outside (a saved game, a console, the book lines) goes
+// through this.
+Move ParseLegalMove(const Board& board, const char* text);
 // "O-O" or "O-O-O" for side, else a move with start InvalidSquare.
 Move ParseCastling(const char* text, Side side);

@@ -1,5 +1,10 @@
-// Move text from outside (saved games): parsing never reads past the text or
-// changes the board, and a move it accepts that is legal writes back to text
+// Move text from outside (saved games, the console, the book lines). Parsing
+// never reads past the text or changes the board. What callers take, the move
+// ParseLegalMove gives, is always in the legal list, and it is exactly ParseMove's
+// move when that one is legal and none otherwise: ParseMove alone may give a move
+// that takes an own piece or starts from an empty square, so a caller that
+// trusts it unchecked plays what this target shows to be off the list. A legal
+// move, played, leaves a board that recounts equal, and writes back to text
 // that parses to the same move.
 
 #include <cstddef>
@@ -21,7 +26,19 @@ const char* const Positions[] = {
     "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3",
     "4k3/8/8/8/8/1N6/8/1N2K3 w - - 0 1",
     "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 b - - 0 1",
+    "4k3/8/8/8/8/5R2/5RR1/3K1R2 w - - 0 1",
+    "4kr2/8/8/8/8/8/8/R3K2R w KQ - 0 1",
+    "7k/8/2N1N3/1N3N2/8/1N3N2/2N1N3/7K w - - 0 1",
+    "4k3/8/1Q6/8/3Q4/Q7/Q4Q2/QQQ4K w - - 0 1",
 };
+
+bool Listed(const Move* legal, int count, const Move& move)
+{
+    for (int i = 0; i < count; ++i)
+        if (legal[i] == move)
+            return true;
+    return false;
+}
 
 }  // namespace
 
@@ -35,29 +52,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string before = WriteFen(board);
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);  // ends in '\0'
 
-    Move move = ParseMove(board, board.sideToMove, text.c_str());
+    // The legal list: generated, and the king safe after the move.
+    Move generated[MoveCapacity];
+    Move legal[MoveCapacity];
+    int count = 0;
+    int n = MoveGenerator(board).GenerateMoves(generated, false);
+    for (int i = 0; i < n; ++i)
+        if (KeepsKingSafe(board, generated[i]))
+            legal[count++] = generated[i];
+
+    Move unchecked = ParseMove(board, board.sideToMove, text.c_str());
+    Move checked = ParseLegalMove(board, text.c_str());
     if (WriteFen(board) != before)
         std::abort();
-    if (move.start == InvalidSquare)
+    if (!checked.IsNull() && !Listed(legal, count, checked))
+        std::abort();
+    bool uncheckedLegal = !unchecked.IsNull() && Listed(legal, count, unchecked);
+    if (uncheckedLegal ? !(checked == unchecked) : !checked.IsNull())
+        std::abort();
+    if (checked.IsNull())
         return 0;
 
-    // Only a generated move that leaves the king safe is played, as the game does.
-    Move moves[MoveCapacity];
-    int n = MoveGenerator(board).GenerateMoves(moves, false);
-    for (int i = 0; i < n; ++i) {
-        if (!(moves[i] == move))
-            continue;
-        ReversibleMove rm(board, move);
-        MakeMove(board, rm);
-        bool legal = LeftKingSafe(board);
-        UnmakeMove(board, rm);
-        if (!legal)
-            return 0;
-        char san[SanCapacity];
-        SanImage(board, move, san);
-        Move reread = ParseMove(board, board.sideToMove, san);
-        if (!(reread == move))
-            std::abort();
-    }
+    char san[SanCapacity];
+    SanImage(board, checked, san);
+    if (!(ParseLegalMove(board, san) == checked))
+        std::abort();
+    ReversibleMove rm(board, checked);
+    MakeMove(board, rm);
+    if (!board.SelfCheck())
+        std::abort();
+    UnmakeMove(board, rm);
+    if (WriteFen(board) != before || !board.SelfCheck())
+        std::abort();
     return 0;
 }

@@ -16,6 +16,9 @@ TEST(Fen, ReadsAndWritesPositions)
         "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 1",
         "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1",
         "4k2r/8/8/8/8/8/8/R3K3 b Qk - 0 1",
+        // Promoted pieces crowding one square: four knights on e4, eight queens on b2.
+        "4k3/8/8/8/8/2N3N1/3N1N2/K7 w - - 0 1",
+        "4k3/8/1Q6/8/3Q4/Q7/Q4Q2/QQQ4K w - - 0 1",
     };
     for (const char* fen : fens) {
         Board board;
@@ -82,7 +85,6 @@ TEST(Fen, RefusesMalformedPositionsAndLeavesTheBoardAlone)
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e6 0 1", "double step"},
         {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - x 1", "counters"},
         {"4k3/8/8/8/8/8/8/4K2r b - - 0 1", "not to move is in check"},
-        {"4k3/8/8/8/8/2N3N1/3N1N2/K7 w - - 0 1", "too many pieces of one kind"},
     };
     const Board untouched =
         FromFen("r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1");

@@ -136,6 +136,21 @@ TEST(MoveGenerator, NoMoveIsLostInThePositionWithTheMostMoves)
     EXPECT_EQ(LegalCount(board), 218);
 }
 
+TEST(MoveGenerator, FourRooksOnOneSquareStillGuardTheirOwn)
+{
+    // After f2-e2 four rooks attack f2, and the king cannot take the guarded rook
+    // on f3: mate.
+    Board board = FromFen("8/8/2N5/8/1N2k3/5R2/5RR1/3K1R2 w - - 0 1");
+    ReversibleMove rm(board, Sq("f2"), Sq("e2"));
+    MakeMove(board, rm);
+    EXPECT_EQ(AttackerCount(board.attacks[Sq("f2")][White], Rook), 4);
+    EXPECT_EQ(AttackCount(board, Sq("f3"), White), 1);  // the rook on f1 guards f3
+    EXPECT_EQ(NotInCheck(board), 0);
+    EXPECT_EQ(LegalCount(board), 0);
+    UnmakeMove(board, rm);
+    EXPECT_TRUE(board.SelfCheck());
+}
+
 TEST(MoveGenerator, PieceDestinationsOfASliderStopAtThePieceItTakes)
 {
     Board board = FromFen("4k3/8/8/8/1p6/8/8/RN2K3 w - - 0 1");

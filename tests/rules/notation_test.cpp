@@ -22,6 +22,7 @@ std::string Parsed(const char* fen, const char* text)
 }
 
 const char* Start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+const char* Queens = "4k3/8/1Q6/8/3Q4/Q7/Q4Q2/QQQ4K w - - 0 1";
 
 }  // namespace
 
@@ -61,6 +62,11 @@ TEST(SanImage, WritesAlgebraicTextWithDisambiguation)
         {"r3k2r/8/8/8/8/8/8/R3K2R b kq - 0 1", {Sq("e8"), Sq("c8")}, "O-O-O"},
         {"r3k2r/8/8/8/8/8/8/R3K2R w KQ - 0 1", {Sq("e1"), Sq("g1")}, "O-O"},
         {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", {Sq("a1"), Sq("d1")}, "Rd1"},
+        // Seven queens reach b2: the file where it is the only one, else the
+        // rank, else both.
+        {Queens, {Sq("d4"), Sq("b2")}, "Qdb2"},
+        {Queens, {Sq("b6"), Sq("b2")}, "Q6b2"},
+        {Queens, {Sq("a1"), Sq("b2")}, "Qa1b2"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(San(FromFen(c.fen), c.move), c.san) << c.fen;
@@ -111,6 +117,12 @@ TEST(ParseMove, ReadsAlgebraicTextAgainstThePosition)
         {promote, "e8", "fail"},  // a promotion must name its piece
         {promote, "Kf3=Q", "fail"},
         {"r3k2r/8/8/8/8/8/8/R3K2R b kq - 0 1", "O-O", "e8-g8"},
+        {Queens, "Qa1b2", "a1-b2"},
+        {Queens, "Qa1xb2", "a1-b2"},
+        {Queens, "Qab2", "fail"},
+        {Queens, "Q1b2", "fail"},
+        {Start, "Ng1f3", "g1-f3"},
+        {Start, "Nb1d2", "b1-d2"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Parsed(c.fen, c.text), c.move) << c.fen << " \"" << c.text << "\"";
@@ -125,6 +137,11 @@ TEST(ParseMove, ReadsBackEveryLegalMoveSanImageWrites)
         "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
         "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3",
         "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        // Three or more pieces of a kind reach one square: a file or rank alone,
+        // or only both, tell them apart.
+        "7k/8/2N1N3/1N3N2/8/1N3N2/2N1N3/7K w - - 0 1",
+        "4k3/8/1Q6/8/3Q4/Q7/Q4Q2/QQQ4K w - - 0 1",
+        "B1r1k3/1P5B/8/8/8/r6r/5Kp1/1Br4B b - - 0 1",
     };
     for (const char* fen : fens) {
         Board board = FromFen(fen);
@@ -142,6 +159,41 @@ TEST(ParseMove, ReadsBackEveryLegalMoveSanImageWrites)
             Move parsed = ParseMove(board, board.sideToMove, text.c_str());
             EXPECT_TRUE(parsed == moves[i]) << fen << " " << MoveImage(moves[i]) << " " << text;
         }
+        ExpectSamePosition(board, before);
+    }
+}
+
+TEST(ParseLegalMove, KeepsOnlyWhatTheLegalListHolds)
+{
+    struct Case {
+        const char* fen;
+        const char* text;
+        const char* unchecked;  // what ParseMove gives
+        const char* legal;      // what ParseLegalMove gives
+    };
+    const char* enPassant = "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 3";
+    const Case cases[] = {
+        {Start, "Nf3", "g1-f3", "g1-f3"},
+        {Start, "Qc1", "d1-c1", "fail"},   // takes its own bishop
+        {Start, "Rb1", "a1-b1", "fail"},   // takes its own knight
+        {Start, "exd5", "e4-d5", "fail"},  // starts from an empty square
+        {Start, "O-O", "e1-g1", "fail"},   // through its own pieces
+        {Start, "Nb3", "fail", "fail"},
+        {enPassant, "exd6", "e5-d6", "e5-d6"},
+        {enPassant, "exf6", "e5-f6", "fail"},  // the f-pawn did not just double-step
+        {"4kr2/8/8/8/8/8/8/R3K2R w KQ - 0 1", "O-O", "e1-g1", "fail"},  // over f1, attacked
+        {"4kr2/8/8/8/8/8/8/R3K2R w KQ - 0 1", "O-O-O", "e1-c1", "e1-c1"},
+        {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", "O-O", "e1-g1", "fail"},  // no right left
+        {"4k3/4P3/8/8/8/8/8/4K3 w - - 0 1", "e8=Q", "fail", "fail"},  // e8 is taken
+        {"3rk3/4P3/8/8/8/8/8/4K3 w - - 0 1", "exd8=N", "e7-d8=N", "e7-d8=N"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.fen) + " \"" + c.text + "\"");
+        EXPECT_EQ(Parsed(c.fen, c.text), c.unchecked);
+        Board board = FromFen(c.fen);
+        const Board before = board;
+        Move move = ParseLegalMove(board, c.text);
+        EXPECT_EQ(move.start == InvalidSquare ? "fail" : MoveImage(move), std::string(c.legal));
         ExpectSamePosition(board, before);
     }
 }

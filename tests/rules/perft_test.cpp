@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "perft_positions.h"
+#include "plain_perft.h"
 #include "rules/perft.h"
 #include "rules_test_util.h"
 
@@ -20,6 +21,24 @@ TEST(Perft, MatchesThePublishedCounts)
         for (int depth = 1;
              depth <= 8 && p.nodes[depth - 1] != 0 && p.nodes[depth - 1] <= MaxTestNodes; ++depth)
             EXPECT_EQ(perft.Count(board, depth), p.nodes[depth - 1]) << p.fen << " depth " << depth;
+        ExpectSamePosition(board, before);
+    }
+}
+
+TEST(Perft, CountsCrowdedPositionsAsASecondCounterDoes)
+{
+    // The second counter first earns its trust on the published counts.
+    for (const PerftPosition& p : PerftPositions)
+        for (int depth = 1; depth <= 3; ++depth)
+            EXPECT_EQ(PlainPerft(PlainFromFen(p.fen), depth), p.nodes[depth - 1])
+                << p.fen << " depth " << depth;
+    for (const CrowdedPosition& p : CrowdedPositions) {
+        Board board = FromFen(p.fen);
+        const Board before = board;
+        Perft perft;
+        for (int depth = 1; depth <= p.depth; ++depth)
+            EXPECT_EQ(perft.Count(board, depth), PlainPerft(PlainFromFen(p.fen), depth))
+                << p.fen << " depth " << depth;
         ExpectSamePosition(board, before);
     }
 }

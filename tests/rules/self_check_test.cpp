@@ -19,6 +19,16 @@ TEST(SelfCheck, PerftWalkKeepsEveryBoardFieldExact)
     }
 }
 
+TEST(SelfCheck, CrowdedPositionsKeepAnExactTable)
+{
+    for (const CrowdedPosition& p : CrowdedPositions) {
+        Board board = FromFen(p.fen);
+        Perft perft;
+        EXPECT_GT(perft.Count(board, p.depth - 1), 0u) << p.fen;
+        EXPECT_TRUE(board.SelfCheck()) << p.fen;
+    }
+}
+
 TEST(SelfCheck, ACorruptBoardStopsTheProgram)
 {
     Board board;

@@ -105,13 +105,13 @@ Move IndexedMove(const Board& board, int index)
     return index >= 0 && index < count ? list[index] : NullMove;
 }
 
-// The move that san names on board (check and mate signs ignored) with its index,
-// or -1.
+// The legal move that san names on board (check and mate signs ignored) with its
+// index, or -1.
 int ParseLineMove(const Board& board, std::string san, Move& move)
 {
     while (!san.empty() && (san.back() == '+' || san.back() == '#'))
         san.pop_back();
-    move = ParseMove(board, board.sideToMove, san.c_str());
+    move = ParseLegalMove(board, san.c_str());
     if (move.IsNull())
         return -1;
     return LegalIndex(board, move);
