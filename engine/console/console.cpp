@@ -156,7 +156,7 @@ GoLimit LimitOf(const GoRequest& request)
     };
     if (request.nodes >= 0)
         limit.nodeBudget = std::max<int64_t>(request.nodes, 1);
-    if (request.infinite) {
+    if (request.infinite || request.ponder) {
         limit.control = plies(MaxSearchDepth);
         limit.untilStop = true;
     } else if (request.depth >= 0) {
@@ -407,8 +407,8 @@ bool Console::Execute(const std::string& line)
         Position(words);
     } else if (command == "go") {
         Go(words);
-    } else if (command == "stop") {
-        // Nothing runs: a stop that arrives after the search ended.
+    } else if (command == "stop" || command == "ponderhit") {
+        // Nothing runs: a stop or ponderhit that arrives after the search ended.
     } else if (command == "perft") {
         RunPerft(words.size() > 1 ? Number(words[1]) : -1);
     } else if (command == "d") {
@@ -440,6 +440,17 @@ void Console::DuringSearch(std::string line)
         engine.Stop();
     } else if (words[0] == "isready") {
         Print("readyok\n");
+    } else if (words[0] == "ponderhit") {
+        // The move pondered on was played: the search goes on under the go's own
+        // limit, counted from now. A depth cannot be changed under a running search;
+        // it runs for the default time instead.
+        if (pondering) {
+            pondering = false;
+            untilStop = ponderHit.untilStop;
+            bool bounded = untilStop || ponderHit.stopAt > 0 || ponderHit.nodeBudget > 0;
+            host->Limit(
+                MonotonicMs(), bounded ? ponderHit.stopAt : DefaultMoveTime, ponderHit.nodeBudget);
+        }
     } else {
         deferred.push_back(std::move(line));
     }
@@ -448,7 +459,7 @@ void Console::DuringSearch(std::string line)
 void Console::AwaitStop()
 {
     std::string line;
-    while (!stopRequested && !quitting) {
+    while (untilStop && !stopRequested && !quitting) {
         // Without input no stop can come; the lines kept so far still run.
         if (!queue.Pop(line))
             return;
@@ -617,7 +628,7 @@ void Console::Go(const std::vector<std::string>& words)
     for (size_t i = 1; i < words.size(); ++i) {
         const std::string& w = words[i];
         if (w == "infinite" || w == "ponder") {
-            request.infinite = true;
+            (w == "ponder" ? request.ponder : request.infinite) = true;
             continue;
         }
         if (w == "perft") {
@@ -668,8 +679,13 @@ void Console::Go(const std::vector<std::string>& words)
         if (best.IsNull()) {
             bool hidden = HideRootRepetition();
             untilStop = limit.untilStop;
+            pondering = request.ponder;
+            if (pondering) {
+                GoRequest hit = request;
+                hit.ponder = false;
+                ponderHit = LimitOf(hit);
+            }
             best = Search(board, limit.control, limit.stopAt, limit.nodeBudget, false);
-            untilStop = false;
             if (hidden)
                 RebuildHistory();
         }
@@ -678,8 +694,9 @@ void Console::Go(const std::vector<std::string>& words)
         if (best.IsNull())
             best = FirstLegalMove(board);
     }
-    if (limit.untilStop)
+    if (untilStop)
         AwaitStop();
+    untilStop = pondering = false;
     Print("bestmove %s\n", MoveText(best).c_str());
 }
 

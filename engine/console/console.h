@@ -24,6 +24,7 @@ struct GoRequest {
     int64_t nodes = -1;
     int64_t mate = -1;  // moves
     bool infinite = false;
+    bool ponder = false;  // until stop, or until ponderhit and then under the rest
 };
 
 // How a go command is searched: under control, cut off stopAt milliseconds after
@@ -105,7 +106,8 @@ private:
     // Answers a line that arrives while a search runs (stop, quit, isready), or
     // keeps it to run after the search.
     void DuringSearch(std::string line);
-    // After a search that must wait for stop: takes lines until stop or quit.
+    // After a search that must wait for stop: takes lines until stop, quit, or a
+    // ponderhit that ends the wait.
     void AwaitStop();
 
     CommandQueue queue;
@@ -122,5 +124,9 @@ private:
     bool ownBook = true;
     bool quitting = false;
     bool stopRequested = false;
-    bool untilStop = false;  // the running search is infinite: only stop or quit ends it
+    // The running go is infinite or pondering: only stop or quit ends it, or a
+    // ponderhit, which puts ponderHit in force from then on.
+    bool untilStop = false;
+    bool pondering = false;
+    GoLimit ponderHit;
 };

@@ -244,23 +244,28 @@ TEST(Console, GoLimits)
     }
 }
 
-// The GUI's view of a root with no move: mate 0 when mated, a draw's 0 when
-// stalemated, and the null move; the engine's own value of the position is no
-// score to show.
-TEST(Console, RootWithoutMoveReportsMateOrStalemate)
+// The GUI's view of a root the engine does not search: mate 0 when mated and a
+// draw's 0 when stalemated, with the null move; 0 for material that cannot mate,
+// with a move. The engine's own value of such a root is no score to show.
+TEST(Console, UnsearchedRootsScoreInTheGuisTerms)
 {
     struct Case {
         const char* fen;
         const char* score;
+        bool moves;
     };
     Session s;
     s.Send("setoption name OwnBook value false");
-    for (Case c : {Case{"7k/8/3q2b1/5R2/1p2K3/2r5/8/8 w - - 0 1", "score cp 0"},
-             Case{"6k1/5ppp/8/8/8/8/5PPP/r5K1 w - - 0 1", "score mate 0"}}) {
+    for (Case c : {Case{"7k/8/3q2b1/5R2/1p2K3/2r5/8/8 w - - 0 1", "score cp 0", false},
+             Case{"6k1/5ppp/8/8/8/8/5PPP/r5K1 w - - 0 1", "score mate 0", false},
+             Case{"8/8/4k3/8/8/4KB2/8/8 w - - 0 1", "score cp 0", true}}) {
         s.Send(std::string("position fen ") + c.fen);
         s.Send("go depth 2");
         std::vector<std::string> lines = s.ReadUntil("bestmove");
-        EXPECT_EQ(Last(lines), "bestmove 0000") << c.fen;
+        if (c.moves)
+            BestMoveIn(Last(lines), c.fen);
+        else
+            EXPECT_EQ(Last(lines), "bestmove 0000") << c.fen;
         for (const std::string& line : lines) {
             if (line.find(" score ") != std::string::npos) {
                 EXPECT_NE(line.find(c.score), std::string::npos) << c.fen << ": " << line;
@@ -307,6 +312,30 @@ TEST(Console, EveryGoIsAnswered)
             EXPECT_TRUE(Contains(lines, c.reply)) << c.command.substr(0, 40);
         }
     }
+    s.Quit();
+}
+
+// A ponder search waits for stop, or for ponderhit, after which the clock of the
+// go command is in force: the bestmove then comes without a stop.
+TEST(Console, PonderHitPlaysUnderTheClock)
+{
+    const std::string fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+    Session s;
+    s.Send("setoption name OwnBook value false");
+    s.Send("position fen " + fen);
+    s.Send("go ponder wtime 3000 btime 3000");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    s.Send("isready");
+    EXPECT_FALSE(Contains(s.ReadUntil("readyok"), "bestmove"));
+    s.Send("ponderhit");
+    BestMoveIn(Last(s.ReadUntil("bestmove", 5000)), fen);
+
+    // A search that ended by itself before the ponderhit: the wait ends with it.
+    s.Send("position fen 7k/8/8/8/8/8/r7/K6r w - - 0 1");
+    s.Send("go ponder movetime 100");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    s.Send("ponderhit");
+    EXPECT_EQ(Last(s.ReadUntil("bestmove", 5000)), "bestmove a1a2");
     s.Quit();
 }
 
