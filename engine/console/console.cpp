@@ -663,6 +663,13 @@ void Console::Go(const std::vector<std::string>& words)
         Print("info string no limit to search by, searching %" PRId64 " ms\n", DefaultMoveTime);
 
     stopRequested = false;
+    untilStop = limit.untilStop;
+    pondering = request.ponder;
+    if (pondering) {
+        GoRequest hit = request;
+        hit.ponder = false;
+        ponderHit = LimitOf(hit);
+    }
     Move best = NullMove;
     if (LegalMoveCount(board) == 0) {
         // The engine's value of a root without a move is its own; the GUI is told
@@ -678,13 +685,6 @@ void Console::Go(const std::vector<std::string>& words)
         }
         if (best.IsNull()) {
             bool hidden = HideRootRepetition();
-            untilStop = limit.untilStop;
-            pondering = request.ponder;
-            if (pondering) {
-                GoRequest hit = request;
-                hit.ponder = false;
-                ponderHit = LimitOf(hit);
-            }
             best = Search(board, limit.control, limit.stopAt, limit.nodeBudget, false);
             if (hidden)
                 RebuildHistory();

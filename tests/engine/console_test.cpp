@@ -256,9 +256,9 @@ TEST(Console, UnsearchedRootsScoreInTheGuisTerms)
     };
     Session s;
     s.Send("setoption name OwnBook value false");
-    for (Case c : {Case{"7k/8/3q2b1/5R2/1p2K3/2r5/8/8 w - - 0 1", "score cp 0", false},
+    for (Case c : {Case{"8/8/4k3/8/8/4KB2/8/8 w - - 0 1", "score cp 0", true},
              Case{"6k1/5ppp/8/8/8/8/5PPP/r5K1 w - - 0 1", "score mate 0", false},
-             Case{"8/8/4k3/8/8/4KB2/8/8 w - - 0 1", "score cp 0", true}}) {
+             Case{"7k/8/3q2b1/5R2/1p2K3/2r5/8/8 w - - 0 1", "score cp 0", false}}) {
         s.Send(std::string("position fen ") + c.fen);
         s.Send("go depth 2");
         std::vector<std::string> lines = s.ReadUntil("bestmove");
@@ -273,6 +273,12 @@ TEST(Console, UnsearchedRootsScoreInTheGuisTerms)
         }
         EXPECT_TRUE(Contains(lines, c.score)) << c.fen;
     }
+    // Without a move, an infinite search still waits for stop.
+    s.Send("go infinite");
+    s.Send("isready");
+    EXPECT_FALSE(Contains(s.ReadUntil("readyok"), "bestmove"));
+    s.Send("stop");
+    EXPECT_EQ(Last(s.ReadUntil("bestmove")), "bestmove 0000");
     s.Quit();
 }
 
