@@ -53,8 +53,9 @@ GoLimit LimitOf(const GoRequest& request);
 // The engine console: the UCI protocol on standard input and output, plus the
 // commands perft, go perft, d, eval, bench and trace on|off for testing by hand.
 // Commands run on the calling thread; a search pumps the command queue after
-// every move it searches, so stop, quit and isready are answered while it runs and
-// every other line waits for the search to end.
+// every move it searches, and perft between subtrees of a fraction of a
+// millisecond, so stop, quit, isready and ponderhit are answered while they run
+// and every other line waits for the end. Every go ends in a bestmove.
 class Console {
 public:
     // Reads commands from inputFd, writes to out; the books are bookDir/BOOKW.bin and
