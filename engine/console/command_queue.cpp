@@ -67,9 +67,6 @@ void CommandQueue::End()
     arrived.notify_one();
 }
 
-// A longer line is cut; the command it carries is then malformed and reported.
-constexpr size_t MaxLine = 1 << 16;
-
 void CommandQueue::Read()
 {
     std::string partial;
@@ -98,7 +95,7 @@ void CommandQueue::Read()
                     partial.pop_back();
                 Push(std::move(partial));
                 partial.clear();
-            } else if (partial.size() < MaxLine) {
+            } else if (partial.size() <= MaxLine) {
                 partial += buffer[i];
             }
         }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -18,6 +19,9 @@ public:
     ~CommandQueue();
     CommandQueue(const CommandQueue&) = delete;
     CommandQueue& operator=(const CommandQueue&) = delete;
+
+    // A longer line is cut: MaxLine characters and one more, so that the cut shows.
+    static constexpr size_t MaxLine = 1 << 16;
 
     bool HasWaiting() const { return waiting.load(std::memory_order_relaxed) != 0; }
     // The input has ended; lines read before the end may still wait.

@@ -28,6 +28,12 @@ constexpr int MaxPerftDepth = 10;
 constexpr int DefaultBenchDepth = 5;
 // Moves a clock has to last when the GUI does not say.
 constexpr int64_t DefaultMovesToGo = 30;
+// The deepest search a go mate bounds: mate in four. A farther mate is searched
+// under the default limit instead, which finds it too if it can.
+constexpr int64_t MaxMateDepth = 7;
+// Perft counts subtrees of this depth in one call, a fraction of a millisecond,
+// and listens for stop and quit between them.
+constexpr int PerftChunkDepth = 2;
 
 // Positions of the bench: the start, the middle game, tactics and endings.
 constexpr const char* BenchPositions[] = {
@@ -53,7 +59,10 @@ std::vector<std::string> Words(const std::string& line)
     return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
 }
 
-// A whole non-negative number, or -1.
+// The largest number a command takes: twelve digits.
+constexpr int64_t MaxNumber = 999999999999;
+
+// A whole non-negative number of at most twelve digits, or -1.
 int64_t Number(const std::string& text)
 {
     if (text.empty() || text.size() > 12)
@@ -66,7 +75,10 @@ int64_t Number(const std::string& text)
     return value < 0 ? 0 : value;
 }
 
-// The legal move of board that UCI text names (e2e4, e7e8q), or the null move.
+// The legal move of board that UCI text names (e2e4, e7e8q), or the null move: the
+// squares and promotion must be those of a generated move that keeps the king
+// safe, so text that takes an own piece or starts on an empty square is refused.
+// Every move the console plays or searches comes through here.
 Move ParseUciMove(const Board& board, const std::string& text)
 {
     if (text.size() != 4 && text.size() != 5)
@@ -91,6 +103,16 @@ Move ParseUciMove(const Board& board, const std::string& text)
         return KeepsKingSafe(board, list[i]) ? list[i] : NullMove;
     }
     return NullMove;
+}
+
+int LegalMoveCount(const Board& board)
+{
+    Move list[MoveCapacity];
+    int count = MoveGenerator(board).GenerateMoves(list, false);
+    int legal = 0;
+    for (int i = 0; i < count; ++i)
+        legal += KeepsKingSafe(board, list[i]) ? 1 : 0;
+    return legal;
 }
 
 Move FirstLegalMove(const Board& board)
@@ -128,12 +150,17 @@ GoLimit LimitOf(const GoRequest& request)
     auto seconds = [](int64_t ms) {
         return static_cast<int32_t>(std::clamp<int64_t>(ms / 1000, 1, INT32_MAX));
     };
-    if (request.infinite) {
-        limit.control = TimeControl{MaxSearchDepth, 0, FixedPly};
+    auto plies = [](int64_t depth) {
+        return TimeControl{
+            static_cast<int32_t>(std::clamp<int64_t>(depth, 1, MaxSearchDepth)), 0, FixedPly};
+    };
+    if (request.nodes >= 0)
+        limit.nodeBudget = std::max<int64_t>(request.nodes, 1);
+    if (request.infinite || request.ponder) {
+        limit.control = plies(MaxSearchDepth);
         limit.untilStop = true;
     } else if (request.depth >= 0) {
-        limit.control = TimeControl{
-            static_cast<int32_t>(std::min<int64_t>(request.depth, MaxSearchDepth)), 0, FixedPly};
+        limit.control = plies(request.depth);
     } else if (request.moveTime >= 0) {
         limit.control = TimeControl{seconds(request.moveTime), 0, FixedTimePerMove};
         limit.stopAt = std::max<int64_t>(request.moveTime, 1);
@@ -146,9 +173,16 @@ GoLimit LimitOf(const GoRequest& request)
         int64_t share = std::min(left / movesToGo + request.increment * 3 / 4, left / 2);
         limit.control = TimeControl{seconds(share), 0, FixedTimePerMove};
         limit.stopAt = std::max<int64_t>(share, 1);
+    } else if (request.mate >= 1 && request.mate * 2 - 1 <= MaxMateDepth) {
+        limit.control = plies(request.mate * 2 - 1);
+    } else if (request.nodes >= 0) {
+        limit.control = plies(MaxSearchDepth);
     } else {
-        limit.control = TimeControl{MaxSearchDepth, 0, FixedPly};
-        limit.untilStop = true;
+        // Nothing the console can go by must still end in a move, never in a
+        // wait for a stop the GUI does not know it has to send.
+        limit.control = TimeControl{seconds(DefaultMoveTime), 0, FixedTimePerMove};
+        limit.stopAt = DefaultMoveTime;
+        limit.byDefault = true;
     }
     return limit;
 }
@@ -186,6 +220,8 @@ public:
         // move it searches, far more often than a millisecond passes.
         if ((++calls & 63) == 0)
             CheckClock();
+        if (nodeBudget > 0 && console.engine.nodes >= nodeBudget)
+            console.engine.timeUp = 1;
         if (!console.queue.HasWaiting())
             return PumpResult::Idle;
         std::string line;
@@ -204,11 +240,13 @@ public:
 
     int64_t Now() override { return static_cast<int64_t>(std::time(nullptr)); }
 
-    // Milliseconds after start at which the search must end, 0 for no limit.
-    void Limit(int64_t start, int64_t stopAt)
+    // Milliseconds after start at which the search must end, and the nodes it may
+    // count; 0 for no limit.
+    void Limit(int64_t start, int64_t stopAt, int64_t nodes)
     {
         searchStart = start;
         deadline = stopAt;
+        nodeBudget = nodes;
     }
 
 private:
@@ -241,6 +279,7 @@ private:
     uint32_t calls = 0;
     int64_t searchStart = 0;
     int64_t deadline = 0;
+    int64_t nodeBudget = 0;
 };
 
 class Console::Observer final : public SearchObserver {
@@ -260,7 +299,11 @@ public:
         char score[32];
         // Scores count 64 to a pawn; a mate is 10000 minus the plies to it.
         int32_t value = done.value;
-        if (value > 9900 || value < -9900) {
+        if (search.resultCode == ResultDraw) {
+            // The engine values a drawn root at minus its evaluation; to the GUI a
+            // draw is 0.
+            std::snprintf(score, sizeof score, "cp 0");
+        } else if (value > 9900 || value < -9900) {
             int plies = 10000 - std::abs(value);
             int moves = (plies + 1) / 2;
             std::snprintf(score, sizeof score, "mate %d", value > 0 ? moves : -moves);
@@ -346,6 +389,9 @@ bool Console::Execute(const std::string& line)
     std::vector<std::string> words = Words(line);
     if (words.empty())
         return true;
+    if (line.size() > CommandQueue::MaxLine)
+        Print("info string line cut at %zu characters: %.20s...\n", CommandQueue::MaxLine,
+            line.c_str());
     const std::string& command = words[0];
     if (command == "quit")
         return false;
@@ -361,8 +407,8 @@ bool Console::Execute(const std::string& line)
         Position(words);
     } else if (command == "go") {
         Go(words);
-    } else if (command == "stop") {
-        // Nothing runs: a stop that arrives after the search ended.
+    } else if (command == "stop" || command == "ponderhit") {
+        // Nothing runs: a stop or ponderhit that arrives after the search ended.
     } else if (command == "perft") {
         RunPerft(words.size() > 1 ? Number(words[1]) : -1);
     } else if (command == "d") {
@@ -394,6 +440,17 @@ void Console::DuringSearch(std::string line)
         engine.Stop();
     } else if (words[0] == "isready") {
         Print("readyok\n");
+    } else if (words[0] == "ponderhit") {
+        // The move pondered on was played: the search goes on under the go's own
+        // limit, counted from now. A depth cannot be changed under a running search;
+        // it runs for the default time instead.
+        if (pondering) {
+            pondering = false;
+            untilStop = ponderHit.untilStop;
+            bool bounded = untilStop || ponderHit.stopAt > 0 || ponderHit.nodeBudget > 0;
+            host->Limit(
+                MonotonicMs(), bounded ? ponderHit.stopAt : DefaultMoveTime, ponderHit.nodeBudget);
+        }
     } else {
         deferred.push_back(std::move(line));
     }
@@ -402,7 +459,7 @@ void Console::DuringSearch(std::string line)
 void Console::AwaitStop()
 {
     std::string line;
-    while (!stopRequested && !quitting) {
+    while (untilStop && !stopRequested && !quitting) {
         // Without input no stop can come; the lines kept so far still run.
         if (!queue.Pop(line))
             return;
@@ -450,8 +507,9 @@ void Console::SetOption(const std::vector<std::string>& words)
 
 void Console::Position(const std::vector<std::string>& words)
 {
-    // position startpos|fen FIELDS... [moves MOVE...]; on any error the previous
-    // position stays.
+    // position startpos|fen FIELDS... [moves MOVE...]. A bad start keeps the
+    // previous position; the moves are played up to the first illegal one, which is
+    // named, as GUIs expect of an engine.
     size_t at = 1;
     Board start;
     if (at < words.size() && words[at] == "startpos") {
@@ -484,8 +542,9 @@ void Console::Position(const std::vector<std::string>& words)
         for (++at; at < words.size(); ++at) {
             Move move = ParseUciMove(now, words[at]);
             if (move.IsNull()) {
-                Print("info string illegal move in position: %s\n", words[at].c_str());
-                return;
+                Print("info string illegal move in position: %s, kept the position before it\n",
+                    words[at].c_str());
+                break;
             }
             moves.push_back(move);
             MakeMove(now, ReversibleMove(now, move));
@@ -508,105 +567,156 @@ void Console::NewGame()
     result.Clear();
 }
 
-void Console::RebuildHistory()
+void Console::RebuildHistory(size_t skipped)
 {
     GameHistory().Clear();
     Board replay = root;
-    for (const Move& move : played) {
-        ReversibleMove rm(replay, move);
+    for (size_t i = 0; i < played.size(); ++i) {
+        ReversibleMove rm(replay, played[i]);
         MakeMove(replay, rm);
-        GameHistory().Push(replay, rm);
+        if (i >= skipped)
+            GameHistory().Push(replay, rm);
     }
+}
+
+bool Console::HideRootRepetition()
+{
+    if (GameHistory().RepetitionCount(board) < 3)
+        return false;
+    // The count only falls as moves are skipped: the fewest to skip, found by halving.
+    size_t drawn = 0, notDrawn = played.size();
+    while (notDrawn - drawn > 1) {
+        size_t middle = drawn + (notDrawn - drawn) / 2;
+        RebuildHistory(middle);
+        (GameHistory().RepetitionCount(board) >= 3 ? drawn : notDrawn) = middle;
+    }
+    RebuildHistory(notDrawn);
+    return true;
 }
 
 void Console::Go(const std::vector<std::string>& words)
 {
+    // go [LIMIT NUMBER | infinite | ponder | searchmoves MOVE... | perft DEPTH]...: a
+    // limit with a bad number is reported and left out, and whatever is left, the go
+    // ends in a bestmove.
     GoRequest request;
     int64_t time[2] = {-1, -1}, increment[2] = {0, 0};
+    const struct {
+        const char* name;
+        int64_t* field;
+        int64_t most;
+    } limits[] = {
+        {"depth", &request.depth, MaxNumber},
+        {"movetime", &request.moveTime, MaxNumber},
+        {"wtime", &time[White], MaxNumber},
+        {"btime", &time[Black], MaxNumber},
+        {"winc", &increment[White], MaxNumber},
+        {"binc", &increment[Black], MaxNumber},
+        {"movestogo", &request.movesToGo, MaxNumber},
+        {"mate", &request.mate, MaxNumber},
+        // The engine counts its nodes in 32 bits.
+        {"nodes", &request.nodes, INT32_MAX},
+    };
+    auto limitNamed = [&limits](const std::string& w) {
+        return std::find_if(std::begin(limits), std::end(limits),
+            [&w](const auto& limit) { return w == limit.name; });
+    };
+    auto keyword = [&](const std::string& w) {
+        return limitNamed(w) != std::end(limits) || w == "infinite" || w == "ponder" ||
+            w == "searchmoves" || w == "perft";
+    };
     for (size_t i = 1; i < words.size(); ++i) {
         const std::string& w = words[i];
-        auto value = [&]() -> int64_t {
-            if (i + 1 >= words.size())
-                return -1;
-            return Number(words[++i]);
-        };
-        int64_t v = 0;
         if (w == "infinite" || w == "ponder") {
-            request.infinite = true;
+            (w == "ponder" ? request.ponder : request.infinite) = true;
             continue;
         }
         if (w == "perft") {
-            RunPerft(value());
+            RunPerft(i + 1 < words.size() ? Number(words[i + 1]) : -1);
             return;
         }
-        // Limits this engine does not offer: said so, and their arguments skipped.
-        if (w == "nodes" || w == "mate" || w == "searchmoves") {
-            Print("info string go %s is not supported, ignored\n", w.c_str());
-            if (w != "searchmoves" && i + 1 < words.size())
-                ++i;
-            while (w == "searchmoves" && i + 1 < words.size() &&
-                !ParseUciMove(board, words[i + 1]).IsNull())
+        if (w == "searchmoves") {
+            Print("info string go searchmoves is not supported, ignored\n");
+            while (i + 1 < words.size() && !ParseUciMove(board, words[i + 1]).IsNull())
                 ++i;
             continue;
         }
-        if (w != "depth" && w != "movetime" && w != "wtime" && w != "btime" && w != "winc" &&
-            w != "binc" && w != "movestogo") {
+        auto limit = limitNamed(w);
+        if (limit == std::end(limits)) {
             Print("info string unknown word in go: %s\n", w.c_str());
             continue;
         }
-        v = value();
-        if (v < 0) {
-            Print("info string go %s needs a number\n", w.c_str());
-            return;
+        // The next word is the number, unless it is the name of the next limit.
+        std::string given = i + 1 < words.size() && !keyword(words[i + 1]) ? words[++i] : "";
+        int64_t value = Number(given);
+        if (value < 0 || value > limit->most) {
+            Print("info string go %s needs a number from 0 to %" PRId64 ", not \"%s\": ignored\n",
+                w.c_str(), limit->most, given.c_str());
+            continue;
         }
-        if (w == "depth")
-            request.depth = v;
-        else if (w == "movetime")
-            request.moveTime = v;
-        else if (w == "wtime")
-            time[White] = v;
-        else if (w == "btime")
-            time[Black] = v;
-        else if (w == "winc")
-            increment[White] = v;
-        else if (w == "binc")
-            increment[Black] = v;
-        else
-            request.movesToGo = v;
+        *limit->field = value;
     }
     request.timeLeft = time[board.sideToMove];
     request.increment = increment[board.sideToMove];
     GoLimit limit = LimitOf(request);
+    if (limit.byDefault)
+        Print("info string no limit to search by, searching %" PRId64 " ms\n", DefaultMoveTime);
 
     stopRequested = false;
+    untilStop = limit.untilStop;
+    pondering = request.ponder;
+    if (pondering) {
+        GoRequest hit = request;
+        hit.ponder = false;
+        ponderHit = LimitOf(hit);
+    }
     Move best = NullMove;
-    if (ownBook && !limit.untilStop) {
-        best = book->BookMove(board);
-        if (!best.IsNull())
-            Print("info string book move\n");
+    if (LegalMoveCount(board) == 0) {
+        // The engine's value of a root without a move is its own; the GUI is told
+        // mate or a draw.
+        bool inCheck =
+            AttackCount(board, board.kingSquare[board.sideToMove], Opponent(board.sideToMove)) > 0;
+        Print("info depth 0 score %s\n", inCheck ? "mate 0" : "cp 0");
+    } else {
+        if (ownBook && !limit.untilStop) {
+            best = book->BookMove(board);
+            if (!best.IsNull())
+                Print("info string book move\n");
+        }
+        if (best.IsNull()) {
+            bool hidden = HideRootRepetition();
+            best = Search(board, limit.control, limit.stopAt, limit.nodeBudget, false);
+            if (hidden)
+                RebuildHistory();
+        }
+        // A search stopped before its first root move, or one at a root drawn by its
+        // material, gives no move; a GUI must still get one.
+        if (best.IsNull())
+            best = FirstLegalMove(board);
     }
-    if (best.IsNull()) {
-        untilStop = limit.untilStop;
-        best = Search(board, limit.control, limit.stopAt, false);
-        untilStop = false;
-    }
-    // A search stopped before its first root move, or one at a drawn root, gives no
-    // move; a GUI must still get one while the position has any.
-    if (best.IsNull())
-        best = FirstLegalMove(board);
-    if (limit.untilStop)
+    if (untilStop)
         AwaitStop();
+    untilStop = pondering = false;
     Print("bestmove %s\n", MoveText(best).c_str());
 }
 
-Move Console::Search(const Board& position, const TimeControl& control, int64_t stopAt, bool quiet)
+Move Console::Search(const Board& position, const TimeControl& control, int64_t stopAt,
+    int64_t nodeBudget, bool quiet)
 {
     observer->start = MonotonicMs();
     observer->quiet = quiet;
-    host->Limit(observer->start, stopAt);
+    host->Limit(observer->start, stopAt, nodeBudget);
     Move best = engine.FindMove(nullptr, position, control, result, NullMove, false);
-    host->Limit(0, 0);
+    host->Limit(0, 0, 0);
     return best;
+}
+
+bool Console::Interrupted()
+{
+    std::string line;
+    while (queue.HasWaiting() && queue.TryPop(line))
+        DuringSearch(std::move(line));
+    return stopRequested || quitting;
 }
 
 void Console::RunPerft(int64_t depth)
@@ -615,28 +725,50 @@ void Console::RunPerft(int64_t depth)
         Print("info string perft needs a depth from 1 to %d\n", MaxPerftDepth);
         return;
     }
-    // Divided by hand, root move by root move, so that stop and quit are heard
-    // between them.
+    // Divided by hand, root move by root move.
     Board position = board;
     Perft perft;
     uint64_t total = 0;
+    int done = 0;
     Move list[MoveCapacity];
     int count = MoveGenerator(position).GenerateMoves(list, false);
     stopRequested = false;
-    for (int i = 0; i < count && !stopRequested && !quitting; ++i) {
+    for (int i = 0; i < count && !Interrupted(); ++i) {
         ReversibleMove rm(position, list[i]);
         MakeMove(position, rm);
         if (LeftKingSafe(position)) {
-            uint64_t nodes = perft.Count(position, static_cast<int>(depth) - 1);
-            Print("%s: %" PRIu64 "\n", MoveText(list[i]).c_str(), nodes);
-            total += nodes;
+            uint64_t nodes = PerftWalk(perft, position, static_cast<int>(depth) - 1);
+            if (!Interrupted()) {
+                Print("%s: %" PRIu64 "\n", MoveText(list[i]).c_str(), nodes);
+                total += nodes;
+                ++done;
+            }
         }
         UnmakeMove(position, rm);
-        std::string line;
-        while (queue.TryPop(line))
-            DuringSearch(std::move(line));
+    }
+    // What was counted before a stop would pass for the whole count.
+    if (stopRequested || quitting) {
+        Print("info string perft stopped after %d root moves: no total\n", done);
+        return;
     }
     Print("\nNodes searched: %" PRIu64 "\n", total);
+}
+
+uint64_t Console::PerftWalk(Perft& perft, Board& position, int depth)
+{
+    if (depth <= PerftChunkDepth)
+        return perft.Count(position, depth);
+    Move list[MoveCapacity];
+    int count = MoveGenerator(position).GenerateMoves(list, false);
+    uint64_t nodes = 0;
+    for (int i = 0; i < count && !Interrupted(); ++i) {
+        ReversibleMove rm(position, list[i]);
+        MakeMove(position, rm);
+        if (LeftKingSafe(position))
+            nodes += PerftWalk(perft, position, depth - 1);
+        UnmakeMove(position, rm);
+    }
+    return nodes;
 }
 
 void Console::Display()
@@ -713,11 +845,16 @@ void Console::Bench(const std::vector<std::string>& words)
         GameHistory().Clear();
         stopRequested = false;
         Move best =
-            Search(position, TimeControl{static_cast<int32_t>(depth), 0, FixedPly}, 0, true);
+            Search(position, TimeControl{static_cast<int32_t>(depth), 0, FixedPly}, 0, 0, true);
+        ++index;
+        // A search cut short is no figure of the bench, and neither are totals without it.
+        if (stopRequested || quitting) {
+            Print("info string bench stopped at position %d: no totals\n", index);
+            RebuildHistory();
+            return;
+        }
         nodes += result.nodes;
-        Print("position %d: bestmove %s nodes %d\n", ++index, MoveText(best).c_str(), result.nodes);
-        if (stopRequested || quitting)
-            break;
+        Print("position %d: bestmove %s nodes %d\n", index, MoveText(best).c_str(), result.nodes);
     }
     int64_t ms = std::max<int64_t>(MonotonicMs() - start, 1);
     Print("Nodes searched: %" PRId64 "\n", nodes);

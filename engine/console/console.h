@@ -12,6 +12,7 @@
 #include "engine/search_engine.h"
 #include "rules/board.h"
 #include "rules/move.h"
+#include "rules/perft.h"
 
 // What a go command asks for, in the GUI's milliseconds; -1 where it says nothing.
 struct GoRequest {
@@ -20,27 +21,41 @@ struct GoRequest {
     int64_t timeLeft = -1;  // the clock of the side to move
     int64_t increment = 0;
     int64_t movesToGo = -1;
+    int64_t nodes = -1;
+    int64_t mate = -1;  // moves
     bool infinite = false;
+    bool ponder = false;  // until stop, or until ponderhit and then under the rest
 };
 
 // How a go command is searched: under control, cut off stopAt milliseconds after
-// the start (0: no cut-off), and, when untilStop, answered only after stop.
+// the start (0: no cut-off) or once nodeBudget nodes are counted (0: no budget),
+// and, when untilStop, answered only after stop. byDefault: the request named no
+// limit the console could use.
 struct GoLimit {
     TimeControl control;
     int64_t stopAt = 0;
+    int64_t nodeBudget = 0;
     bool untilStop = false;
+    bool byDefault = false;
 };
 
-// A depth is Fixed Ply; a move time or a clock is Fixed Time per Move in whole
-// seconds (at least 1) with the move time, or a share of the clock, as the cut-off;
-// nothing, or infinite, is the deepest search until stop.
+// Milliseconds a go with no usable limit searches.
+inline constexpr int64_t DefaultMoveTime = 2000;
+
+// The first of these that the request holds: infinite is the deepest search until
+// stop; a depth is Fixed Ply (at least 1); a move time or a clock is Fixed Time per
+// Move in whole seconds (at least 1) with the move time, or a share of the clock, as
+// the cut-off; a near mate is Fixed Ply to its depth; a node budget alone is the
+// deepest search. Anything else is DefaultMoveTime. A node budget counts with every
+// limit.
 GoLimit LimitOf(const GoRequest& request);
 
 // The engine console: the UCI protocol on standard input and output, plus the
 // commands perft, go perft, d, eval, bench and trace on|off for testing by hand.
 // Commands run on the calling thread; a search pumps the command queue after
-// every move it searches, so stop, quit and isready are answered while it runs and
-// every other line waits for the search to end.
+// every move it searches, and perft between subtrees of a fraction of a
+// millisecond, so stop, quit, isready and ponderhit are answered while they run
+// and every other line waits for the end. Every go ends in a bestmove.
 class Console {
 public:
     // Reads commands from inputFd, writes to out; the books are bookDir/BOOKW.bin and
@@ -68,21 +83,32 @@ private:
     void Go(const std::vector<std::string>& words);
     // depth as read from the command, -1 when it is missing or not a number.
     void RunPerft(int64_t depth);
+    // The nodes below position at depth, or what was counted before stop or quit.
+    uint64_t PerftWalk(Perft& perft, Board& position, int depth);
+    // Takes the lines that arrived during perft or bench; true once stop or quit came.
+    bool Interrupted();
     void Display();
     void Evaluation();
     void Bench(const std::vector<std::string>& words);
     // The start position with no moves, and no earlier search to build on.
     void NewGame();
-    // The game's history: the played moves from root.
-    void RebuildHistory();
+    // The game's history: the played moves from root, the first skipped of them
+    // made on the start before it.
+    void RebuildHistory(size_t skipped = 0);
+    // A root that has occurred three times is a draw to the search, which then looks
+    // at no move; the GUI still needs the best one. The search gets the history from
+    // the earliest played move on which the root is not yet drawn. true when it was.
+    bool HideRootRepetition();
 
     // Searches position under control; stopAt is the wall-clock limit in
-    // milliseconds after the start, 0 for none.
-    Move Search(const Board& position, const TimeControl& control, int64_t stopAt, bool quiet);
+    // milliseconds after the start, and nodeBudget the nodes it may count; 0 for none.
+    Move Search(const Board& position, const TimeControl& control, int64_t stopAt,
+        int64_t nodeBudget, bool quiet);
     // Answers a line that arrives while a search runs (stop, quit, isready), or
     // keeps it to run after the search.
     void DuringSearch(std::string line);
-    // After a search that must wait for stop: takes lines until stop or quit.
+    // After a search that must wait for stop: takes lines until stop, quit, or a
+    // ponderhit that ends the wait.
     void AwaitStop();
 
     CommandQueue queue;
@@ -99,5 +125,9 @@ private:
     bool ownBook = true;
     bool quitting = false;
     bool stopRequested = false;
-    bool untilStop = false;  // the running search is infinite: only stop or quit ends it
+    // The running go is infinite or pondering: only stop or quit ends it, or a
+    // ponderhit, which puts ponderHit in force from then on.
+    bool untilStop = false;
+    bool pondering = false;
+    GoLimit ponderHit;
 };

@@ -222,14 +222,235 @@ TEST(Console, GoLimits)
             {1, 0, FixedTimePerMove}, 500, false},
         {"flag fallen", {.timeLeft = 0}, {1, 0, FixedTimePerMove}, 1, false},
         {"infinite", {.depth = 4, .infinite = true}, {20, 0, FixedPly}, 0, true},
-        {"nothing said", {}, {20, 0, FixedPly}, 0, true},
+        // Depth 0 still searches the root moves.
+        {"depth 0", {.depth = 0}, {1, 0, FixedPly}, 0, false},
+        // A mate in n is found within 2n - 1 plies; a far one is no bound worth the wait.
+        {"mate in 2", {.mate = 2}, {3, 0, FixedPly}, 0, false},
+        {"far mate", {.mate = 40}, {2, 0, FixedTimePerMove}, 2000, false},
+        {"a clock before a mate", {.timeLeft = 60000, .mate = 2}, {2, 0, FixedTimePerMove}, 2000,
+            false},
+        // A node budget alone runs as deep as the tables go, ended by the budget.
+        {"nodes", {.nodes = 1000}, {20, 0, FixedPly}, 0, false},
+        // Nothing to go by: the default limit, never a wait for stop.
+        {"nothing said", {}, {2, 0, FixedTimePerMove}, 2000, false},
+        {"moves to go alone", {.movesToGo = 5}, {2, 0, FixedTimePerMove}, 2000, false},
     };
     for (const Case& c : cases) {
         GoLimit limit = LimitOf(c.request);
         EXPECT_EQ(limit.control, c.control) << c.name;
         EXPECT_EQ(limit.stopAt, c.stopAt) << c.name;
         EXPECT_EQ(limit.untilStop, c.untilStop) << c.name;
+        EXPECT_EQ(limit.nodeBudget, c.request.nodes > 0 ? c.request.nodes : 0) << c.name;
     }
+}
+
+// The GUI's view of a root the engine does not search: mate 0 when mated and a
+// draw's 0 when stalemated, with the null move; 0 for material that cannot mate,
+// with a move. The engine's own value of such a root is no score to show.
+TEST(Console, UnsearchedRootsScoreInTheGuisTerms)
+{
+    struct Case {
+        const char* fen;
+        const char* score;
+        bool moves;
+    };
+    Session s;
+    s.Send("setoption name OwnBook value false");
+    for (Case c : {Case{"8/8/4k3/8/8/4KB2/8/8 w - - 0 1", "score cp 0", true},
+             Case{"6k1/5ppp/8/8/8/8/5PPP/r5K1 w - - 0 1", "score mate 0", false},
+             Case{"7k/8/3q2b1/5R2/1p2K3/2r5/8/8 w - - 0 1", "score cp 0", false}}) {
+        s.Send(std::string("position fen ") + c.fen);
+        s.Send("go depth 2");
+        std::vector<std::string> lines = s.ReadUntil("bestmove");
+        if (c.moves)
+            BestMoveIn(Last(lines), c.fen);
+        else
+            EXPECT_EQ(Last(lines), "bestmove 0000") << c.fen;
+        for (const std::string& line : lines) {
+            if (line.find(" score ") != std::string::npos) {
+                EXPECT_NE(line.find(c.score), std::string::npos) << c.fen << ": " << line;
+            }
+        }
+        EXPECT_TRUE(Contains(lines, c.score)) << c.fen;
+    }
+    // Without a move, an infinite search still waits for stop.
+    s.Send("go infinite");
+    s.Send("isready");
+    EXPECT_FALSE(Contains(s.ReadUntil("readyok"), "bestmove"));
+    s.Send("stop");
+    EXPECT_EQ(Last(s.ReadUntil("bestmove")), "bestmove 0000");
+    s.Quit();
+}
+
+// Whatever the words of a go, a bestmove follows without a stop. In a position
+// with one legal move every search ends after its first iteration, so only a
+// wait for stop can keep the answer back.
+TEST(Console, EveryGoIsAnswered)
+{
+    const std::string fen = "7k/8/8/8/8/8/r7/K6r w - - 0 1";
+    Session s;
+    s.Send("setoption name OwnBook value false");
+    s.Send("position fen " + fen);
+    struct Case {
+        std::string command;
+        const char* reply;  // an info string the command must give, or nullptr
+    };
+    // A line longer than the input takes, cut in the middle of a move.
+    std::string cut = "go searchmoves";
+    while (cut.size() < (1 << 16) + 100)
+        cut += " a1a2";
+    const Case cases[] = {
+        {"go depth abc", "info string go depth needs a number"},
+        {"go movetime 9999999999999", "info string go movetime needs a number"},
+        {"go depth", "info string go depth needs a number"},
+        {"go nodes 99999999999", "info string go nodes needs a number"},
+        {"go movestogo 5", nullptr},
+        {"go btime 1000 binc 100", nullptr},
+        {"go mate 40", nullptr},
+        {"go", nullptr},
+        {cut, "info string line cut"},
+    };
+    for (const Case& c : cases) {
+        s.Send(c.command);
+        std::vector<std::string> lines = s.ReadUntil("bestmove", 10000);
+        EXPECT_EQ(Last(lines), "bestmove a1a2") << c.command.substr(0, 40);
+        if (c.reply != nullptr) {
+            EXPECT_TRUE(Contains(lines, c.reply)) << c.command.substr(0, 40);
+        }
+    }
+    s.Quit();
+}
+
+// A ponder search waits for stop, or for ponderhit, after which the clock of the
+// go command is in force: the bestmove then comes without a stop.
+TEST(Console, PonderHitPlaysUnderTheClock)
+{
+    const std::string fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+    Session s;
+    s.Send("setoption name OwnBook value false");
+    s.Send("position fen " + fen);
+    s.Send("go ponder wtime 3000 btime 3000");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    s.Send("isready");
+    EXPECT_FALSE(Contains(s.ReadUntil("readyok"), "bestmove"));
+    s.Send("ponderhit");
+    BestMoveIn(Last(s.ReadUntil("bestmove", 5000)), fen);
+
+    // A search that ended by itself before the ponderhit: the wait ends with it.
+    s.Send("position fen 7k/8/8/8/8/8/r7/K6r w - - 0 1");
+    s.Send("go ponder movetime 100");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    s.Send("ponderhit");
+    EXPECT_EQ(Last(s.ReadUntil("bestmove", 5000)), "bestmove a1a2");
+    s.Quit();
+}
+
+// go nodes ends the search by its budget, go mate by the depth of the mate.
+TEST(Console, NodeBudgetAndMateBound)
+{
+    Session s;
+    s.Send("setoption name OwnBook value false");
+    s.Send("position startpos moves e2e4 e7e5 g1f3 b8c6");
+    s.Send("go nodes 20000");
+    std::vector<std::string> lines = s.ReadUntil("bestmove");
+    BestMoveIn(Last(lines), "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3");
+    EXPECT_FALSE(Contains(lines, "info depth 9 ")) << "the budget did not end the search";
+
+    // A back-rank mate in one.
+    s.Send("position fen 6k1/pp3ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1");
+    s.Send("go mate 1");
+    lines = s.ReadUntil("bestmove");
+    EXPECT_TRUE(Contains(lines, "score mate 1 "));
+    EXPECT_EQ(Last(lines), "bestmove d1d8");
+    s.Quit();
+}
+
+// A root already drawn by repetition, and depth 0, are still searched: the move
+// played is the best one, not the first one generated.
+TEST(Console, RepeatedRootAndDepthZeroAreSearched)
+{
+    Session s;
+    s.Send("setoption name OwnBook value false");
+    const std::string shuffle = " g1h1 g8h8 h1g1 h8g8";
+    s.Send(
+        "position fen 6k1/5ppp/8/8/8/8/5PPP/3qR1K1 w - - 0 1 moves" + shuffle + shuffle + shuffle);
+    s.Send("go depth 3");
+    std::vector<std::string> lines = s.ReadUntil("bestmove");
+    EXPECT_EQ(Last(lines), "bestmove e1d1");
+    // The position is kept, repetitions and all: the next search sees the same.
+    s.Send("go movetime 300");
+    EXPECT_EQ(Last(s.ReadUntil("bestmove")), "bestmove e1d1");
+
+    s.Send("position fen 6k1/5ppp/8/8/8/8/5PPP/3qR1K1 w - - 0 1");
+    s.Send("go depth 0");
+    EXPECT_EQ(Last(s.ReadUntil("bestmove")), "bestmove e1d1");
+    s.Quit();
+}
+
+// The moves of a position command are played up to the first one that is not a
+// legal move of its position; that one is named, and the position before it kept.
+// Text that parses to a move of the wrong kind (an own piece taken, an empty start
+// square) is no legal move either.
+TEST(Console, PositionPlaysMovesUpToAnIllegalOne)
+{
+    struct Case {
+        std::string moves;
+        const char* refused;
+        const char* fen;  // the position kept
+    };
+    const char* start = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+    std::string shuffle;
+    for (int i = 0; i < 25; ++i)
+        shuffle += " g1f3 g8f6 f3g1 f6g8";
+    const Case cases[] = {
+        {" d1c1", "d1c1", start},
+        {" a1b1", "a1b1", start},
+        {" e4d5", "e4d5", start},
+        {" e2e4 e7e5 e1e3 g1f3", "e1e3",
+            "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq e6 0 1"},
+        {" e2e4 e7e5" + shuffle.substr(0, 180) + " g1f3 b8c6 f1f1" + shuffle.substr(180), "f1f1",
+            "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 1"},
+    };
+    Session s;
+    for (const Case& c : cases) {
+        s.Send("position startpos moves" + c.moves);
+        s.Send("d");
+        std::vector<std::string> lines = s.ReadUntil("Fen: ");
+        EXPECT_TRUE(Contains(lines,
+            std::string("info string illegal move in position: ") + c.refused +
+                ", kept the position before it"))
+            << c.refused;
+        EXPECT_EQ(Last(lines), std::string("Fen: ") + c.fen) << c.refused;
+    }
+    s.Quit();
+}
+
+// stop and quit end a perft or a bench at once, and a run cut short prints no
+// total that could pass for the whole count.
+TEST(Console, StopAndQuitEndPerftAndBench)
+{
+    Session s;
+    s.Send("position startpos");
+    s.Send("go perft 8");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    s.Send("stop");
+    std::vector<std::string> lines = s.ReadUntil("info string perft stopped", 5000);
+    EXPECT_FALSE(Contains(lines, "Nodes searched"));
+
+    s.Send("bench 12");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    s.Send("stop");
+    lines = s.ReadUntil("info string bench stopped", 5000);
+    EXPECT_FALSE(Contains(lines, "Nodes searched"));
+    // Nothing of either is left to come after the stop.
+    s.Send("isready");
+    lines = s.ReadUntil("readyok");
+    EXPECT_EQ(lines.size(), 1u) << lines.front();
+
+    // quit during a perft: the console's Run returns.
+    s.Send("perft 8");
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    s.Quit();
 }
 
 TEST(Console, BadInputIsReportedAndKeepsThePosition)
