@@ -76,9 +76,9 @@ std::string GlLibraries()
             continue;
         std::string name = line.substr(slash + 1);
         bool gl = name.rfind("libGL", 0) == 0 || name.rfind("libEGL", 0) == 0 ||
-            name.find("llvmpipe") != std::string::npos || name.find("swrast") != std::string::npos ||
-            name.find("_dri.so") != std::string::npos || name.rfind("libLLVM", 0) == 0 ||
-            name.rfind("libgallium", 0) == 0;
+            name.find("llvmpipe") != std::string::npos ||
+            name.find("swrast") != std::string::npos || name.find("_dri.so") != std::string::npos ||
+            name.rfind("libLLVM", 0) == 0 || name.rfind("libgallium", 0) == 0;
         if (gl && std::find(found.begin(), found.end(), name) == found.end())
             found.push_back(name);
     }
@@ -204,8 +204,8 @@ int Child(int idleSeconds)
     Board board;
     Clock clock;
     desk.SetBackground(Rgb(0, 0, 0));
-    Rect faceRect = Rect::FromSize(
-        {(desktop.Width() - 800) / 2, (desktop.Height() - 600) / 2}, {800, 600});
+    Rect faceRect =
+        Rect::FromSize({(desktop.Width() - 800) / 2, (desktop.Height() - 600) / 2}, {800, 600});
     if (!desk.Create(nullptr, desktop, style::Visible, 0, "Pallomar present bench") ||
         !face.Create(&desk, faceRect, style::Child | style::Visible) ||
         !board.Create(&face, Rect::FromSize({40, 48}, {504, 504}), style::Child | style::Visible) ||
@@ -261,8 +261,9 @@ int main(int argc, char** argv)
     if (argc >= 2 && std::strcmp(argv[1], "--child") == 0)
         return Child(argc >= 3 ? std::atoi(argv[2]) : 0);
     if (!std::getenv("DISPLAY")) {
-        std::fprintf(stderr, "present_bench needs a display (e.g. xvfb-run -s \"-screen 0 "
-                             "1024x768x24\" present_bench)\n");
+        std::fprintf(stderr,
+            "present_bench needs a display (e.g. xvfb-run -s \"-screen 0 "
+            "1024x768x24\" present_bench)\n");
         return 2;
     }
     int runs = argc >= 2 ? std::max(1, std::atoi(argv[1])) : 5;
