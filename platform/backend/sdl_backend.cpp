@@ -100,12 +100,7 @@ bool ButtonOf(Uint8 sdl, MouseButton& out)
 
 class SdlBackend final : public Backend {
 public:
-    ~SdlBackend() override
-    {
-        if (window_)
-            SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    }
+    ~SdlBackend() override { Close(); }
 
     bool Open(std::string* error)
     {
@@ -113,26 +108,14 @@ public:
         // rectangle by rectangle, needs no GL driver. Without the hint SDL backs that
         // surface with a texture of a GL renderer (a software one on most desktops,
         // some 70 MB and a slower start).
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-            return Fail(error);
-        SDL_Rect bounds;
-        if (SDL_GetDisplayBounds(0, &bounds) != 0)
-            return Fail(error);
-        display_ = {bounds.w, bounds.h};
-        scale_ = ScaleFactorFor(display_);
-        desktop_ = DesktopSizeFor(display_, scale_);
-        window_ = SDL_CreateWindow("Pallomar", bounds.x, bounds.y, bounds.w, bounds.h,
-            SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
-        if (!window_)
-            return Fail(error);
-        if (!SDL_GetWindowSurface(window_))
-            return Fail(error);
-        wakeEvent_ = SDL_RegisterEvents(1);
-        SDL_SetWindowHitTest(window_, &SdlBackend::HitTest, this);
-        SDL_StopTextInput();
-        return true;
+        bool noSurface = false;
+        if (OpenWith("0", error, noSurface))
+            return true;
+        if (!noSurface)
+            return false;
+        // A video driver without a surface of its own: SDL's renderer-backed one.
+        Close();
+        return OpenWith("1", error, noSurface);
     }
 
     Size DesktopSize() const override { return desktop_; }
@@ -203,6 +186,40 @@ public:
     void StopTextInput() override { SDL_StopTextInput(); }
 
 private:
+    bool OpenWith(const char* acceleration, std::string* error, bool& noSurface)
+    {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, acceleration);
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            return Fail(error);
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(0, &bounds) != 0)
+            return Fail(error);
+        display_ = {bounds.w, bounds.h};
+        scale_ = ScaleFactorFor(display_);
+        desktop_ = DesktopSizeFor(display_, scale_);
+        window_ = SDL_CreateWindow("Pallomar", bounds.x, bounds.y, bounds.w, bounds.h,
+            SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+        if (!window_)
+            return Fail(error);
+        if (!SDL_GetWindowSurface(window_)) {
+            noSurface = true;
+            return Fail(error);
+        }
+        wakeEvent_ = SDL_RegisterEvents(1);
+        SDL_SetWindowHitTest(window_, &SdlBackend::HitTest, this);
+        SDL_StopTextInput();
+        return true;
+    }
+
+    void Close()
+    {
+        if (window_)
+            SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
     static bool Fail(std::string* error)
     {
         if (error)
