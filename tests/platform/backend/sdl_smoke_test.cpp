@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -101,28 +102,28 @@ class VirtualDisplay {
 public:
     bool Start(const std::string& xvfb, const char* screen, const fs::path& fbDir)
     {
-        for (int n = 91; n < 160; ++n) {
-            std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            std::string lock = "/tmp/.X" + std::to_string(n) + "-lock";
-            if (fs::exists(socket) || fs::exists(lock))
-                continue;
-            name_ = ":" + std::to_string(n);
-            pid_ = Spawn(
-                {xvfb, name_, "-screen", "0", screen, "-nolisten", "tcp", "-fbdir", fbDir.string()},
-                {});
-            // Ours only if it still runs once the socket is there: another server may have
-            // taken the display in the meantime.
-            int status = 0;
-            if (pid_ > 0 && WaitForFile(socket, 10s)) {
-                if (waitpid(pid_, &status, WNOHANG) == 0) {
-                    screenFile_ = fbDir / "Xvfb_screen0";
-                    return true;
-                }
-                pid_ = -1;  // it has ended and is reaped
-            }
+        // The server takes the first free display itself and writes its number to the
+        // pipe: tests running at once (and other programs) cannot take the same one.
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        pid_ = Spawn({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
+                         "-nolisten", "tcp", "-fbdir", fbDir.string()},
+            {});
+        close(fds[1]);
+        std::string number;
+        pollfd wait{fds[0], POLLIN, 0};
+        char c = 0;
+        while (pid_ > 0 && poll(&wait, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (c != '\n' || number.empty()) {
             Stop();
+            return false;
         }
-        return false;
+        name_ = ":" + number;
+        screenFile_ = fbDir / "Xvfb_screen0";
+        return true;
     }
     void Stop()
     {
