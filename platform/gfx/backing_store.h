@@ -40,6 +40,10 @@ public:
     {
         if (r.IsEmpty())
             return;
+        // Most drawing lands inside an area already marked.
+        for (const Rect& in : *this)
+            if (in.Intersection(r) == r)
+                return;
         // Whatever the new rectangle touches joins it, until it touches nothing.
         for (std::size_t i = 0; i < count_;) {
             if (Joins(rects_[i], r)) {

@@ -82,7 +82,7 @@ struct WindowSystem {
     Point lastPressPoint;
 
     std::uint64_t lastPoll = 0;
-    RectList desktopDirty;  // composed area that must be redone (moves, shows, destroys)
+    RectList desktopDirty;  // composed areas that must be redone (moves, shows, destroys)
     Bitmap framebuffer;
 
     std::uint64_t paintsDone = 0;  // calls of Paint, to tell whether a handler painted
