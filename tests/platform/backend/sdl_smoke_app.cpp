@@ -54,6 +54,9 @@ protected:
             PostQuit(3);  // nobody clicked
         }
     }
+    // Closed by the desktop (or a SIGTERM, which SDL turns into a close): the program ends
+    // instead of running on without a window.
+    void OnClose() override { PostQuit(4); }
 };
 
 }  // namespace
