@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/gfx/backing_store.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/geometry.h"
 
@@ -18,8 +19,8 @@ public:
     virtual ~Backend() = default;
     virtual Size DesktopSize() const = 0;
     virtual int Scale() const { return 1; }
-    // Puts area (desktop coordinates) of the composed framebuffer on the screen.
-    virtual void Present(const Bitmap& framebuffer, const Rect& area) = 0;
+    // Puts the areas (desktop coordinates) of the composed framebuffer on the screen.
+    virtual void Present(const Bitmap& framebuffer, const RectList& areas) = 0;
     // Turns the desktop events that wait into input messages (WindowSystem::QueueInput).
     virtual void Poll() = 0;
     // Sleeps until a desktop event arrives, Wake is called or timeoutMs pass.

@@ -33,8 +33,8 @@ Size OffscreenSizeFromEnvironment()
 }
 
 // Takes what the windows drew since last time into the framebuffer; returns the
-// part of the desktop that changed.
-Rect Compose()
+// parts of the desktop that changed.
+RectList Compose()
 {
     WindowSystem* ws = WindowSystem::Get();
     if (!ws || ws->framebuffer.IsEmpty())
@@ -44,31 +44,30 @@ Rect Compose()
         if (top->store->damage.IsEmpty())
             continue;
         if (top->visible)
-            ws->desktopDirty =
-                ws->desktopDirty.Union(top->store->damage.Offset(top->rect.TopLeft()));
-        top->store->damage = Rect{};
+            ws->desktopDirty.Add(top->store->damage.Offset(top->rect.TopLeft()));
+        top->store->damage.Clear();
     }
     Rect desktop{0, 0, ws->framebuffer.Width(), ws->framebuffer.Height()};
-    Rect area = ws->desktopDirty.Intersection(desktop);
-    ws->desktopDirty = Rect{};
-    if (area.IsEmpty())
-        return {};
+    RectList areas = ws->desktopDirty.Intersection(desktop);
+    ws->desktopDirty.Clear();
     Surface frame(ws->framebuffer);
-    // The bare desktop shows black where no window covers it.
-    bool covered = false;
-    for (WindowNode* top : ws->topLevels)
-        covered = covered || (top->visible && top->rect.Intersection(area) == area);
-    if (!covered)
-        frame.Fill(area, Color{0, 0, 0});
-    for (WindowNode* top : ws->topLevels) {
-        if (!top->visible)
-            continue;
-        Rect r = top->rect.Intersection(area);
-        if (r.IsEmpty())
-            continue;
-        frame.Copy(r, top->store->bitmap.Ref(), r.TopLeft() - top->rect.TopLeft());
+    for (const Rect& area : areas) {
+        // The bare desktop shows black where no window covers it.
+        bool covered = false;
+        for (WindowNode* top : ws->topLevels)
+            covered = covered || (top->visible && top->rect.Intersection(area) == area);
+        if (!covered)
+            frame.Fill(area, Color{0, 0, 0});
+        for (WindowNode* top : ws->topLevels) {
+            if (!top->visible)
+                continue;
+            Rect r = top->rect.Intersection(area);
+            if (r.IsEmpty())
+                continue;
+            frame.Copy(r, top->store->bitmap.Ref(), r.TopLeft() - top->rect.TopLeft());
+        }
     }
-    return area;
+    return areas;
 }
 
 // Other threads wake the desktop while it may be stopping: the lock keeps the backend
@@ -191,9 +190,10 @@ const Bitmap& ComposeDesktop()
     WindowSystem* ws = WindowSystem::Get();
     if (!ws)
         return none;
-    Rect area = Compose();
-    if (!area.IsEmpty() && !ws->offscreen)
-        ws->desktopDirty = ws->desktopDirty.Union(area);
+    // On a real desktop what is composed here still has to reach the screen.
+    RectList areas = Compose();
+    if (!ws->offscreen)
+        ws->desktopDirty.Add(areas);
     return ws->framebuffer;
 }
 
@@ -202,10 +202,10 @@ void PresentNow()
     WindowSystem* ws = WindowSystem::Get();
     if (!ws)
         return;
-    Rect area = Compose().Union(ws->desktopDirty);
-    ws->desktopDirty = Rect{};
-    if (!area.IsEmpty())
-        ws->backend->Present(ws->framebuffer, area);
+    // What ComposeDesktop left in desktopDirty is composed again with the rest.
+    RectList areas = Compose();
+    if (!areas.IsEmpty())
+        ws->backend->Present(ws->framebuffer, areas);
 }
 
 bool SaveScreenshot(const std::string& path)

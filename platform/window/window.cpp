@@ -89,7 +89,7 @@ Rect WindowSystem::StoreClip(const WindowNode& node)
 void WindowSystem::DirtyDesktop(const Rect& desktopRect)
 {
     if (Get())
-        Get()->desktopDirty = Get()->desktopDirty.Union(desktopRect);
+        Get()->desktopDirty.Add(desktopRect);
     BackingStore::anyDamage.store(true, std::memory_order_relaxed);
 }
 
@@ -104,7 +104,7 @@ void WindowSystem::MarkInvalid(WindowNode& node, const Rect& clientRect, bool er
         return;
     if (node.invalid.IsEmpty())
         ++Get()->paintPending;
-    node.invalid = node.invalid.Union(r);
+    node.invalid.Add(r);
     node.erase = node.erase || erase;
     // Children are drawn over their parent, so what the parent repaints they repaint too.
     for (WindowNode* child : node.children) {
@@ -119,7 +119,7 @@ void WindowSystem::ClearInvalid(WindowNode& node)
 {
     if (!node.invalid.IsEmpty())
         --Get()->paintPending;
-    node.invalid = Rect{};
+    node.invalid.Clear();
     node.erase = false;
 }
 
@@ -191,19 +191,27 @@ void WindowSystem::Paint(Window& window)
         return;
     // The window counts as painted before its handlers run, so a paint that fails to
     // draw cannot repeat for ever.
-    Rect dirty = node->invalid;
+    RectList dirty = node->invalid;
     bool erase = node->erase;
     ClearInvalid(*node);
     ++Get()->paintsDone;
-    if (dirty.IsEmpty())
-        return;
+    // Each invalid area is painted by itself, clipped to it: two marks far apart do not
+    // repaint everything between them. A window drawing with its parent's clipping
+    // draws past its own rectangle, so it paints once, over the bounds.
     bool parentClip = (window.style_ & style::ParentClipping) && node->parent;
-    Surface s = SurfaceFor(window, parentClip ? nullptr : &dirty);
+    if (parentClip && !dirty.IsEmpty())
+        dirty = RectList(dirty.Bounds());
     WindowHandle self = window.Handle();
-    if (erase)
-        window.Send(msg::EraseBackground, 0, reinterpret_cast<std::int64_t>(&s));
-    if (Lookup(self) == &window)
-        window.OnPaint(s, dirty);
+    for (const Rect& area : dirty) {
+        Surface s = SurfaceFor(window, parentClip ? nullptr : &area);
+        if (erase)
+            window.Send(msg::EraseBackground, 0, reinterpret_cast<std::int64_t>(&s));
+        if (Lookup(self) != &window)
+            return;
+        window.OnPaint(s, area);
+        if (Lookup(self) != &window)
+            return;
+    }
 }
 
 void WindowSystem::SetFocusTo(Window* window)
@@ -599,7 +607,7 @@ void Window::Move(const Rect& rectInParent, bool repaint)
                 std::max(rectInParent.Width(), 1), std::max(rectInParent.Height(), 1), 32);
             node_->store = store;
             if (!node_->invalid.IsEmpty())
-                node_->invalid = ClientRect();
+                node_->invalid = RectList(ClientRect());
         }
         if (node_->visible) {
             WindowSystem::DirtyDesktop(oldScreen.Union(rectInParent));

@@ -32,7 +32,7 @@ struct WindowNode {
     bool visible = false;
     bool enabled = true;
     bool destroying = false;
-    Rect invalid;  // client coordinates
+    RectList invalid;  // client coordinates
     bool erase = false;
     std::shared_ptr<BackingStore> store;  // top-level windows
     WindowHandle lastFocus = 0;           // top-level windows: focus comes back here
@@ -83,7 +83,7 @@ struct WindowSystem {
     Point lastPressPoint;
 
     std::uint64_t lastPoll = 0;
-    Rect desktopDirty;  // composed area that must be redone (moves, shows, destroys)
+    RectList desktopDirty;  // composed areas that must be redone (moves, shows, destroys)
     Bitmap framebuffer;
 
     std::uint64_t paintsDone = 0;  // calls of Paint, to tell whether a handler painted
