@@ -162,11 +162,11 @@ protected:
     void OnPaint(Surface& s, const Rect&) override
     {
         s.Fill(ClientRect(), Rgb(20, 20, 24));
-        s.SetTextColor(Rgb(230, 230, 230));
+        s.SetInkColor(Rgb(230, 230, 230));
         s.SetBackgroundMode(BackgroundMode::Transparent);
         char text[16];
         std::snprintf(text, sizeof text, "0:%02d:%02d", ticks_ / 60 % 60, ticks_ % 60);
-        DrawText(s, 8, 6, text);
+        DrawTextLine(s, 8, 6, text);
     }
     void OnTimer(std::uint32_t) override
     {
