@@ -11,6 +11,7 @@ class BoardViewPort {
 public:
     virtual void ShowMoveMarks(Move move) = 0;  // mark both squares and repaint at once
     virtual void ClearMarks() = 0;              // no repaint
+    virtual void RepaintNow() = 0;              // invalidate, erase and update at once
     virtual bool Rotated() const = 0;
     virtual void SetRotated(bool rotated) = 0;
     // The pawn on move.start reaches the last rank: the piece type it becomes
@@ -30,12 +31,11 @@ protected:
     ~ClockDisplayPort() = default;
 };
 
-// The main frame: the fading message and the repaint of every view.
+// The main frame's fading message.
 class FramePort {
 public:
     // Shows text and returns when it is gone.
     virtual void ShowMessage(std::string_view text) = 0;
-    virtual void RefreshViews() = 0;
 
 protected:
     ~FramePort() = default;
