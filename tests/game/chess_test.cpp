@@ -431,3 +431,50 @@ TEST_F(ChessTest, TakeBackWithNothingAndComputerPlays)
     EXPECT_EQ(chess->computerSide, White);
     EXPECT_EQ(chess->MoveListItems().size(), 1u);
 }
+
+TEST_F(ChessTest, TakeBackCalledTwiceInsideASearchWaitsForBoth)
+{
+    for (const char* m : {"e4", "d4"})
+        UserPlays(m);
+    chess->Prefs().thinkWhenIdle = 1;
+    bool done = false;
+    watch.onIteration = [&](int depth) {
+        if (depth != 2 || done)
+            return;
+        done = true;
+        // The second call comes while the stopped search is still on the stack.
+        EXPECT_TRUE(chess->TakeBack());
+        EXPECT_TRUE(chess->TakeBack());
+        EXPECT_EQ(record.Cursor(), 4);
+    };
+    Post(CommandThinkWhenIdle);
+    EXPECT_EQ(record.Cursor(), 2);
+    ExpectConsistent();
+}
+
+TEST_F(ChessTest, MateAndCheckAreAnnouncedOnlyForTheComputersMoves)
+{
+    std::string text = "m\n\n1. e4 e5 2. Bc4 Nc6 3. Qh5 Nf6";
+    key.WriteBytes("game0", {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+    struct Case {
+        bool userMates;  // the user plays the mate, then Go finds Black mated
+    } cases[] = {{false}, {true}};
+    for (const Case& c : cases) {
+        frame.messages.clear();
+        chess->LoadGame(0);
+        if (c.userMates) {
+            UserPlays("Qxf7");
+            EXPECT_EQ(record.Count(), 7);
+        } else {
+            Post(CommandGo);
+            ASSERT_EQ(record.Count(), 7);
+        }
+        EXPECT_EQ(frame.messages, std::vector<std::string>{"Шах и мат!"});
+        EXPECT_EQ(chess->GetClock().running, 0);
+        EXPECT_EQ(record.Entry(6).move.dest, Sq("f7"));
+        ExpectConsistent();
+    }
+    chess->LoadGame(0);
+    EXPECT_EQ(chess->MoveListItems(),
+        (std::vector<std::string>{"1. e4\t\te5", "2. Bc4\t\tNc6", "3. Qh5\t\tNf6"}));
+}
