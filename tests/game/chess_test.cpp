@@ -478,3 +478,22 @@ TEST_F(ChessTest, MateAndCheckAreAnnouncedOnlyForTheComputersMoves)
     EXPECT_EQ(chess->MoveListItems(),
         (std::vector<std::string>{"1. e4\t\te5", "2. Bc4\t\tNc6", "3. Qh5\t\tNf6"}));
 }
+
+TEST_F(ChessTest, SearchLimitsRestartBothPeriodsAndAreLogged)
+{
+    UserPlays("e4");
+    chess->ApplySearchLimits({0, 5, GameInFixedTime}, {40, 120, Tournament});
+    EXPECT_EQ(chess->Prefs().secondary.type, NoSearchType);
+    for (Side s : {Black, White}) {
+        EXPECT_EQ(chess->periods[s].control, (TimeControl{0, 5, GameInFixedTime}));
+        EXPECT_EQ(chess->GetClock().limit[s], 300);
+    }
+    chess->ApplySearchLimits({40, 120, Tournament}, {0, 30, GameInFixedTime});
+    EXPECT_EQ(chess->Prefs().secondary, (TimeControl{0, 30, GameInFixedTime}));
+    EXPECT_EQ(chess->periods[White].firstMove, 1);
+    record.EndLine();
+    std::string log = ReadAll(logPath);
+    EXPECT_NE(log.find("=== Primary time control: game in 5 minutes\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("=== Secondary time control: game in 30 minutes\n"), std::string::npos)
+        << log;
+}
