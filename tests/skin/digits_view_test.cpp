@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <variant>
 #include <vector>
@@ -157,6 +158,9 @@ TEST_P(ClockFaces, BothClocksShowTheirTimesOverTheFaceUnderThem)
         layout_.digits.bottom};
     EXPECT_GT(Differences(expected, plain, lastDigit), 0);
     EXPECT_GT(Differences(expected, plain, layout_.clock), 0);
+    const std::string folder = std::string(PALLOMAR_BINARY_DIR) + "/skin_renders";
+    std::filesystem::create_directories(folder);
+    EXPECT_TRUE(platform::SaveScreenshot(folder + "/clocks_" + GetParam() + ".png"));
 
     // A repaint of everything draws the same again; a shorter time leaves no trace.
     frame_->Invalidate();
