@@ -476,6 +476,15 @@ bool LoadSkin(BoardSkin& skin, const SkinPaths& paths)
     return skin.CanDraw();
 }
 
+bool ReadSkin(BoardSkin& skin, const platform::ResourceModule& boardLibrary,
+    const platform::ResourceModule& plainLibrary, const platform::ResourceModule& volumeLibrary)
+{
+    skin = BoardSkin{};
+    PictureMessages pictureMessages;
+    return ReadBoard(skin, boardLibrary) && ReadPieces(skin, plainLibrary, volumeLibrary) &&
+        skin.CanDraw();
+}
+
 SkinLibraryReporter SetSkinLibraryReporter(SkinLibraryReporter replacement)
 {
     SkinLibraryReporter before = reporter;

@@ -202,6 +202,10 @@ SkinPaths ReadSkinPaths();
 // False, after the messages, when the skin still cannot be drawn; the caller must
 // not start without it. The libraries are freed before it returns.
 bool LoadSkin(BoardSkin& skin, const SkinPaths& paths);
+// Steps 2 and 3 of the above on libraries already at hand, with the same messages but
+// no fallback: false when the skin cannot be drawn from them.
+bool ReadSkin(BoardSkin& skin, const platform::ResourceModule& boardLibrary,
+    const platform::ResourceModule& plainLibrary, const platform::ResourceModule& volumeLibrary);
 
 // The skin's messages go to the application's message box; a caption of "Error"
 // asks for the platform's error box. Tests and fuzz targets put their own in place.
