@@ -48,7 +48,8 @@ using Resources = std::vector<platform::ResourceInput>;
 
 inline Resources ShippedResources()
 {
-    const auto parsed = platform::ParseResourceContainer(ShippedSkin());
+    const std::vector<std::uint8_t> bytes = ShippedSkin();
+    const auto parsed = platform::ParseResourceContainer(bytes);
     Resources inputs;
     if (!parsed)
         return inputs;
