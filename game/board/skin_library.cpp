@@ -172,16 +172,8 @@ bool ReadBoard(BoardSkin& skin, const platform::ResourceModule& library)
     const BoardText board = ParseBoardText(*text);
     SkinPictures pictures(&library);
 
-    if (!board.volumePicture.empty()) {
-        skin.volumePicture.LoadJpegResource(board.volumePicture, &library);
-        skin.volumePictureTurned.LoadJpegResource(board.volumePicture + "_", &library);
-    }
     skin.volumeNumbers = board.volumeNumbers;
     skin.volumeScale = board.volumeScale;
-    if (!board.flatPicture.empty()) {
-        skin.boardPicture.LoadJpegResource(board.flatPicture, &library);
-        skin.boardPictureTurned.LoadJpegResource(board.flatPicture + "_", &library);
-    }
     skin.outline = board.outline;
     skin.markTile.Build(pictures.Get(board.mark[0]), pictures.Get(board.mark[1]),
         pictures.Get(board.mark[2]), pictures.Get(board.mark[3]), 0, 0);
@@ -192,6 +184,16 @@ bool ReadBoard(BoardSkin& skin, const platform::ResourceModule& library)
         const BoardSquareLine& square = board.squares[i];
         skin.squares[i].Build(
             sheet1, sheet2, sheet3, pictures.Get(square.mask), square.x, square.y);
+    }
+    // The sheets are usually the board picture itself: once the tiles are cut, the
+    // decoded pictures move into the skin (a picture named twice is decoded twice).
+    if (!board.flatPicture.empty()) {
+        skin.boardPicture = pictures.Take(board.flatPicture);
+        skin.boardPictureTurned = pictures.Take(board.flatPicture + "_");
+    }
+    if (!board.volumePicture.empty()) {
+        skin.volumePicture = pictures.Take(board.volumePicture);
+        skin.volumePictureTurned = pictures.Take(board.volumePicture + "_");
     }
 
     if (skin.boardPicture.IsEmpty()) {
@@ -229,8 +231,10 @@ bool ReadPieces(BoardSkin& skin, const platform::ResourceModule& plainLibrary,
         return false;
     const FiguresText figures = ParseFiguresText(*text);
     skin.figuresScale = figures.scale;
+    // One library in both roles decodes each picture once.
     SkinPictures volume(&volumeLibrary);
-    SkinPictures plain(&plainLibrary);
+    SkinPictures plainOwn(&plainLibrary);
+    SkinPictures& plain = &plainLibrary == &volumeLibrary ? volume : plainOwn;
     std::string missing;
     for (std::size_t i = 0; i < figures.pieces.size(); ++i) {
         if (!skin.sprites[i].Load(figures.pieces[i], volume, plain))
@@ -342,6 +346,18 @@ const SkinImage& SkinPictures::Get(std::string_view name)
     return at->second;
 }
 
+SkinImage SkinPictures::Take(std::string_view name)
+{
+    Get(name);
+    std::string key(name);
+    for (char& c : key)
+        c = platform::AsciiLower(c);
+    auto at = pictures_.find(key);
+    SkinImage picture = std::move(at->second);
+    pictures_.erase(at);
+    return picture;
+}
+
 bool SquareTile::Build(const SkinImage& sheet1, const SkinImage& sheet2, const SkinImage& sheet3,
     const SkinImage& mask, int x, int y)
 {
@@ -401,14 +417,16 @@ bool PieceSprite::Load(
         volume, volumeLibrary.Get(line.volumeColour), volumeLibrary.Get(line.volumeMask), 255);
     BuildPair(
         shadow, volumeLibrary.Get(line.shadowColour), volumeLibrary.Get(line.shadowMask), 128);
+    const bool built =
+        BuildPair(plain, plainLibrary.Get(line.plainColour), plainLibrary.Get(line.plainMask), 255);
+    // Last, as it takes its picture out of the library's decoded ones.
     shape.Clear();
     if (!line.shapePicture.empty())
-        shape.LoadJpegResource(line.shapePicture, volumeLibrary.Library());
+        shape = volumeLibrary.Take(line.shapePicture);
     volumeAnchor = line.volumeAnchor;
     shadowAnchor = line.shadowAnchor;
     shapeAnchor = line.shapeAnchor;
-    return BuildPair(
-        plain, plainLibrary.Get(line.plainColour), plainLibrary.Get(line.plainMask), 255);
+    return built;
 }
 
 bool BoardSkin::CanDraw() const
@@ -458,13 +476,18 @@ bool LoadSkin(BoardSkin& skin, const SkinPaths& paths)
         }
     }
 
-    // 3. The plain and the volume library, FIGURES from the volume library.
+    // 3. The plain and the volume library, FIGURES from the volume library. One path
+    //    in both roles is loaded once.
     OpenedLibrary plain = OpenLibrary(paths.plain);
     if (!plain.module)
         return false;
-    OpenedLibrary volume = OpenLibrary(paths.volume);
-    if (!volume.module)
-        return false;
+    OpenedLibrary volumeOwn;
+    if (paths.volume != paths.plain || plain.fallback) {
+        volumeOwn = OpenLibrary(paths.volume);
+        if (!volumeOwn.module)
+            return false;
+    }
+    const OpenedLibrary& volume = volumeOwn.module ? volumeOwn : plain;
     if (!ReadPieces(skin, *plain.module, *volume.module)) {
         if (plain.fallback && volume.fallback)
             return false;

@@ -96,6 +96,8 @@ public:
     {
     }
     const SkinImage& Get(std::string_view name);
+    // The picture itself, decoded now if it was not yet; the next Get decodes it again.
+    SkinImage Take(std::string_view name);
     // The picture name followed by an underscore.
     const SkinImage& Twin(std::string_view name) { return Get(std::string(name) + "_"); }
     const platform::ResourceModule* Library() const { return library_; }
