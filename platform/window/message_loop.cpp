@@ -5,14 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/backend/backend.h"
-#include "platform/backend/desktop.h"
 #include "platform/clock/clock.h"
+#include "platform/window/backend.h"
+#include "platform/window/desktop_services.h"
 #include "platform/window/window_system.h"
 
 namespace platform {
-
-std::shared_ptr<MessageQueue> DesktopQueue();  // desktop.cpp
 
 namespace {
 
@@ -99,7 +97,7 @@ bool WindowSystem::WaitOnDesktop(Message& out)
         std::uint64_t wait =
             ws->runningTimers ? (ws->nextDue > now ? ws->nextDue - now : 0) : Never;
         if (ws->offscreen) {
-            if (RunOffscreenIdleHandler())
+            if (ws->backend->RunIdleHandler())
                 continue;
             if (ws->runningTimers) {
                 AdvanceVirtualClock(static_cast<std::uint32_t>(std::max<std::uint64_t>(wait, 1)));

@@ -52,6 +52,10 @@ struct Timer {
     bool running = false;
 };
 
+// The desktop thread's queue, for posts from any thread; null while the desktop is
+// stopped.
+std::shared_ptr<MessageQueue> DesktopQueue();
+
 struct WindowSystem {
     struct Slot {
         Window* window = nullptr;
@@ -96,6 +100,13 @@ struct WindowSystem {
     static inline std::atomic<WindowSystem*> instance{nullptr};
     static WindowSystem* Get() { return instance.load(std::memory_order_acquire); }
     static bool OnDesktopThread();
+
+    // --- start and stop (window_system.cpp) ---
+    // Makes the calling thread the desktop thread over the backend StartPlatform chose;
+    // false when the framebuffer cannot be had.
+    static bool Start(std::unique_ptr<Backend> backend, bool offscreen);
+    // Destroys the remaining windows and lets go of the backend.
+    static void Stop();
 
     // --- handles (handles.cpp): a slot index and the slot's generation ---
     static WindowHandle NewHandle(Window& window);

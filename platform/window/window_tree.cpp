@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/backend/backend.h"
+#include "platform/window/backend.h"
 #include "platform/window/window_system.h"
 
 namespace platform {
