@@ -1,11 +1,11 @@
 #include <functional>
 #include <vector>
 
-#include "platform/backend/backend.h"
-#include "platform/backend/desktop.h"
+#include "platform/backend/backends.h"
 #include "platform/backend/offscreen.h"
 #include "platform/clock/clock.h"
 #include "platform/text/utf8.h"
+#include "platform/window/desktop_services.h"
 #include "platform/window/window.h"
 #include "platform/window/window_system.h"
 
@@ -30,6 +30,7 @@ public:
     void Poll() override { }
     void WaitForEvents(std::uint32_t) override { }
     void Wake() override { }
+    bool RunIdleHandler() override { return idleHandler && idleHandler(); }
 
 private:
     Size desktop_;
@@ -60,7 +61,6 @@ std::unique_ptr<Backend> CreateOffscreenBackend(Size desktop)
     return std::make_unique<OffscreenBackend>(desktop);
 }
 
-bool RunOffscreenIdleHandler() { return idleHandler && idleHandler(); }
 void ResetOffscreenIdleHandler()
 {
     idleHandler = nullptr;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/backend.h"
+#include "platform/backend/backends.h"
 #include "platform/backend/scaling.h"
 #include "platform/text/utf8.h"
 #include "platform/window/window_system.h"

@@ -1,10 +1,11 @@
 #pragma once
 
 // What the window system needs from a desktop: its size, putting the framebuffer on
-// the screen, desktop events, and sleeping until one comes. Internal to the platform.
+// the screen, desktop events, and sleeping until one comes. The window system calls
+// down into it; the backends (backend/) implement it, and StartPlatform, above both,
+// hands one to the window system. Internal to the platform.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,9 @@ public:
     virtual void WaitForEvents(std::uint32_t timeoutMs) = 0;
     // Any thread: ends a WaitForEvents early.
     virtual void Wake() = 0;
+    // Called when a loop would sleep with nothing to do; true after doing something
+    // (the offscreen desktop's idle handler).
+    virtual bool RunIdleHandler() { return false; }
     virtual void SetClipboardText(std::string_view text) { clipboard_ = std::string(text); }
     virtual std::string ClipboardText() { return clipboard_; }
     virtual void StartTextInput() { }
@@ -37,11 +41,5 @@ public:
 private:
     std::string clipboard_;
 };
-
-std::unique_ptr<Backend> CreateSdlBackend(std::string* error);
-std::unique_ptr<Backend> CreateOffscreenBackend(Size desktop);
-// The offscreen desktop's idle handler (offscreen.h); false when none did anything.
-bool RunOffscreenIdleHandler();
-void ResetOffscreenIdleHandler();
 
 }  // namespace platform
