@@ -3,8 +3,8 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/backend/desktop.h"
 #include "platform/clock/clock.h"
+#include "platform/window/desktop_services.h"
 #include "platform/window/window_system.h"
 
 namespace platform {

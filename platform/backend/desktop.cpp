@@ -3,19 +3,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 
-#include "platform/backend/backend.h"
+#include "platform/backend/backends.h"
 #include "platform/clock/clock.h"
-#include "platform/gfx/image_io.h"
 #include "platform/window/window_system.h"
 
 namespace platform {
 
 namespace {
 
-std::mutex desktopQueueMutex;
-std::shared_ptr<MessageQueue> desktopQueue;
 BackendKind currentKind = BackendKind::Sdl;
 
 Size OffscreenSizeFromEnvironment()
@@ -32,63 +28,7 @@ Size OffscreenSizeFromEnvironment()
     return size;
 }
 
-// Takes what the windows drew since last time into the framebuffer; returns the
-// part of the desktop that changed.
-Rect Compose()
-{
-    WindowSystem* ws = WindowSystem::Get();
-    if (!ws || ws->framebuffer.IsEmpty())
-        return {};
-    BackingStore::anyDamage.store(false, std::memory_order_relaxed);
-    for (WindowNode* top : ws->topLevels) {
-        if (top->store->damage.IsEmpty())
-            continue;
-        if (top->visible)
-            ws->desktopDirty =
-                ws->desktopDirty.Union(top->store->damage.Offset(top->rect.TopLeft()));
-        top->store->damage = Rect{};
-    }
-    Rect desktop{0, 0, ws->framebuffer.Width(), ws->framebuffer.Height()};
-    Rect area = ws->desktopDirty.Intersection(desktop);
-    ws->desktopDirty = Rect{};
-    if (area.IsEmpty())
-        return {};
-    Surface frame(ws->framebuffer);
-    // The bare desktop shows black where no window covers it.
-    bool covered = false;
-    for (WindowNode* top : ws->topLevels)
-        covered = covered || (top->visible && top->rect.Intersection(area) == area);
-    if (!covered)
-        frame.Fill(area, Color{0, 0, 0});
-    for (WindowNode* top : ws->topLevels) {
-        if (!top->visible)
-            continue;
-        Rect r = top->rect.Intersection(area);
-        if (r.IsEmpty())
-            continue;
-        frame.Copy(r, top->store->bitmap.Ref(), r.TopLeft() - top->rect.TopLeft());
-    }
-    return area;
-}
-
-// Other threads wake the desktop while it may be stopping: the lock keeps the backend
-// alive for the call.
-std::mutex wakeMutex;
-
-void WakeDesktop()
-{
-    std::lock_guard lock(wakeMutex);
-    if (WindowSystem* ws = WindowSystem::Get(); ws && ws->backend)
-        ws->backend->Wake();
-}
-
 }  // namespace
-
-std::shared_ptr<MessageQueue> DesktopQueue()
-{
-    std::lock_guard lock(desktopQueueMutex);
-    return desktopQueue;
-}
 
 bool StartPlatform()
 {
@@ -117,28 +57,9 @@ bool StartPlatform(BackendKind kind)
             return false;
         }
     }
-    auto* ws = new WindowSystem;
-    ws->thread = std::this_thread::get_id();
-    ws->queue = MessageQueue::Current();
-    Message stale;
-    while (ws->queue->Take(stale)) { }
-    ws->offscreen = kind == BackendKind::Offscreen;
-    Size size = backend->DesktopSize();
-    ws->backend = std::move(backend);
-    if (!ws->framebuffer.Allocate(size.width, size.height, 32)) {
-        std::fprintf(stderr, "The desktop cannot start: no memory for a %dx%d framebuffer\n",
-            size.width, size.height);
-        delete ws;
+    if (!WindowSystem::Start(std::move(backend), kind == BackendKind::Offscreen))
         return false;
-    }
-    ws->lastPoll = TickCountCoarse64();
-    ws->queue->SetWakeHook(&WakeDesktop);
     currentKind = kind;
-    WindowSystem::instance.store(ws, std::memory_order_release);
-    {
-        std::lock_guard lock(desktopQueueMutex);
-        desktopQueue = ws->queue;
-    }
     return true;
 }
 
@@ -147,96 +68,14 @@ void StopPlatform()
     WindowSystem* ws = WindowSystem::Get();
     if (!ws || !WindowSystem::OnDesktopThread())
         return;
-    while (!ws->topLevels.empty() && !ws->topLevels.back()->destroying)
-        WindowSystem::DestroyWindow(*ws->topLevels.back()->window, true);
-    {
-        std::lock_guard lock(desktopQueueMutex);
-        desktopQueue.reset();
-    }
-    ws->queue->SetWakeHook(nullptr);
-    Message stale;
-    while (ws->queue->Take(stale)) { }
-    if (ws->offscreen) {
+    const bool offscreen = ws->offscreen;
+    WindowSystem::Stop();
+    if (offscreen) {
         ResetOffscreenIdleHandler();
         UseRealClock();
     }
-    {
-        std::lock_guard lock(wakeMutex);
-        WindowSystem::instance.store(nullptr, std::memory_order_release);
-    }
-    delete ws;
-    BackingStore::anyDamage.store(false);
 }
 
-bool PlatformStarted() { return WindowSystem::Get() != nullptr; }
 BackendKind CurrentBackend() { return currentKind; }
-
-Rect DesktopRect()
-{
-    WindowSystem* ws = WindowSystem::Get();
-    if (!ws)
-        return {};
-    return {0, 0, ws->framebuffer.Width(), ws->framebuffer.Height()};
-}
-
-int DisplayScale()
-{
-    WindowSystem* ws = WindowSystem::Get();
-    return ws ? ws->backend->Scale() : 1;
-}
-
-const Bitmap& ComposeDesktop()
-{
-    static const Bitmap none;
-    WindowSystem* ws = WindowSystem::Get();
-    if (!ws)
-        return none;
-    Rect area = Compose();
-    if (!area.IsEmpty() && !ws->offscreen)
-        ws->desktopDirty = ws->desktopDirty.Union(area);
-    return ws->framebuffer;
-}
-
-void PresentNow()
-{
-    WindowSystem* ws = WindowSystem::Get();
-    if (!ws)
-        return;
-    Rect area = Compose().Union(ws->desktopDirty);
-    ws->desktopDirty = Rect{};
-    if (!area.IsEmpty())
-        ws->backend->Present(ws->framebuffer, area);
-}
-
-bool SaveScreenshot(const std::string& path)
-{
-    if (!WindowSystem::Get())
-        return false;
-    return SavePng(ComposeDesktop(), path);
-}
-
-void SetClipboardText(std::string_view text)
-{
-    if (WindowSystem* ws = WindowSystem::Get())
-        ws->backend->SetClipboardText(text);
-}
-
-std::string ClipboardText()
-{
-    WindowSystem* ws = WindowSystem::Get();
-    return ws ? ws->backend->ClipboardText() : std::string();
-}
-
-void StartTextInput()
-{
-    if (WindowSystem* ws = WindowSystem::Get())
-        ws->backend->StartTextInput();
-}
-
-void StopTextInput()
-{
-    if (WindowSystem* ws = WindowSystem::Get())
-        ws->backend->StopTextInput();
-}
 
 }  // namespace platform

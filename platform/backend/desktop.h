@@ -1,10 +1,10 @@
 #pragma once
 
-#include <string>
-#include <string_view>
+// Starting and stopping the desktop: chooses the backend and hands it to the window
+// system. What the windows use of the desktop once it runs is in desktop_services.h,
+// which comes with this header.
 
-#include "platform/gfx/bitmap.h"
-#include "platform/gfx/geometry.h"
+#include "platform/window/desktop_services.h"
 
 namespace platform {
 
@@ -19,27 +19,6 @@ bool StartPlatform();
 bool StartPlatform(BackendKind kind);
 // Destroys the remaining windows and closes the backend. Safe to call twice.
 void StopPlatform();
-bool PlatformStarted();
 BackendKind CurrentBackend();
-
-// The desktop the windows live on, (0, 0) at its top-left corner.
-Rect DesktopRect();
-// The whole-number factor the SDL window is scaled by (1 offscreen).
-int DisplayScale();
-
-// Composes every top-level window into the desktop framebuffer now and returns it
-// (32 bits, top-down). Valid until the next call into the platform.
-const Bitmap& ComposeDesktop();
-// Puts the changed part of the desktop on the screen now (it also happens by itself
-// when the loop runs out of work).
-void PresentNow();
-// A PNG of the desktop framebuffer.
-bool SaveScreenshot(const std::string& path);
-
-// The clipboard (text, UTF-8) and the platform's text input for edit fields.
-void SetClipboardText(std::string_view text);
-std::string ClipboardText();
-void StartTextInput();
-void StopTextInput();
 
 }  // namespace platform

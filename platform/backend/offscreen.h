@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 #include "platform/gfx/color.h"
 #include "platform/gfx/geometry.h"
@@ -40,5 +41,7 @@ void SetIdleHandler(std::function<bool()> handler);
 
 // Pixels of the composed desktop.
 Color PixelAt(Point desktop);
+// The areas (desktop coordinates) the last PresentNow put on the screen.
+std::vector<Rect> LastPresented();
 
 }  // namespace platform::offscreen

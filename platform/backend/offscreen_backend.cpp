@@ -1,10 +1,11 @@
 #include <functional>
+#include <vector>
 
-#include "platform/backend/backend.h"
-#include "platform/backend/desktop.h"
+#include "platform/backend/backends.h"
 #include "platform/backend/offscreen.h"
 #include "platform/clock/clock.h"
 #include "platform/text/utf8.h"
+#include "platform/window/desktop_services.h"
 #include "platform/window/window.h"
 #include "platform/window/window_system.h"
 
@@ -13,6 +14,7 @@ namespace platform {
 namespace {
 
 std::function<bool()> idleHandler;
+std::vector<Rect> lastPresented;
 
 class OffscreenBackend final : public Backend {
 public:
@@ -21,10 +23,14 @@ public:
     {
     }
     Size DesktopSize() const override { return desktop_; }
-    void Present(const Bitmap&, const Rect&) override { }
+    void Present(const Bitmap&, const RectList& areas) override
+    {
+        lastPresented.assign(areas.begin(), areas.end());
+    }
     void Poll() override { }
     void WaitForEvents(std::uint32_t) override { }
     void Wake() override { }
+    bool RunIdleHandler() override { return idleHandler && idleHandler(); }
 
 private:
     Size desktop_;
@@ -55,8 +61,11 @@ std::unique_ptr<Backend> CreateOffscreenBackend(Size desktop)
     return std::make_unique<OffscreenBackend>(desktop);
 }
 
-bool RunOffscreenIdleHandler() { return idleHandler && idleHandler(); }
-void ResetOffscreenIdleHandler() { idleHandler = nullptr; }
+void ResetOffscreenIdleHandler()
+{
+    idleHandler = nullptr;
+    lastPresented.clear();
+}
 
 namespace offscreen {
 
@@ -131,6 +140,8 @@ void Advance(std::uint32_t ms)
 void SetIdleHandler(std::function<bool()> handler) { idleHandler = std::move(handler); }
 
 Color PixelAt(Point desktop) { return ComposeDesktop().PixelAt(desktop.x, desktop.y); }
+
+std::vector<Rect> LastPresented() { return lastPresented; }
 
 }  // namespace offscreen
 }  // namespace platform

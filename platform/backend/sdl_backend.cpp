@@ -1,8 +1,11 @@
 #include <SDL.h>
 
+#include <array>
+#include <cstring>
 #include <string>
+#include <vector>
 
-#include "platform/backend/backend.h"
+#include "platform/backend/backends.h"
 #include "platform/backend/scaling.h"
 #include "platform/text/utf8.h"
 #include "platform/window/window_system.h"
@@ -97,61 +100,51 @@ bool ButtonOf(Uint8 sdl, MouseButton& out)
 
 class SdlBackend final : public Backend {
 public:
-    ~SdlBackend() override
-    {
-        if (texture_)
-            SDL_DestroyTexture(texture_);
-        if (renderer_)
-            SDL_DestroyRenderer(renderer_);
-        if (window_)
-            SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    }
+    ~SdlBackend() override { Close(); }
 
     bool Open(std::string* error)
     {
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-            return Fail(error);
-        SDL_Rect bounds;
-        if (SDL_GetDisplayBounds(0, &bounds) != 0)
-            return Fail(error);
-        display_ = {bounds.w, bounds.h};
-        scale_ = ScaleFactorFor(display_);
-        desktop_ = DesktopSizeFor(display_, scale_);
-        window_ = SDL_CreateWindow("Pallomar", bounds.x, bounds.y, bounds.w, bounds.h,
-            SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
-        if (!window_)
-            return Fail(error);
-        renderer_ = SDL_CreateRenderer(window_, -1, 0);
-        if (!renderer_)
-            return Fail(error);
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-            SDL_TEXTUREACCESS_STREAMING, desktop_.width, desktop_.height);
-        if (!texture_)
-            return Fail(error);
-        wakeEvent_ = SDL_RegisterEvents(1);
-        SDL_SetWindowHitTest(window_, &SdlBackend::HitTest, this);
-        SDL_StopTextInput();
-        return true;
+        // The program only puts pictures on the screen: the window's own surface, sent
+        // rectangle by rectangle, needs no GL driver. Without the hint SDL backs that
+        // surface with a texture of a GL renderer (a software one on most desktops,
+        // some 70 MB and a slower start).
+        bool noSurface = false;
+        if (OpenWith("0", error, noSurface))
+            return true;
+        if (!noSurface)
+            return false;
+        // A video driver without a surface of its own: SDL's renderer-backed one.
+        Close();
+        return OpenWith("1", error, noSurface);
     }
 
     Size DesktopSize() const override { return desktop_; }
     int Scale() const override { return scale_; }
 
-    void Present(const Bitmap& framebuffer, const Rect& area) override
+    void Present(const Bitmap& framebuffer, const RectList& areas) override
     {
-        Rect r = area.Intersection(Rect{0, 0, desktop_.width, desktop_.height});
-        if (r.IsEmpty())
+        // Valid until the window changes size; SDL makes a new one then.
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface)
             return;
-        SDL_Rect changed{r.left, r.top, r.Width(), r.Height()};
-        const std::uint8_t* first = framebuffer.Row(r.top) + r.left * 4;
-        SDL_UpdateTexture(texture_, &changed, first, framebuffer.Stride());
-        SDL_Rect whole{0, 0, desktop_.width * scale_, desktop_.height * scale_};
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, &whole);
-        SDL_RenderPresent(renderer_);
+        Rect shown = Rect{0, 0, desktop_.width, desktop_.height}.Intersection(
+            Rect{0, 0, surface->w / scale_, surface->h / scale_});
+        std::array<SDL_Rect, RectList::Capacity> changed;
+        int count = 0;
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
+            return;
+        for (const Rect& area : areas) {
+            Rect r = area.Intersection(shown);
+            if (r.IsEmpty())
+                continue;
+            CopyToSurface(framebuffer, r, *surface);
+            changed[static_cast<std::size_t>(count++)] =
+                SDL_Rect{r.left * scale_, r.top * scale_, r.Width() * scale_, r.Height() * scale_};
+        }
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
+        if (count > 0)
+            SDL_UpdateWindowSurfaceRects(window_, changed.data(), count);
     }
 
     void Poll() override
@@ -193,6 +186,40 @@ public:
     void StopTextInput() override { SDL_StopTextInput(); }
 
 private:
+    bool OpenWith(const char* acceleration, std::string* error, bool& noSurface)
+    {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, acceleration);
+        SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+            return Fail(error);
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(0, &bounds) != 0)
+            return Fail(error);
+        display_ = {bounds.w, bounds.h};
+        scale_ = ScaleFactorFor(display_);
+        desktop_ = DesktopSizeFor(display_, scale_);
+        window_ = SDL_CreateWindow("Pallomar", bounds.x, bounds.y, bounds.w, bounds.h,
+            SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+        if (!window_)
+            return Fail(error);
+        if (!SDL_GetWindowSurface(window_)) {
+            noSurface = true;
+            return Fail(error);
+        }
+        wakeEvent_ = SDL_RegisterEvents(1);
+        SDL_SetWindowHitTest(window_, &SdlBackend::HitTest, this);
+        SDL_StopTextInput();
+        return true;
+    }
+
+    void Close()
+    {
+        if (window_)
+            SDL_DestroyWindow(window_);
+        window_ = nullptr;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    }
+
     static bool Fail(std::string* error)
     {
         if (error)
@@ -209,6 +236,42 @@ private:
     }
 
     Point Desktop(int x, int y) const { return DisplayToDesktop({x, y}, scale_); }
+
+    // Copies r of the framebuffer (bytes B, G, R, A: SDL's ARGB8888) into the window's
+    // surface, each pixel scale x scale times. The usual X desktop surface has the same
+    // layout, so rows go across as they are; other formats are converted a row at a time.
+    void CopyToSurface(const Bitmap& framebuffer, const Rect& r, SDL_Surface& surface)
+    {
+        const Uint32 format = surface.format->format;
+        const bool same = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+        const int bytesPerPixel = surface.format->BytesPerPixel;
+        const int width = r.Width() * scale_;
+        const std::size_t rowBytes = static_cast<std::size_t>(width) * bytesPerPixel;
+        if (!same || scale_ > 1)
+            row_.resize(static_cast<std::size_t>(width));
+        for (int y = r.top; y < r.bottom; ++y) {
+            const auto* from = reinterpret_cast<const Uint32*>(framebuffer.Row(y)) + r.left;
+            auto* first = static_cast<std::uint8_t*>(surface.pixels) +
+                static_cast<std::ptrdiff_t>(y * scale_) * surface.pitch +
+                static_cast<std::ptrdiff_t>(r.left * scale_) * bytesPerPixel;
+            const Uint32* row = from;
+            if (scale_ > 1) {
+                Uint32* out = row_.data();
+                for (int x = 0; x < r.Width(); ++x)
+                    for (int k = 0; k < scale_; ++k)
+                        *out++ = from[x];
+                row = row_.data();
+            }
+            if (same)
+                std::memcpy(first, row, rowBytes);
+            else
+                SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_ARGB8888, row, width * 4, format, first,
+                    surface.pitch);
+            for (int k = 1; k < scale_; ++k)
+                std::memcpy(
+                    first + static_cast<std::ptrdiff_t>(k) * surface.pitch, first, rowBytes);
+        }
+    }
 
     void Handle(const SDL_Event& e)
     {
@@ -290,8 +353,7 @@ private:
     }
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
+    std::vector<Uint32> row_;  // one scaled or converted row
     Uint32 wakeEvent_ = static_cast<Uint32>(-1);
     Size display_;
     Size desktop_;

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/backend/desktop.h"
 #include "platform/controls/button.h"
 #include "platform/controls/edit_field.h"
 #include "platform/controls/list_box.h"
 #include "platform/controls/static_text.h"
 #include "platform/text/text_draw.h"
+#include "platform/window/desktop_services.h"
 
 namespace platform {
 

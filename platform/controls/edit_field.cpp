@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/backend/desktop.h"
 #include "platform/text/text_draw.h"
 #include "platform/text/utf8.h"
+#include "platform/window/desktop_services.h"
 
 namespace platform {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/desktop.h"
 #include "platform/controls/button.h"
 #include "platform/controls/dialog.h"
 #include "platform/text/lines.h"
 #include "platform/text/text_draw.h"
 #include "platform/text/utf8.h"
+#include "platform/window/desktop_services.h"
 
 namespace platform {
 

@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-#include "platform/backend/desktop.h"
 #include "platform/framework/application.h"
 #include "platform/framework/document.h"
 #include "platform/framework/document_template.h"
 #include "platform/framework/view.h"
+#include "platform/window/desktop_services.h"
 
 namespace platform {
 

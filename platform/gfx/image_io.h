@@ -5,7 +5,6 @@
 #include <string>
 
 #include "platform/gfx/bitmap.h"
-#include "platform/resources/resource_module.h"
 
 namespace platform {
 
@@ -13,11 +12,6 @@ namespace platform {
 // uncompressed, either row order) into a bitmap keeping its bit count and row order.
 // False with a reason in error for anything else or a truncated file.
 bool DecodeBmp(std::span<const std::uint8_t> file, Bitmap& out, std::string* error = nullptr);
-
-// A BITMAP resource (a complete .bmp file) of the module, null meaning the program.
-// False, with the last error saying why, when it is missing or does not decode; out
-// is then empty.
-bool LoadBitmapResource(ResourceName name, Bitmap& out, const ResourceModule* module = nullptr);
 
 // PNG files of a bitmap (written as 8-bit RGB) and back (read as 32 bits, top-down).
 bool SavePng(const Bitmap& bitmap, const std::string& path);

@@ -448,7 +448,7 @@ void Surface::Touch(const Rect& targetRect)
 {
     if (!store_ || targetRect.IsEmpty())
         return;
-    store_->damage = store_->damage.Union(targetRect);
+    store_->damage.Add(targetRect);
     BackingStore::anyDamage.store(true, std::memory_order_relaxed);
 }
 

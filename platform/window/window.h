@@ -197,6 +197,8 @@ protected:
     // the place where self-owned windows delete themselves.
     virtual void OnFinalDestroy() { }
     virtual bool OnEraseBackground(Surface& surface);  // fills with the background colour
+    // Once for each area that waits for paint (a few at most), the surface clipped to
+    // it; a window drawing with its parent's clipping paints once, over their bounds.
     virtual void OnPaint(Surface& surface, const Rect& dirty);
     virtual void OnMouseDown(MouseButton button, Point p, std::uint32_t modifiers);
     virtual void OnMouseUp(MouseButton button, Point p, std::uint32_t modifiers);

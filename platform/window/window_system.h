@@ -23,6 +23,9 @@ class Backend;
 // when the message is taken (the capture or focus may have changed meanwhile).
 constexpr WindowHandle InputTarget = ~WindowHandle{0};
 
+// The tick count of the next timer due while no timer runs.
+constexpr std::uint64_t Never = ~std::uint64_t{0};
+
 struct WindowNode {
     Window* window = nullptr;
     WindowNode* parent = nullptr;
@@ -32,7 +35,7 @@ struct WindowNode {
     bool visible = false;
     bool enabled = true;
     bool destroying = false;
-    Rect invalid;  // client coordinates
+    RectList invalid;  // client coordinates
     bool erase = false;
     std::shared_ptr<BackingStore> store;  // top-level windows
     WindowHandle lastFocus = 0;           // top-level windows: focus comes back here
@@ -48,6 +51,10 @@ struct Timer {
     std::shared_ptr<TimerCallback> callback;
     bool running = false;
 };
+
+// The desktop thread's queue, for posts from any thread; null while the desktop is
+// stopped.
+std::shared_ptr<MessageQueue> DesktopQueue();
 
 struct WindowSystem {
     struct Slot {
@@ -73,7 +80,7 @@ struct WindowSystem {
     std::vector<Timer> timers;
     std::size_t timerCapacity = DefaultTimerCapacity;
     std::size_t runningTimers = 0;
-    std::uint64_t nextDue = ~std::uint64_t{0};
+    std::uint64_t nextDue = Never;
 
     // Input state as taken from the queue.
     std::uint32_t buttonsHeld = 0;
@@ -83,7 +90,7 @@ struct WindowSystem {
     Point lastPressPoint;
 
     std::uint64_t lastPoll = 0;
-    Rect desktopDirty;  // composed area that must be redone (moves, shows, destroys)
+    RectList desktopDirty;  // composed areas that must be redone (moves, shows, destroys)
     Bitmap framebuffer;
 
     std::uint64_t paintsDone = 0;  // calls of Paint, to tell whether a handler painted
@@ -94,15 +101,25 @@ struct WindowSystem {
     static WindowSystem* Get() { return instance.load(std::memory_order_acquire); }
     static bool OnDesktopThread();
 
-    // --- handles ---
+    // --- start and stop (window_system.cpp) ---
+    // Makes the calling thread the desktop thread over the backend StartPlatform chose;
+    // false when the framebuffer cannot be had.
+    static bool Start(std::unique_ptr<Backend> backend, bool offscreen);
+    // Destroys the remaining windows and lets go of the backend.
+    static void Stop();
+
+    // --- handles (handles.cpp): a slot index and the slot's generation ---
+    static WindowHandle NewHandle(Window& window);
+    static void FreeHandle(WindowHandle handle);
     static Window* Lookup(WindowHandle handle);
     static WindowNode* NodeOf(WindowHandle handle);
 
-    // --- delivery: runs a handler with the window held against final destruction ---
+    // --- delivery (dispatch.cpp): the handler runs with the window held against final
+    // destruction ---
     static std::int64_t Deliver(Window& window, const Message& m);
     static void RunTimerCallback(Window& window, std::uint32_t timerId);
 
-    // --- painting ---
+    // --- invalidation and painting (invalidation.cpp, painting.cpp) ---
     static void MarkInvalid(WindowNode& node, const Rect& clientRect, bool erase);
     static void ClearInvalid(WindowNode& node);
     static void ClearInvalidTree(WindowNode& node);
@@ -112,31 +129,32 @@ struct WindowSystem {
     // Where a node's client area lies in its top-level's store; clip is the visible part.
     static Point StoreOffset(const WindowNode& node);
     static Rect StoreClip(const WindowNode& node);
-    static WindowNode* TopNode(WindowNode* node);
+    static WindowNode* TopNode(WindowNode* node);  // window_tree.cpp
     static void DirtyDesktop(const Rect& desktopRect);
 
-    // --- input ---
+    // --- input (input_routing.cpp) ---
     static void QueueInput(const Message& raw);
     static bool ResolveInput(Message& m);  // false: nobody takes it
     static Window* WindowAt(Point desktop, HitArea* area = nullptr);
     static HitArea HitTestAt(Point desktop);
 
-    // --- timers ---
+    // --- timers (timers.cpp) ---
     static bool TakeTimer(Message& out, std::uint64_t now);
     static Timer* FindTimer(WindowHandle window, std::uint32_t timerId);
     static void StopTimersOf(WindowHandle window);
     static void RecomputeNextDue();
 
-    // --- activation ---
+    // --- focus and activation (focus.cpp) ---
     static void ActivateNode(WindowNode* node);
     static void ActivateSomething(WindowHandle except);
     static void SetFocusTo(Window* window);
 
-    // --- the loop ---
+    // --- the loop (message_loop.cpp) ---
     static void PollBackend(bool force);
     static bool TakeFromDesktop(Message& out);
     static bool WaitOnDesktop(Message& out);
 
+    // --- destruction (destruction.cpp) ---
     static void DestroyWindow(Window& window, bool callOwnHandlers);
 };
 

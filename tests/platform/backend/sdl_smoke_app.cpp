@@ -1,7 +1,8 @@
 // A tiny program on the real SDL backend for the smoke test: a grey desktop-sized
-// window titled "Pallomar smoke" with a blue square at (100, 100)-(200, 200). A press on the square
-// paints it red, writes where the press landed (client coordinates, scale, desktop size) to
-// OUT/click.txt and a screenshot to OUT/shot.png, and ends the program.
+// window titled "Pallomar smoke" with a blue square at (100, 100)-(200, 200). A press on the
+// square paints it red and puts it on the screen, writes where the press landed (client
+// coordinates, scale, desktop size) to OUT/click.txt, a screenshot to OUT/shot.png and then
+// OUT/painted. A second press ends the program.
 
 #include <cstdio>
 #include <fstream>
@@ -20,15 +21,24 @@ class Square : public Window {
 protected:
     void OnMouseDown(MouseButton, Point p, std::uint32_t) override
     {
+        if (clicked_) {
+            PostQuit(0);
+            return;
+        }
+        clicked_ = true;
         SetBackground(Rgb(255, 0, 0));
         Invalidate();
         UpdateNow();
+        PresentNow();
         Rect desktop = DesktopRect();
         std::ofstream(outDir + "/click.txt") << p.x << " " << p.y << " " << DisplayScale() << " "
                                              << desktop.Width() << " " << desktop.Height() << "\n";
         SaveScreenshot(outDir + "/shot.png");
-        PostQuit(0);
+        std::ofstream(outDir + "/painted") << "painted\n";
     }
+
+private:
+    bool clicked_ = false;
 };
 
 class Desk : public Window {
@@ -44,6 +54,9 @@ protected:
             PostQuit(3);  // nobody clicked
         }
     }
+    // Closed by the desktop (or a SIGTERM, which SDL turns into a close): the program ends
+    // instead of running on without a window.
+    void OnClose() override { PostQuit(4); }
 };
 
 }  // namespace

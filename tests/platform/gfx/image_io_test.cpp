@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/gfx/image_io.h"
+#include "platform/resources/bitmap_resource.h"
 #include "platform/resources/resource_container.h"
 #include "platform/resources/resource_module.h"
 

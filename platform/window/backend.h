@@ -1,13 +1,15 @@
 #pragma once
 
 // What the window system needs from a desktop: its size, putting the framebuffer on
-// the screen, desktop events, and sleeping until one comes. Internal to the platform.
+// the screen, desktop events, and sleeping until one comes. The window system calls
+// down into it; the backends (backend/) implement it, and StartPlatform, above both,
+// hands one to the window system. Internal to the platform.
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/gfx/backing_store.h"
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/geometry.h"
 
@@ -18,14 +20,17 @@ public:
     virtual ~Backend() = default;
     virtual Size DesktopSize() const = 0;
     virtual int Scale() const { return 1; }
-    // Puts area (desktop coordinates) of the composed framebuffer on the screen.
-    virtual void Present(const Bitmap& framebuffer, const Rect& area) = 0;
+    // Puts the areas (desktop coordinates) of the composed framebuffer on the screen.
+    virtual void Present(const Bitmap& framebuffer, const RectList& areas) = 0;
     // Turns the desktop events that wait into input messages (WindowSystem::QueueInput).
     virtual void Poll() = 0;
     // Sleeps until a desktop event arrives, Wake is called or timeoutMs pass.
     virtual void WaitForEvents(std::uint32_t timeoutMs) = 0;
     // Any thread: ends a WaitForEvents early.
     virtual void Wake() = 0;
+    // Called when a loop would sleep with nothing to do; true after doing something
+    // (the offscreen desktop's idle handler).
+    virtual bool RunIdleHandler() { return false; }
     virtual void SetClipboardText(std::string_view text) { clipboard_ = std::string(text); }
     virtual std::string ClipboardText() { return clipboard_; }
     virtual void StartTextInput() { }
@@ -36,11 +41,5 @@ public:
 private:
     std::string clipboard_;
 };
-
-std::unique_ptr<Backend> CreateSdlBackend(std::string* error);
-std::unique_ptr<Backend> CreateOffscreenBackend(Size desktop);
-// The offscreen desktop's idle handler (offscreen.h); false when none did anything.
-bool RunOffscreenIdleHandler();
-void ResetOffscreenIdleHandler();
 
 }  // namespace platform

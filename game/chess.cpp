@@ -1,0 +1,385 @@
+#include "game/chess.h"
+
+#include "engine/evaluation.h"
+#include "game/game_commands.h"
+#include "game/sound_thread.h"
+#include "platform/backend/blocking_wait.h"
+#include "platform/controls/message_box.h"
+#include "platform/framework/application.h"
+#include "platform/resources/resource_module.h"
+#include "rules/attack_table.h"
+#include "rules/move_generator.h"
+#include "rules/notation.h"
+
+namespace {
+
+Chess* currentChess = nullptr;
+
+// The search timers' callbacks by id; the window layer's timer procedure carries
+// no callback of its own.
+constexpr std::uint32_t HostTimerSlots = 16;
+HostTimerCallback hostTimerCallbacks[HostTimerSlots] = {};
+
+void HostTimerTrampoline(platform::Window&, std::uint32_t timerId)
+{
+    if (timerId < HostTimerSlots && hostTimerCallbacks[timerId] != nullptr)
+        hostTimerCallbacks[timerId](timerId);
+}
+
+std::vector<std::uint8_t> BookResource(const char* name)
+{
+    const platform::Resource* r = platform::FindResourceIn(nullptr, "BOOK", name);
+    if (r == nullptr)
+        return {};
+    return std::vector<std::uint8_t>(r->bytes.begin(), r->bytes.end());
+}
+
+platform::Window* MainWindow()
+{
+    platform::Application* app = platform::Application::Current();
+    return app != nullptr ? app->MainWindow() : nullptr;
+}
+
+}  // namespace
+
+// Where the document's own posted commands and, until a clock view registers, the
+// clock's timer 1 arrive.
+class Chess::CommandWindow : public platform::Window {
+public:
+    explicit CommandWindow(Chess& document)
+        : chess(document)
+    {
+    }
+
+protected:
+    bool OnCommand(int commandId, int code, platform::Window*) override
+    {
+        return chess.HandleCommand(commandId, code);
+    }
+    void OnTimer(std::uint32_t timerId) override
+    {
+        if (timerId == 1)
+            chess.clock.Tick();
+    }
+
+private:
+    Chess& chess;
+};
+
+Chess* CurrentChess() { return currentChess; }
+
+Chess::Chess()
+    : Chess(ProgramKey())
+{
+}
+
+Chess::Chess(platform::RegistryKey& registryKey)
+    : key(registryKey)
+{
+    // Construction order: board and fields above; the clock; the preferences, the
+    // history, the book and the engine.
+    board.SetInitialPosition();
+    result.Clear();
+    lastMove.Reset();
+    predictedMove.Reset();
+    SetSearchHost(this);
+    SetSearchClock(&clock);
+    preferences = std::make_unique<Preferences>(key);
+    SetCurrentPreferences(preferences.get());
+    SetRandomizeMoves(preferences->randomizeMoves != 0);
+    GameHistory().Clear();
+    book = std::make_unique<OpeningBook>(BookResource);
+    engine = std::make_unique<SearchEngine>();
+    commandWindow = std::make_unique<CommandWindow>(*this);
+    commandWindow->Create(nullptr, platform::Rect{0, 0, 1, 1}, 0);
+    clockWindow = commandWindow.get();
+    clock.SetFlagFallHandler([this] { HandleCommand(CommandFlagFall, 0); });
+    currentChess = this;
+}
+
+Chess::~Chess()
+{
+    if (thinking)
+        engine->Stop();
+    if (clockWindow != nullptr)
+        clockWindow->StopTimer(1);
+    commandWindow.reset();
+    if (currentChess == this)
+        currentChess = nullptr;
+    SetSearchClock(nullptr);
+    SetSearchHost(nullptr);
+    SetCurrentPreferences(nullptr);
+    // Writes every preference to the registry.
+    preferences.reset();
+}
+
+GameRecord& Chess::Record()
+{
+    GameRecord* shared = CurrentGameRecord();
+    return shared != nullptr ? *shared : ownRecord;
+}
+
+void Chess::SetClockWindow(platform::Window* window)
+{
+    clockWindow = window != nullptr ? window : commandWindow.get();
+}
+
+void Chess::StartClock()
+{
+    ResetPeriods();
+    clockWindow->StartTimer(1, 1000);
+    clock.ResetClocks();
+}
+
+void Chess::ShowMessage(const std::string& text)
+{
+    if (frame != nullptr)
+        frame->ShowMessage(text);
+}
+
+void Chess::PostCommand(int commandId)
+{
+    if (commandWindow != nullptr)
+        commandWindow->PostCommand(commandId);
+}
+
+void Chess::RefreshAll()
+{
+    RefreshViews(nullptr, 0);
+    if (boardView != nullptr)
+        boardView->RepaintNow();
+}
+
+// --- the turn flow ---
+
+bool Chess::InterruptThinking()
+{
+    // 1. Idle, and no stopped search still on the stack: the caller goes on.
+    if (!thinking && searchDepth == 0)
+        return false;
+    // 2. The command runs again from the queue once the search has unwound.
+    if (thinking) {
+        engine->Stop();
+        thinking = 0;
+    }
+    PostCommand(pendingCommand);
+    return true;
+}
+
+bool Chess::Interrupted(int commandId)
+{
+    pendingCommand = commandId;
+    return InterruptThinking();
+}
+
+void Chess::ComputeReply(PeriodState& period, bool ponder, SearchResult& out, ExtendedMove& move)
+{
+    // 1.
+    thinking = 1;
+    // 2. The book.
+    if (preferences->useBook) {
+        Move bookMove = book->BookMove(board);
+        if (!bookMove.IsNull()) {
+            thinking = 0;
+            move = ExtendedMove(board, bookMove);
+            out.Clear();
+            out.code = NotInCheck(board) == 0 ? ResultBookInCheck : ResultNormal;
+            if (ponder)
+                predictedMove = move;
+            else
+                lastMove = ReversibleMove(board, move);
+            return;
+        }
+    }
+    // 3. The search; its own timer ticks the clock meanwhile. It goes on from the
+    // think-when-idle search only when the user played the move that search found
+    // in the position it searched: the line then belongs to this position.
+    bool reuseAllowed = !userToMove && preferences->thinkWhenIdle;
+    Move played = lastMove;
+    GameRecord& record = Record();
+    bool fromIdle = reuseAllowed && idleResultValid && record.Cursor() > 0 &&
+        record.Last().move.savedHash == idleHash &&
+        static_cast<const Move&>(record.Last().move) == played;
+    if (fromIdle)
+        out = idleResult;
+    idleResultValid = false;
+    SetRandomizeMoves(preferences->randomizeMoves != 0);
+    clockWindow->StopTimer(1);
+    ++searchDepth;
+    Move found =
+        engine->FindMove(clockWindow, board, period.control, out, played, reuseAllowed && fromIdle);
+    --searchDepth;
+    move = ExtendedMove(board, found);
+    clockWindow->StartTimer(1, 1000);
+    if (ponder)
+        predictedMove = move;
+    else
+        lastMove = ReversibleMove(board, move);
+    thinking = 0;
+}
+
+void Chess::PlayMove(const Move& move, const SearchResult* searchResult, bool log)
+{
+    // 1. A null move (the side to move has none, or the search found none) plays
+    // nothing and switches no clock.
+    if (!move.IsNull()) {
+        char san[32] = {};
+        SanImage(board, move, san);
+        lastMoveText = san;
+        ReversibleMove rm(board, move);
+        if (log)
+            Record().Append(board, rm, lastMoveText, searchResult, true);
+        MakeMove(board, rm);
+        GameHistory().Push(board, rm);
+        RefreshAll();
+        userToMove = !userToMove;
+    }
+    // 2.
+    if (searchResult == nullptr) {
+        if (!move.IsNull())
+            EndOfMove();
+        return;
+    }
+    // 3.
+    switch (searchResult->code) {
+    case ResultMated:
+    case ResultMateInOne:
+        ShowMessage(CheckmateText);
+        clock.StopClocks();
+        break;
+    case ResultStalemate:
+        ShowMessage(StalemateText);
+        clock.StopClocks();
+        break;
+    case ResultDraw:
+        ShowMessage(DrawTextLine);
+        clock.StopClocks();
+        break;
+    default:
+        if (move.IsNull())
+            break;
+        EndOfMove();
+        if (NotInCheck(board) == 0)
+            ShowMessage(CheckText);
+        break;
+    }
+}
+
+bool Chess::IsLegalUserMove(int start, int destination) const
+{
+    // 1.
+    if (start < 0 || start >= 64 || destination < 0 || destination >= 64 ||
+        !IsPiece(board.squares[start]))
+        return false;
+    // 2. The first generated move with these squares (the first of four promotions).
+    Move moves[MoveCapacity];
+    int n = MoveGenerator(board).GenerateMoves(moves, false);
+    for (int i = 0; i < n; ++i)
+        if (moves[i].start == start && moves[i].dest == destination)
+            // 3.
+            return KeepsKingSafe(board, moves[i]);
+    return false;
+}
+
+void Chess::ResetGame()
+{
+    // 1.
+    GameHistory().Clear();
+    // 2.
+    Record().Clear();
+    Record().WriteHeader();
+    // 3.
+    lastMove = ReversibleMove();
+    predictedMove.Reset();
+    lastMoveText.clear();
+    // 4.
+    userToMove = 1;
+    pendingCommand = CommandNone;
+    // 5.
+    ResetPeriods();
+    clock.ResetClocks();
+    // 6.
+    computerSide = Opponent(board.sideToMove);
+    // 7.
+    result.Clear();
+    ForgetIdleSearch();
+}
+
+bool Chess::DropPiece(int start, int destination)
+{
+    if (!userToMove || !IsLegalUserMove(start, destination))
+        return false;
+    lastMove = ReversibleMove(board, start, destination);
+    PostCommand(CommandUserMove);
+    return true;
+}
+
+// --- periods ---
+
+void Chess::ResetPeriods()
+{
+    ::ResetPeriods(clock, periods, preferences->primary, GameHistory().Top());
+}
+
+void Chess::ApplyPeriod(Side s) { ::ApplyPeriod(clock, periods[s], s); }
+
+void Chess::EndOfMove()
+{
+    ::EndOfMove(clock, periods, preferences->secondary, GameHistory().Top(), board.sideToMove);
+}
+
+// --- SearchHost ---
+
+std::uint32_t Chess::StartTimer(
+    HostWindow window, std::uint32_t timerId, HostTimerCallback callback)
+{
+    auto* target = window != nullptr ? static_cast<platform::Window*>(window) : commandWindow.get();
+    if (timerId >= HostTimerSlots || target == nullptr)
+        return 0;
+    hostTimerCallbacks[timerId] = callback;
+    return target->StartTimer(timerId, 1000, HostTimerTrampoline) ? timerId : 0;
+}
+
+void Chess::StopTimer(HostWindow window, std::uint32_t timerId)
+{
+    auto* target = window != nullptr ? static_cast<platform::Window*>(window) : commandWindow.get();
+    if (target != nullptr)
+        target->StopTimer(timerId);
+    if (timerId < HostTimerSlots)
+        hostTimerCallbacks[timerId] = nullptr;
+}
+
+PumpResult Chess::PumpOneMessage()
+{
+    platform::Message m;
+    if (!platform::TakeMessage(m))
+        return PumpResult::Idle;
+    // A quit, or the main window's close or destruction, ends the search; the close
+    // is posted again once it has unwound.
+    platform::Window* main = MainWindow();
+    bool toMain = main != nullptr && m.window == main->Handle();
+    bool systemClose = m.id == platform::msg::SystemCommand &&
+        m.first == static_cast<std::uint64_t>(platform::SystemCommandKind::Close);
+    if (m.id == platform::msg::Quit ||
+        (toMain && (m.id == platform::msg::Close || m.id == platform::msg::Destroy || systemClose)))
+        return PumpResult::CloseRequest;
+    if (!platform::PreTranslate(m)) {
+        platform::TranslateKeys(m);
+        platform::Dispatch(m);
+    }
+    return PumpResult::Dispatched;
+}
+
+void Chess::PostCloseToMainWindow()
+{
+    if (platform::Window* main = MainWindow())
+        main->Post(platform::msg::Close);
+    else
+        platform::PostQuit(0);
+}
+
+void Chess::ShowWarning(HostWindow window, const char* text, const char* caption)
+{
+    platform::ShowMessageBox(
+        static_cast<platform::Window*>(window), text, caption, platform::MessageBoxIcon::Warning);
+}

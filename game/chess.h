@@ -1,0 +1,145 @@
+#pragma once
+// The game document: the position, the engine and the book, whose turn it is, and
+// the turn flow between the user's moves and the computer's replies. It is also the
+// engine's host on the window layer (timers, the one-message pump, close requests).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/game_record.h"
+#include "engine/opening_book.h"
+#include "engine/search_engine.h"
+#include "engine/search_host.h"
+#include "game/clock.h"
+#include "game/ports.h"
+#include "game/preferences.h"
+#include "platform/framework/document.h"
+#include "platform/window/window.h"
+#include "rules/board.h"
+#include "rules/move.h"
+
+class Chess : public platform::Document, public SearchHost {
+public:
+    // The program's key (ProgramKey) unless another is given; it must outlive this.
+    Chess();
+    explicit Chess(platform::RegistryKey& key);
+    ~Chess() override;
+
+    // --- the turn flow ---
+    // Stops a running search and posts pendingCommand again: true when the caller
+    // must return at once. Also true while a stopped search is still unwinding, so a
+    // second step of a command never runs under it.
+    bool InterruptThinking();
+    void ComputeReply(PeriodState& period, bool ponder, SearchResult& out, ExtendedMove& move);
+    // The one way a move enters the game. A null move plays nothing; a result
+    // ending the game is still announced.
+    void PlayMove(const Move& move, const SearchResult* searchResult, bool log);
+    bool IsLegalUserMove(int start, int destination) const;
+    void ResetGame();
+    // A drop of the board view: a legal move becomes lastMove and command 1043 is
+    // posted. False when the move is not legal (the view beeps).
+    bool DropPiece(int start, int destination);
+
+    // --- periods and clocks ---
+    void ResetPeriods();
+    void ApplyPeriod(Side s);
+    void EndOfMove();
+
+    // --- commands ---
+    bool HandleCommand(int commandId, int code) override;
+    void UserMove();       // 1043
+    void Go();             // 2045
+    void ThinkWhenIdle();  // 1044
+    bool TakeBack();       // 1030: true when a move was taken back or the command re-posted
+    void Forward();        // 1031
+    void ComputerPlays();  // 1042
+    void NewGame();        // 1036
+    // The NEW_GAME button's choice: rotation, the new game and, when the user takes
+    // Black, the computer's start, all once the engine is idle.
+    void NewGame(Side userSide);
+    void UndoMoves();  // 2046
+    void RedoMoves();  // 2047
+    void Rotate();     // 1034
+    void Pause();      // 2052
+    void FlagFall();   // 1047
+    // 1026, once a slot is chosen. An empty slot changes nothing.
+    void LoadGame(int slot);
+    // 1027 stops the engine; the save form of the slot dialog then calls this.
+    bool SaveGameToSlot(int slot, const std::string& title);
+    // Search limits confirmed: the new controls, their log lines, both periods anew.
+    void ApplySearchLimits(const TimeControl& primary, const TimeControl& secondary);
+    // The Game Moves list: one item per full move.
+    std::vector<std::string> MoveListItems() const;
+
+    // --- the windows ---
+    void SetBoardView(BoardViewPort* view) { boardView = view; }
+    void SetFrame(FramePort* port) { frame = port; }
+    // The window whose timer 1 ticks the clock (the clock view); the document's own
+    // command window until one registers.
+    void SetClockWindow(platform::Window* window);
+    GameRecord& Record();
+    const GameRecord& Record() const { return const_cast<Chess*>(this)->Record(); }
+    // The clock view's first initialisation: the periods, timer 1 and fresh clocks.
+    void StartClock();
+    Clock& GetClock() { return clock; }
+    SearchEngine& Engine() { return *engine; }
+    Preferences& Prefs() { return *preferences; }
+    void ShowMessage(const std::string& text);
+    void PostCommand(int commandId);
+
+    // --- SearchHost ---
+    std::uint32_t StartTimer(
+        HostWindow window, std::uint32_t timerId, HostTimerCallback callback) override;
+    void StopTimer(HostWindow window, std::uint32_t timerId) override;
+    PumpResult PumpOneMessage() override;
+    void PostCloseToMainWindow() override;
+    void ShowWarning(HostWindow window, const char* text, const char* caption) override;
+    std::int64_t Now() override { return ClockSeconds(); }
+
+    // Fields, in the order of the specification's table.
+    Board board;
+    BoardViewPort* boardView = nullptr;
+    std::unique_ptr<SearchEngine> engine;
+    SearchResult result;
+    PeriodState periods[2];
+    Square selectedSquare = InvalidSquare;
+    ReversibleMove lastMove;
+    ExtendedMove predictedMove;
+    std::string lastMoveText;
+    std::int32_t thinking = 0;
+    std::int32_t userToMove = 1;
+    int pendingCommand = 1046;
+    Side computerSide = Black;
+    std::unique_ptr<OpeningBook> book;
+
+private:
+    class CommandWindow;
+
+    bool TakeBackStep();
+    void ForwardStep();
+    void NewGameStep();
+    void ComputerPlaysStep();
+    bool Interrupted(int commandId);
+    void RefreshAll();
+    void ForgetIdleSearch() { idleResultValid = false; }
+
+    platform::RegistryKey& key;
+    std::unique_ptr<Preferences> preferences;
+    Clock clock;
+    FramePort* frame = nullptr;
+    std::unique_ptr<CommandWindow> commandWindow;
+    platform::Window* clockWindow = nullptr;
+    GameRecord ownRecord{""};
+    int searchDepth = 0;  // FindMove calls on the stack, stopped ones included
+    int pendingSlot = -1;
+    // The latest think-when-idle search, kept so that the computer's search can go
+    // on from it when the user plays the predicted move.
+    SearchResult idleResult;
+    std::uint32_t idleHash = 0;
+    bool idleResultValid = false;
+};
+
+// The document of the running program; null while none exists.
+Chess* CurrentChess();

@@ -1,0 +1,341 @@
+// The commands of the game document: the turn flow's posted commands and what the
+// keyboard and the face's buttons ask of the game.
+
+#include "game/game_commands.h"
+
+#include <cstdio>
+
+#include "game/chess.h"
+#include "game/saved_games.h"
+#include "game/sound_thread.h"
+#include "platform/backend/blocking_wait.h"
+#include "rules/attack_table.h"
+
+bool Chess::HandleCommand(int commandId, int)
+{
+    switch (commandId) {
+    case CommandLoadGame:
+        LoadGame(pendingSlot);
+        return true;
+    case CommandSaveGame:
+        // The save form of the slot dialog writes; a running search is stopped and
+        // not posted again, so the computer plays its best move once it unwinds.
+        engine->Stop();
+        return true;
+    case CommandTakeBack:
+        TakeBack();
+        return true;
+    case CommandForward:
+        Forward();
+        return true;
+    case CommandRotate:
+        Rotate();
+        return true;
+    case CommandNewGame:
+        NewGame();
+        return true;
+    case CommandNewGameAsBlack:
+        NewGame(Black);
+        return true;
+    case CommandComputerPlays:
+        ComputerPlays();
+        return true;
+    case CommandUserMove:
+        UserMove();
+        return true;
+    case CommandThinkWhenIdle:
+        ThinkWhenIdle();
+        return true;
+    case CommandFlagFall:
+        FlagFall();
+        return true;
+    case CommandGo:
+        Go();
+        return true;
+    case CommandUndoMoves:
+        UndoMoves();
+        return true;
+    case CommandRedoMoves:
+        RedoMoves();
+        return true;
+    case CommandPause:
+        Pause();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Chess::UserMove()
+{
+    // Nothing changes the game while a search runs on it: the idle search stops first.
+    if (Interrupted(CommandUserMove))
+        return;
+    if (boardView != nullptr)
+        boardView->ClearMarks();
+    int start = lastMove.start;
+    int dest = lastMove.dest;
+    if (!userToMove || !IsLegalUserMove(start, dest))
+        return;
+    int promotion = NoPiece;
+    if (TypeOf(board.squares[start]) == Pawn && RankOf(dest, board.sideToMove) == 8) {
+        promotion = boardView != nullptr ? boardView->ChoosePromotion(Move(start, dest)) : Queen;
+        if (promotion != Queen && promotion != Rook && promotion != Bishop && promotion != Knight)
+            return;
+    }
+    lastMove = ReversibleMove(board, start, dest, promotion);
+    ExtendedMove played = lastMove;
+    PlayMove(lastMove, nullptr, true);
+    if (preferences->beepAfterMove)
+        AnnounceMove(played);
+    PostCommand(CommandGo);
+}
+
+void Chess::Go()
+{
+    if (Interrupted(CommandGo))
+        return;
+    ExtendedMove m;
+    ComputeReply(periods[board.sideToMove], false, result, m);
+    // Stopped by another command, which runs from the queue.
+    if (result.code == ResultAborted && pendingCommand != CommandGo)
+        return;
+    if (!m.IsNull() && preferences->showCompMove && boardView != nullptr) {
+        boardView->ShowMoveMarks(m);
+        platform::BlockForWallSeconds(2);
+        boardView->ClearMarks();
+    }
+    PlayMove(m, &result, true);
+    if (m.IsNull())
+        return;
+    if (preferences->beepAfterMove)
+        AnnounceMove(m);
+    if (userToMove && preferences->thinkWhenIdle)
+        PostCommand(CommandThinkWhenIdle);
+}
+
+void Chess::ThinkWhenIdle()
+{
+    if (Interrupted(CommandThinkWhenIdle))
+        return;
+    if (!preferences->thinkWhenIdle)
+        return;
+    PeriodState idle;
+    idle.control = TimeControl{20, 0, FixedPly};
+    SearchResult local;
+    ExtendedMove m;
+    std::uint32_t searched = board.hash;
+    ComputeReply(idle, true, local, m);
+    // Kept whole, its first move put back, for the computer's next search.
+    idleResult = local;
+    idleResult.moves[0] = m;
+    idleHash = searched;
+    idleResultValid = !m.IsNull() && local.nodes != 0;
+}
+
+bool Chess::TakeBackStep()
+{
+    GameRecord& record = Record();
+    if (record.Cursor() == 0) {
+        ShowMessage(NothingToTakeBackText);
+        return false;
+    }
+    UnmakeMove(board, record.Last().move);
+    record.StepBack();
+    GameHistory().Pop();
+    if (record.Cursor() > 0) {
+        lastMove = record.Last().move;
+        lastMoveText = record.Last().text;
+    } else {
+        lastMove = ReversibleMove();
+        lastMoveText.clear();
+    }
+    result.Clear();
+    ForgetIdleSearch();
+    RefreshAll();
+    clock.SwitchClock(board.sideToMove);
+    userToMove = !userToMove;
+    return true;
+}
+
+bool Chess::TakeBack()
+{
+    if (Interrupted(CommandTakeBack))
+        return true;
+    return TakeBackStep();
+}
+
+void Chess::ForwardStep()
+{
+    GameRecord& record = Record();
+    if (!record.StepForward())
+        return;
+    lastMove = record.Last().move;
+    ForgetIdleSearch();
+    PlayMove(lastMove, nullptr, false);
+}
+
+void Chess::Forward()
+{
+    if (Interrupted(CommandForward))
+        return;
+    ForwardStep();
+}
+
+void Chess::ComputerPlaysStep()
+{
+    computerSide = board.sideToMove;
+    userToMove = !userToMove;
+    ForgetIdleSearch();
+    if (!userToMove)
+        PostCommand(CommandGo);
+    else if (preferences->thinkWhenIdle)
+        PostCommand(CommandThinkWhenIdle);
+}
+
+void Chess::ComputerPlays()
+{
+    if (Interrupted(CommandComputerPlays))
+        return;
+    ComputerPlaysStep();
+}
+
+void Chess::NewGameStep()
+{
+    board.SetInitialPosition();
+    if (boardView != nullptr)
+        boardView->ClearMarks();
+    RefreshAll();
+    ResetGame();
+    clock.SwitchClock(White);
+}
+
+void Chess::NewGame()
+{
+    if (Interrupted(CommandNewGame))
+        return;
+    NewGameStep();
+}
+
+void Chess::NewGame(Side userSide)
+{
+    if (Interrupted(userSide == Black ? CommandNewGameAsBlack : CommandNewGame))
+        return;
+    if (boardView != nullptr)
+        boardView->SetRotated(userSide == Black);
+    NewGameStep();
+    if (userSide == Black)
+        ComputerPlaysStep();
+}
+
+void Chess::UndoMoves()
+{
+    if (Interrupted(CommandUndoMoves))
+        return;
+    // Two moves back; with only one there, the computer plays it again.
+    if (TakeBackStep() && !TakeBackStep())
+        Go();
+}
+
+void Chess::RedoMoves()
+{
+    if (Interrupted(CommandRedoMoves))
+        return;
+    ForwardStep();
+    ForwardStep();
+}
+
+void Chess::Rotate()
+{
+    if (boardView != nullptr)
+        boardView->SetRotated(!boardView->Rotated());
+    RefreshAll();
+}
+
+void Chess::Pause()
+{
+    ShowMessage(clock.running ? ClockStoppedText : ClockStartedText);
+    clock.PauseToggle();
+}
+
+void Chess::FlagFall()
+{
+    if (Interrupted(CommandFlagFall))
+        return;
+    ShowMessage(std::string(clock.side == White ? WhiteName : BlackName) + " loses on time!");
+}
+
+void Chess::LoadGame(int slot)
+{
+    pendingSlot = slot;
+    // 1.
+    if (Interrupted(CommandLoadGame))
+        return;
+    if (boardView != nullptr)
+        boardView->ClearMarks();
+    // 3. An empty slot changes nothing.
+    std::string text = ReadSlot(key, slot);
+    if (text.empty())
+        return;
+    // 4-6. The record keeps the moves replayed before a bad token, so it matches the
+    // board, and the history holds them for repetitions and take-back.
+    ReplayOutcome outcome = ReplaySavedGame(text, board, Record(), GameHistory());
+    if (!outcome.complete)
+        ShowMessage(InvalidMoveMessage(outcome.badToken));
+    // 7. Both sides' periods start afresh, as at a new game.
+    lastMove = ReversibleMove();
+    predictedMove.Reset();
+    lastMoveText.clear();
+    userToMove = 1;
+    pendingCommand = CommandNone;
+    ResetPeriods();
+    clock.ResetClocks();
+    computerSide = Black;
+    result.Clear();
+    ForgetIdleSearch();
+    clock.SwitchClock(board.sideToMove);
+    RefreshAll();
+}
+
+bool Chess::SaveGameToSlot(int slot, const std::string& title)
+{
+    if (WriteGameToSlot(key, slot, title, Record(), computerSide))
+        return true;
+    ShowMessage(SaveErrorText);
+    return false;
+}
+
+void Chess::ApplySearchLimits(const TimeControl& primary, const TimeControl& secondary)
+{
+    GameRecord& record = Record();
+    preferences->primary = primary;
+    record.WriteText(std::string("=== Primary time control: ") + Describe(primary));
+    record.EndLine();
+    if (primary.type == Tournament) {
+        preferences->secondary = secondary;
+        record.WriteText(std::string("=== Secondary time control: ") + Describe(secondary));
+        record.EndLine();
+    } else {
+        preferences->secondary = primary;
+        preferences->secondary.type = NoSearchType;
+    }
+    ResetPeriods();
+    if (!userToMove && thinking) {
+        pendingCommand = CommandStopAndGo;
+        engine->Stop();
+        Go();
+    }
+}
+
+std::vector<std::string> Chess::MoveListItems() const
+{
+    const GameRecord& record = Record();
+    std::vector<std::string> items;
+    for (int i = 0; i < record.Count(); i += 2) {
+        std::string left = std::to_string(i / 2 + 1) + ". " + record.Entry(i).text;
+        if (left.size() <= 8)
+            left += '\t';
+        items.push_back(left + "\t" + (i + 1 < record.Count() ? record.Entry(i + 1).text : ""));
+    }
+    return items;
+}

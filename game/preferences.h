@@ -1,0 +1,65 @@
+#pragma once
+// The eight switches and the two time controls of the program, kept as values
+// directly under the program's registry key: loaded when the game document is
+// made, saved when it goes.
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "engine/time_control.h"
+#include "platform/registry/registry_key.h"
+
+inline constexpr char ProgramKeyPath[] = "Software\\Quillfen\\Pallomar";
+inline constexpr char PrimaryGroup[] = "Primary Time Control";
+inline constexpr char SecondaryGroup[] = "Secondary Time Control";
+
+// The names of the time-control types 0 to 4, as the registry stores them.
+inline constexpr const char* SearchTypeNames[5] = {"Ply", "Time", "Game", "Tournament", "None"};
+
+class Preferences {
+public:
+    static constexpr int SwitchCount = 8;
+    using Switches = std::array<std::int32_t, SwitchCount>;
+
+    // Loads every field from key, which must outlive this object.
+    explicit Preferences(platform::RegistryKey& key);
+    // Saves every field to the key.
+    ~Preferences();
+    Preferences(const Preferences&) = delete;
+    Preferences& operator=(const Preferences&) = delete;
+
+    void Load();
+    void Save();
+
+    // The switches in field order.
+    Switches CopyOut() const;
+    void CopyIn(const Switches& values);
+    void ToggleSoundEffects();
+
+    static TimeControl LoadTimeControl(
+        platform::RegistryKey& key, const std::string& group, const TimeControl& fallback);
+    static void SaveTimeControl(
+        platform::RegistryKey& key, const std::string& group, const TimeControl& control);
+
+    std::int32_t beepAfterMove = 1;
+    std::int32_t beepOnError = 1;
+    std::int32_t canResign = 0;
+    std::int32_t useBook = 1;
+    std::int32_t thinkWhenIdle = 1;
+    std::int32_t randomizeMoves = 1;
+    std::int32_t showCompMove = 1;
+    std::int32_t mp3Music = 1;
+    TimeControl primary{2, 0, FixedPly};
+    TimeControl secondary{2, 0, NoSearchType};
+
+private:
+    platform::RegistryKey& key;
+};
+
+// The program's registry key, opened at start-up and closed at exit.
+platform::RegistryKey& ProgramKey();
+
+// The preferences of the running game; null while no document exists.
+Preferences* CurrentPreferences();
+void SetCurrentPreferences(Preferences* preferences);
