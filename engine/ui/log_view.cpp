@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/gfx/color.h"
-#include "platform/gfx/image_io.h"
+#include "platform/resources/bitmap_resource.h"
 #include "rules/notation.h"
 
 CLogView::CLogView(const std::string& logPath)

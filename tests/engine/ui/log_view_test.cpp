@@ -5,14 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/backend/desktop.h"
 #include "platform/backend/offscreen.h"
 #include "platform/clock/clock.h"
-#include "platform/gfx/image_io.h"
+#include "platform/resources/bitmap_resource.h"
 #include "rules/notation.h"
 #include "rules/piece.h"
 #include "tests/skin/skin_fixture.h"
