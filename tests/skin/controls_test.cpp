@@ -114,10 +114,12 @@ TEST_F(ControlsTest, PointerBackDuringTheFadeLightsFullyAndStopsTheTimer)
 {
     ImageButton& button = MainButton();
     platform::offscreen::MouseMove(On(button, Point{5, 5}));
+    Settle();
     platform::offscreen::MouseMove(On(button, Point{5, 60}));
     Settle();
     platform::offscreen::Advance(GlowTimerPeriod);
     ASSERT_LT(button.GlowLevel(), 255);
+    ASSERT_GT(button.GlowLevel(), 0);
     platform::offscreen::MouseMove(On(button, Point{6, 6}));
     Settle();
     EXPECT_EQ(button.GlowLevel(), 255);
