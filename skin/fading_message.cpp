@@ -45,6 +45,7 @@ bool FadingMessage::OnEraseBackground(platform::Surface& surface)
 {
     // 2. Fully shown: keep what lies behind, then the face. Fading: a step.
     if (alpha_ < 255) {
+        erasedBeforePaint_ = true;
         FadeStepOn(surface);
         return true;
     }
@@ -54,6 +55,13 @@ bool FadingMessage::OnEraseBackground(platform::Surface& surface)
 
 void FadingMessage::OnPaint(platform::Surface& surface, const Rect& dirty)
 {
+    // A repaint is one step of the fade, whether it began with an erase or not.
+    const bool stepped = erasedBeforePaint_;
+    erasedBeforePaint_ = false;
+    if (alpha_ < 255 && !stepped) {
+        FadeStepOn(surface);
+        return;
+    }
     SkinnedDialog::OnPaint(surface, dirty);
 }
 

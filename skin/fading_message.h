@@ -41,6 +41,7 @@ private:
     std::string text_;
     int alpha_ = 255;
     int delayTicks_ = FadeDelayTicks;
+    bool erasedBeforePaint_ = false;  // this repaint's erase has made its step
     // The snapshots and the frame are made with the window, so a fade step allocates
     // nothing.
     platform::MemorySurface faceSnapshot_;

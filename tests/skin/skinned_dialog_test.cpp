@@ -465,6 +465,7 @@ public:
     };
     std::vector<Tick> ticks;
     int repaintAtTick = -1;
+    bool eraseOnRepaint = true;
 
 protected:
     void OnTimer(std::uint32_t timerId) override
@@ -479,7 +480,7 @@ protected:
                     platform::offscreen::PixelAt(ClientToDesktop(Point{x, y})) == Rgb(45, 255, 0);
         ticks.push_back(t);
         if (static_cast<int>(ticks.size()) == repaintAtTick) {
-            Invalidate(true);
+            Invalidate(eraseOnRepaint);
             UpdateNow();
         }
     }
@@ -514,11 +515,13 @@ TEST_F(DialogTest, RepaintDuringTheFadeAdvancesItButNotDuringTheFirstHalfSecond)
 {
     struct Case {
         int repaintAtTick;
+        bool erase;
         std::size_t ticksSeen;
     };
-    for (const Case c : {Case{3, 35}, Case{15, 34}}) {
+    for (const Case c : {Case{3, true, 35}, Case{15, true, 34}, Case{15, false, 34}}) {
         WatchedMessage message("Mate", origin_, &opener_);
         message.repaintAtTick = c.repaintAtTick;
+        message.eraseOnRepaint = c.erase;
         EXPECT_EQ(message.DoModal(), 1);
         EXPECT_EQ(message.ticks.size(), c.ticksSeen) << c.repaintAtTick;
         if (c.repaintAtTick == 3) {
