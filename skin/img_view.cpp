@@ -1,0 +1,36 @@
+#include "skin/img_view.h"
+
+bool CImgView::Build(std::string_view picture, platform::Window* parent, platform::Point at, int id,
+    const platform::ResourceModule* module)
+{
+    module_ = module;
+    pictureName_ = picture;
+    image_.LoadJpegResource(picture, module);
+    return Create(parent, platform::Rect::FromSize(at, image_.GetSize()),
+        platform::style::Child | platform::style::Visible, id);
+}
+
+void CImgView::SetPicture(std::string_view picture)
+{
+    pictureName_ = picture;
+    image_.LoadJpegResource(picture, module_);
+    if (!Exists())
+        return;
+    // Pictures of one scroller share a size; another size moves the window's edge.
+    if (image_.GetSize() != ClientRect().GetSize() && !image_.IsEmpty())
+        Move(platform::Rect::FromSize(RectInParent().TopLeft(), image_.GetSize()));
+    Invalidate(false);
+    UpdateNow();
+}
+
+void CImgView::OnDrawView(platform::Surface& surface)
+{
+    image_.DrawWhole(surface, platform::RasterOp::Copy);
+}
+
+bool CImgView::OnEraseBackground(platform::Surface&) { return true; }
+
+platform::MouseActivation CImgView::OnMouseActivate(platform::Window*)
+{
+    return platform::MouseActivation::NoActivate;
+}

@@ -1,0 +1,181 @@
+// gallery FOLDER: opens every dialog script of the program over the main face and
+// its BUTTONS layout on the offscreen desktop and writes one PNG a screen into FOLDER
+// (BUTTONS.png for the main face alone, then NAME.png for each dialog script). It
+// prints a line per screen with the controls the script lists and those that were
+// built with their pictures, and every message the skin would have shown; it exits
+// with 1 when any control or picture is missing.
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend/desktop.h"
+#include "platform/backend/offscreen.h"
+#include "platform/clock/clock.h"
+#include "platform/resources/resource_module.h"
+#include "platform/window/window.h"
+#include "skin/error_report.h"
+#include "skin/image_button.h"
+#include "skin/layout_script.h"
+#include "skin/skinned_dialog.h"
+
+namespace {
+
+using platform::Point;
+using platform::Rect;
+
+std::vector<std::string> messages;
+
+void Record(std::string_view text) { messages.emplace_back(text); }
+
+bool SameText(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return std::toupper(static_cast<unsigned char>(x)) ==
+            std::toupper(static_cast<unsigned char>(y));
+    });
+}
+
+// The main window as far as the skin draws it: the face centred on the desktop and
+// the picture buttons of BUTTONS.
+class MainFace : public platform::Window {
+public:
+    bool Build()
+    {
+        const std::optional<MainLayout> layout = ReadMainLayout("buttons");
+        if (!layout || !face_.LoadJpegResource(layout->face))
+            return false;
+        const Rect desktop = platform::DesktopRect();
+        corner_ =
+            Point{(desktop.Width() - face_.Width()) / 2, (desktop.Height() - face_.Height()) / 2};
+        if (!Create(nullptr, desktop, platform::style::Visible))
+            return false;
+        for (const MainElement& element : layout->elements) {
+            const auto* line = std::get_if<ButtonElement>(&element);
+            if (line == nullptr)
+                continue;
+            ++listed;
+            auto button = std::make_unique<ImageButton>();
+            if (button->Build(*line, this, corner_, true))
+                buttons_.push_back(std::move(button));
+        }
+        return true;
+    }
+    Point Corner() const { return corner_; }
+    int listed = 0;
+    std::size_t Built() const { return buttons_.size(); }
+
+protected:
+    bool OnEraseBackground(platform::Surface& surface) override
+    {
+        surface.Fill(ClientRect(), platform::Rgb(0, 0, 0));
+        face_.DrawPart(surface, Rect::FromSize(corner_, face_.GetSize()),
+            Rect::FromSize(Point{}, face_.GetSize()), platform::RasterOp::Copy);
+        return true;
+    }
+
+private:
+    SkinImage face_;
+    Point corner_;
+    std::vector<std::unique_ptr<ImageButton>> buttons_;
+};
+
+// What a script lists against what the dialog holds, with pictures.
+struct Census {
+    int listed = 0;
+    int built = 0;
+};
+
+Census Count(const SkinnedDialog& dialog, const std::vector<DialogElement>& elements)
+{
+    Census c;
+    for (const DialogElement& e : elements) {
+        if (std::holds_alternative<ViewElement>(e))
+            continue;
+        ++c.listed;
+        if (const auto* block = std::get_if<ScrollerElement>(&e))
+            c.listed += static_cast<int>(block->buttons.size() + block->images.size());
+    }
+    // Buttons exist only with both pictures; images, list boxes and progress bars
+    // are made without theirs, so those count only with a picture.
+    c.built += static_cast<int>(dialog.Buttons().size() + dialog.EditFields().size() +
+        dialog.Statics().size() + dialog.TextPanes().size() + dialog.Scrollers().size());
+    for (const auto& image : dialog.Images())
+        c.built += image->Image().IsEmpty() ? 0 : 1;
+    for (const auto& list : dialog.ListBoxes())
+        c.built += list->Exists() ? 1 : 0;
+    for (const auto& bar : dialog.ProgressBars())
+        c.built += bar->ClientRect().Width() > 0 ? 1 : 0;
+    for (const auto& scroller : dialog.Scrollers()) {
+        for (const auto& image : scroller->Images())
+            c.built += image->Image().IsEmpty() ? 0 : 1;
+    }
+    return c;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: gallery FOLDER\n");
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    SetSkinErrorReporter(&Record);
+    if (!platform::StartPlatform(platform::BackendKind::Offscreen))
+        return 2;
+    platform::UseVirtualClock();
+
+    bool complete = true;
+    MainFace main;
+    if (!main.Build()) {
+        std::printf("BUTTONS: the main face cannot be built\n");
+        return 1;
+    }
+    platform::ProcessPending();
+    platform::SaveScreenshot((folder / "BUTTONS.png").string());
+    std::printf("BUTTONS: %d listed, %zu built\n", main.listed, main.Built());
+    complete = complete && static_cast<std::size_t>(main.listed) == main.Built();
+
+    // Every TXT resource is a dialog script but the main layout and the digit font.
+    std::vector<std::string> scripts;
+    for (const platform::Resource& r : platform::ResourceModule::Program().All()) {
+        if (SameText(r.type, "TXT") && !SameText(r.name, "BUTTONS") && !SameText(r.name, "DIGITS"))
+            scripts.emplace_back(r.name);
+    }
+    for (const std::string& name : scripts) {
+        messages.clear();
+        SkinnedDialog dialog(name, main.Corner(), &main);
+        // The message's text, as a game event would put it.
+        dialog.initialStaticTexts = {"Шах!"};
+        Census census;
+        platform::offscreen::SetIdleHandler([&] {
+            if (!dialog.Exists())
+                return false;
+            platform::SaveScreenshot((folder / (name + ".png")).string());
+            census = Count(dialog, *ReadDialogElements(name));
+            dialog.FinishDialog(1);
+            dialog.Post(platform::msg::None);
+            return true;
+        });
+        const int result = dialog.DoModal();
+        platform::offscreen::SetIdleHandler(nullptr);
+        const bool whole = result == 1 && census.listed == census.built &&
+            !dialog.Face().IsEmpty() && messages.empty();
+        std::printf("%s: %d listed, %d built%s\n", name.c_str(), census.listed, census.built,
+            whole ? "" : " (incomplete)");
+        for (const std::string& m : messages)
+            std::printf("  %s\n", m.c_str());
+        complete = complete && whole;
+    }
+    platform::StopPlatform();
+    return complete ? 0 : 1;
+}
