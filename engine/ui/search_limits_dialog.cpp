@@ -13,6 +13,7 @@ int OpenableChoice(int choice, bool secondary)
     return choice >= 0 && choice < RadioCount(secondary) ? choice : 0;
 }
 
+// "SEARCH1" to "SEARCH4", "SECONDARY1" to "SECONDARY3".
 std::string Layout(bool secondary, int choice)
 {
     return (secondary ? "SECONDARY" : "SEARCH") +
@@ -20,10 +21,6 @@ std::string Layout(bool secondary, int choice)
 }
 
 }  // namespace
-
-std::string PrimaryLayout(int choice) { return Layout(false, choice); }
-
-std::string SecondaryLayout(int choice) { return Layout(true, choice); }
 
 SearchLimitsDialogBase::SearchLimitsDialogBase(SearchLimitsRecord& record, bool secondary,
     platform::Point origin, platform::Window* parent, const platform::ResourceModule* module)

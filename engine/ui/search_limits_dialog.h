@@ -6,6 +6,7 @@
 // command turns the confirmed records into the two controls and hands them to the game.
 
 #include <string>
+#include <string_view>
 
 #include "engine/time_control.h"
 #include "engine/ui/search_limits_record.h"
@@ -17,12 +18,6 @@
 // The radio buttons' ids: choice n is the button FirstControlId + n.
 inline constexpr int SearchRadioCount = 4;
 inline constexpr int SecondaryRadioCount = 3;
-
-// "SEARCH1" to "SEARCH4" for the primary choices 0 to 3; a choice no layout has opens
-// the first.
-std::string PrimaryLayout(int choice);
-// "SECONDARY1" to "SECONDARY3".
-std::string SecondaryLayout(int choice);
 
 // One of the two dialogs; they differ in their layouts, their radio buttons and the
 // button that confirms them.
