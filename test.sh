@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Sets everything up, builds the three test configurations and runs the whole suite:
-# the main build (warnings as errors), the rules and engine under AddressSanitizer
-# and UndefinedBehaviorSanitizer, and a short run of every fuzz target.
+# the main build (warnings as errors), the whole tree under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a short run of every fuzz target.
 source "$(dirname "$0")/tools/setup.sh"
 install_packages "${PALLOMAR_PACKAGES[@]}"
 
 build_tree build-asan -DCMAKE_BUILD_TYPE=Debug -DPALLOMAR_WERROR=ON \
-  -DPALLOMAR_SANITIZE=ON -DPALLOMAR_ENGINE_ONLY=ON -DPALLOMAR_BENCH=OFF
+  -DPALLOMAR_SANITIZE=ON -DPALLOMAR_ENGINE_ONLY=OFF -DPALLOMAR_BENCH=OFF
 build_tree build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALLOMAR_FUZZ=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DPALLOMAR_BENCH=OFF
 build_tree build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPALLOMAR_WERROR=ON

@@ -275,7 +275,7 @@ void SetRandomizeMoves(bool on) { randomizeMoves = on; }
 
 bool RandomizeMoves() { return randomizeMoves; }
 
-EvaluationResult Evaluate(const Board& board, std::int32_t* evaluations)
+EvaluationResult Evaluate(const Board& board, std::int64_t* evaluations)
 {
     if (evaluations != nullptr)
         ++*evaluations;

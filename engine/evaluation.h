@@ -29,7 +29,7 @@ struct EvaluationResult {
 };
 
 // A running search passes its own count of evaluations; other callers pass none.
-EvaluationResult Evaluate(const Board& board, std::int32_t* evaluations = nullptr);
+EvaluationResult Evaluate(const Board& board, std::int64_t* evaluations = nullptr);
 std::int32_t MaterialScore(const Board& board, Side side);
 // Sets endgamePhase, threatenedCount and trappedFlag.
 std::int32_t PositionalScore(const Board& board);

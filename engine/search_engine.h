@@ -41,8 +41,8 @@ struct SearchResult {
     std::int32_t seconds = 0;
     std::int32_t completedDepth = 0;
     std::int32_t depthReached = 0;
-    std::int32_t nodes = 0;
-    std::int32_t evaluations = 0;
+    std::int64_t nodes = 0;
+    std::int64_t evaluations = 0;
 
     void Clear();
 };
@@ -92,7 +92,7 @@ public:
     virtual std::int32_t SearchRoot(
         Board& board, std::int32_t alpha, std::int32_t beta, bool* stopFlag);
 
-    std::int32_t nodes = 0;  // sizes of all move lists built in this search
+    std::int64_t nodes = 0;  // sizes of all move lists built in this search
     std::int32_t iterationIndex =
         0;                         // depth of the iteration minus 1; the completed depth at the end
     Move rootMoves[MoveCapacity];  // in the order searched in the last iteration
@@ -120,7 +120,7 @@ public:
     std::uint32_t timerId = 0;
     std::int64_t startTime = 0;
     TimeControl timeControl;
-    std::int32_t evaluations = 0;
+    std::int64_t evaluations = 0;
     std::int32_t iterationDepth = 0;
     std::int32_t depthReached = 0;
     std::int32_t timeUp = 0;

@@ -313,7 +313,7 @@ public:
         std::string pv;
         for (int i = 0; i < SearchPlies && !search.principalVariation[i].IsNull(); ++i)
             pv += " " + MoveText(search.principalVariation[i]);
-        console.Print("info depth %d score %s nodes %d nps %" PRId64 " time %" PRId64 " pv%s\n",
+        console.Print("info depth %d score %s nodes %" PRId64 " nps %" PRId64 " time %" PRId64 " pv%s\n",
             search.iterationDepth, score, search.nodes, nps, ms, pv.c_str());
     }
 
@@ -854,7 +854,7 @@ void Console::Bench(const std::vector<std::string>& words)
             return;
         }
         nodes += result.nodes;
-        Print("position %d: bestmove %s nodes %d\n", index, MoveText(best).c_str(), result.nodes);
+        Print("position %d: bestmove %s nodes %" PRId64 "\n", index, MoveText(best).c_str(), result.nodes);
     }
     int64_t ms = std::max<int64_t>(MonotonicMs() - start, 1);
     Print("Nodes searched: %" PRId64 "\n", nodes);

@@ -245,7 +245,7 @@ TEST_F(EvaluationTest, HangingTermCountsThreatenedAndTrappedPieces)
     EXPECT_EQ(evaluationState.threatenedCount, 1);
     EXPECT_TRUE(evaluationState.trappedFlag);
     // The search reads the count from Evaluate itself, which counts into the tally given.
-    std::int32_t evaluations = 0;
+    std::int64_t evaluations = 0;
     EXPECT_EQ(Evaluate(board, &evaluations).threatenedCount, 1);
     EXPECT_EQ(evaluations, 1);
     // The same knight in the centre can flee.

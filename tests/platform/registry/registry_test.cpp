@@ -388,7 +388,11 @@ TEST_F(RegistryTest, WriterKilledMidWriteLeavesAWholeFile)
             for (int i = 0;; ++i)
                 key.WriteString("big", i % 2 ? a : b);
         }
-        usleep(static_cast<useconds_t>(2000 + round * 1500));
+        // Kill the writer once it has begun writing (a slow build takes a while to get
+        // there), at a different point of its work each round.
+        for (int wait = 0; wait < 4000 && !fs::exists(file_ + ".tmp"); ++wait)
+            usleep(250);
+        usleep(static_cast<useconds_t>(round * 700));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
