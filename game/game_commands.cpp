@@ -320,10 +320,14 @@ void Chess::ApplySearchLimits(const TimeControl& primary, const TimeControl& sec
         preferences->secondary.type = NoSearchType;
     }
     ResetPeriods();
+    // The computer's search stops and Go runs once it has unwound, under the new
+    // limits. The stopped Go sees another pending command and plays nothing, so the
+    // computer moves once.
     if (!userToMove && thinking) {
         pendingCommand = CommandStopAndGo;
         engine->Stop();
-        Go();
+        thinking = 0;
+        PostCommand(CommandGo);
     }
 }
 

@@ -230,6 +230,36 @@ TEST_F(ChessTest, GoWhileTheEngineThinksPlaysTheBestMoveSoFar)
     ExpectConsistent();
 }
 
+TEST_F(ChessTest, LimitsChangedWhileTheComputerThinksMakeItPlayOnceUnderTheNewLimits)
+{
+    // The search-limit dialog, opened from the search's message pump and confirmed.
+    struct LimitsDialog : platform::Window {
+        Chess* chess = nullptr;
+        std::int64_t OnProgramMessage(std::uint32_t, std::uint64_t, std::int64_t) override
+        {
+            chess->ApplySearchLimits({2, 0, FixedPly}, {2, 0, FixedPly});
+            return 0;
+        }
+    } dialog;
+    dialog.chess = chess.get();
+    ASSERT_TRUE(dialog.Create(nullptr, {0, 0, 10, 10}, 0));
+    SetTimeControl({20, 0, FixedPly});
+    int searchesSeen = 0;
+    watch.onIteration = [&](int depth) {
+        if (depth == 1)
+            ++searchesSeen;
+        if (searchesSeen == 1 && depth == 3)
+            dialog.Post(platform::msg::ProgramMessage);
+    };
+    UserPlays("e4");
+    EXPECT_EQ(RecordTexts().size(), 2u);
+    EXPECT_EQ(chess->userToMove, 1);
+    EXPECT_EQ(chess->thinking, 0);
+    ASSERT_EQ(watch.searches.size(), 2u);
+    EXPECT_EQ(watch.searches[1].back(), 2);
+    ExpectConsistent();
+}
+
 TEST_F(ChessTest, GoWithTheComputerMatedPlaysNothing)
 {
     ASSERT_TRUE(chess->SaveGameToSlot(0, "fool"));  // an empty game first
