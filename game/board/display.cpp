@@ -318,8 +318,8 @@ void Display::RedrawDragged(Point p, const Rect& extra)
     // 1. The piece's new centre.
     const Point n = drag.dragPos + p - drag.grabPoint;
     // 2. The squares the piece covers and one more on each side. Off the board the
-    //    block goes on in squares of the same size, so no trail is left on the
-    //    picture's margin.
+    //    block goes on in squares of the same size: a piece over the picture's margin
+    //    is drawn there too, not cut at the board's edge.
     const int c0 = FloorDiv(8 * (n.x - w / 16 - board.left), w) - 1;
     const int c1 = FloorDiv(8 * (n.x + w / 16 - board.left), w) + 1;
     const int r0 = FloorDiv(8 * (n.y - h / 16 - board.top), h) - 1;
