@@ -319,6 +319,7 @@ TEST_F(DisplayTest, APawnOnTheLastRankOpensThePromotionChoiceWithTheRookChecked)
                 return false;
             ++opened;
             checked = dialog->CheckedRadio(PromotionButtonIds[0], PromotionButtonIds[3]);
+            SavePng("promotion.png");
             const platform::Window& button = *dialog->Item(c.button);
             offscreen::Click(button.ClientToDesktop({5, 5}));
             return true;
