@@ -94,6 +94,9 @@ struct WindowSystem {
     Bitmap framebuffer;
 
     std::uint64_t paintsDone = 0;  // calls of Paint, to tell whether a handler painted
+    // A modal loop was ended while a wait ran code of its own (the offscreen idle
+    // handler): the wait returns, so the loop sees its end without a further message.
+    bool loopEndRequested = false;
 
     // The one instance, on the desktop thread; null before StartPlatform. Other threads
     // read it to find out that they are not the desktop thread.
