@@ -136,7 +136,9 @@ struct WindowSystem {
     static void DirtyDesktop(const Rect& desktopRect);
 
     // --- input (input_routing.cpp) ---
-    static void QueueInput(const Message& raw);
+    // A move of the desktop's own merges with a move still waiting last (a fast pointer
+    // sends many between two polls); mergeMove false keeps each one (injected input).
+    static void QueueInput(const Message& raw, bool mergeMove = true);
     static bool ResolveInput(Message& m);  // false: nobody takes it
     static Window* WindowAt(Point desktop, HitArea* area = nullptr);
     static HitArea HitTestAt(Point desktop);
