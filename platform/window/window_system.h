@@ -132,6 +132,9 @@ struct WindowSystem {
     // Where a node's client area lies in its top-level's store; clip is the visible part.
     static Point StoreOffset(const WindowNode& node);
     static Rect StoreClip(const WindowNode& node);
+    // Takes out of s (drawing in node's client coordinates) the visible siblings above
+    // node and above each of its ancestors.
+    static void ExcludeSiblingsAbove(Surface& s, const WindowNode& node);
     static WindowNode* TopNode(WindowNode* node);  // window_tree.cpp
     static void DirtyDesktop(const Rect& desktopRect);
 
