@@ -51,7 +51,9 @@ void Inject(std::uint32_t id, Point p, std::uint64_t first, std::int64_t second 
     m.point = p;
     m.first = first;
     m.second = second;
-    WindowSystem::QueueInput(m);
+    // Each injected move reaches the window under it, in order: a test moves the pointer
+    // over a window to see it enter.
+    WindowSystem::QueueInput(m, false);
 }
 
 }  // namespace

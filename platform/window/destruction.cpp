@@ -25,6 +25,8 @@ void WindowSystem::DestroyWindow(Window& window, bool callOwnHandlers)
     if (!node || node->destroying)
         return;
     WindowHandle self = window.Handle();
+    if (window.InModalLoop())
+        ws->loopEndRequested = true;  // its loop ends, even when a wait destroyed it
 
     // 1. First the windows this one owns.
     if (!node->parent) {

@@ -40,7 +40,7 @@ HitArea AskHitTest(Window& w, Point desktop)
 
 }  // namespace
 
-void WindowSystem::QueueInput(const Message& raw)
+void WindowSystem::QueueInput(const Message& raw, bool mergeMove)
 {
     if (!Get())
         return;
@@ -48,7 +48,7 @@ void WindowSystem::QueueInput(const Message& raw)
     m.window = InputTarget;
     if (m.time == 0)
         m.time = TickCount();
-    if (m.id == msg::MouseMove)
+    if (m.id == msg::MouseMove && mergeMove)
         Get()->queue->PostMouseMove(m);
     else
         Get()->queue->Post(m);

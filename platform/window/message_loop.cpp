@@ -90,6 +90,7 @@ bool WindowSystem::TakeFromDesktop(Message& out)
 bool WindowSystem::WaitOnDesktop(Message& out)
 {
     WindowSystem* ws = Get();
+    ws->loopEndRequested = false;
     for (;;) {
         if (TakeFromDesktop(out))
             return out.id != msg::Quit;
@@ -97,8 +98,15 @@ bool WindowSystem::WaitOnDesktop(Message& out)
         std::uint64_t wait =
             ws->runningTimers ? (ws->nextDue > now ? ws->nextDue - now : 0) : Never;
         if (ws->offscreen) {
-            if (ws->backend->RunIdleHandler())
+            if (ws->backend->RunIdleHandler()) {
+                // An empty message: the waiting loop looks at its end flag again.
+                if (ws->loopEndRequested) {
+                    ws->loopEndRequested = false;
+                    out = Message{};
+                    return true;
+                }
                 continue;
+            }
             if (ws->runningTimers) {
                 AdvanceVirtualClock(static_cast<std::uint32_t>(std::max<std::uint64_t>(wait, 1)));
                 continue;

@@ -59,6 +59,8 @@ void Window::EndModal(int result)
 {
     modalResult_ = result;
     modalEnded_ = true;
+    if (WindowSystem::OnDesktopThread())
+        WindowSystem::Get()->loopEndRequested = true;
 }
 
 }  // namespace platform

@@ -27,6 +27,19 @@ Rect WindowSystem::StoreClip(const WindowNode& node)
     return clip;
 }
 
+void WindowSystem::ExcludeSiblingsAbove(Surface& s, const WindowNode& node)
+{
+    const Point origin = StoreOffset(node);
+    for (const WindowNode* n = &node; n->parent; n = n->parent) {
+        const std::vector<WindowNode*>& siblings = n->parent->children;
+        const Point parentOffset = StoreOffset(*n->parent);
+        for (auto it = std::find(siblings.begin(), siblings.end(), n) + 1; it < siblings.end();
+             ++it)
+            if ((*it)->visible)
+                s.ExcludeClip((*it)->rect.Offset(parentOffset - origin));
+    }
+}
+
 namespace {
 
 WindowNode* FirstInvalid(WindowNode* node)
@@ -94,6 +107,9 @@ void WindowSystem::Paint(Window& window)
     WindowHandle self = window.Handle();
     for (const Rect& area : dirty) {
         Surface s = SurfaceFor(window, parentClip ? nullptr : &area);
+        // A sibling above keeps its pixels: they are drawn already or it paints them
+        // itself. The children paint after the window, over it.
+        ExcludeSiblingsAbove(s, *node);
         if (erase)
             window.Send(msg::EraseBackground, 0, reinterpret_cast<std::int64_t>(&s));
         if (Lookup(self) != &window)
@@ -138,23 +154,12 @@ Surface Window::GetSurface()
     Surface s = WindowSystem::SurfaceFor(*this, nullptr);
     if (s.IsNull() || !node_)
         return s;
-    // What is drawn now is not painted over again afterwards, so what lies above the
-    // window keeps its pixels: its children, and the siblings above it and above each
-    // of its ancestors.
-    const Point origin = WindowSystem::StoreOffset(*node_);
-    const auto exclude = [&](const WindowNode& above, Point parentOffset) {
-        if (above.visible)
-            s.ExcludeClip(above.rect.Offset(parentOffset - origin));
-    };
+    // What is drawn now is not painted over again afterwards, so its children keep
+    // their pixels as well.
     for (const WindowNode* child : node_->children)
-        exclude(*child, origin);
-    for (const WindowNode* n = node_; n->parent; n = n->parent) {
-        const std::vector<WindowNode*>& siblings = n->parent->children;
-        const Point parentOffset = WindowSystem::StoreOffset(*n->parent);
-        for (auto it = std::find(siblings.begin(), siblings.end(), n) + 1; it < siblings.end();
-             ++it)
-            exclude(**it, parentOffset);
-    }
+        if (child->visible)
+            s.ExcludeClip(child->rect);
+    WindowSystem::ExcludeSiblingsAbove(s, *node_);
     return s;
 }
 

@@ -94,6 +94,9 @@ struct WindowSystem {
     Bitmap framebuffer;
 
     std::uint64_t paintsDone = 0;  // calls of Paint, to tell whether a handler painted
+    // A modal loop was ended while a wait ran code of its own (the offscreen idle
+    // handler): the wait returns, so the loop sees its end without a further message.
+    bool loopEndRequested = false;
 
     // The one instance, on the desktop thread; null before StartPlatform. Other threads
     // read it to find out that they are not the desktop thread.
@@ -129,11 +132,16 @@ struct WindowSystem {
     // Where a node's client area lies in its top-level's store; clip is the visible part.
     static Point StoreOffset(const WindowNode& node);
     static Rect StoreClip(const WindowNode& node);
+    // Takes out of s (drawing in node's client coordinates) the visible siblings above
+    // node and above each of its ancestors.
+    static void ExcludeSiblingsAbove(Surface& s, const WindowNode& node);
     static WindowNode* TopNode(WindowNode* node);  // window_tree.cpp
     static void DirtyDesktop(const Rect& desktopRect);
 
     // --- input (input_routing.cpp) ---
-    static void QueueInput(const Message& raw);
+    // A move of the desktop's own merges with a move still waiting last (a fast pointer
+    // sends many between two polls); mergeMove false keeps each one (injected input).
+    static void QueueInput(const Message& raw, bool mergeMove = true);
     static bool ResolveInput(Message& m);  // false: nobody takes it
     static Window* WindowAt(Point desktop, HitArea* area = nullptr);
     static HitArea HitTestAt(Point desktop);

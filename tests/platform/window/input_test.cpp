@@ -72,6 +72,16 @@ TEST_F(Layout, ACapturedMouseGoesToTheCapturerWhereverThePointerIs)
     EXPECT_EQ(right.lastButtons, 0u);
 }
 
+TEST_F(Layout, EachInjectedMoveReachesTheWindowUnderItInOrder)
+{
+    offscreen::MouseMove({150, 150});  // over left
+    offscreen::MouseMove({350, 150});  // over right
+    offscreen::MouseMove({135, 135});  // over inner
+    ProcessPending();
+    EXPECT_EQ(Only(log, ""), (std::vector<std::string>{"left:move", "right:move", "inner:move"}));
+    EXPECT_EQ(right.lastPoint, (Point{50, 40}));
+}
+
 TEST_F(Layout, TheWheelGoesToTheWindowUnderThePointerEvenWhileAnotherHasTheCapture)
 {
     offscreen::Wheel({135, 135}, 2);

@@ -274,5 +274,34 @@ TEST_F(Loop, AModalLoopEndsWhenItsWindowIsDestroyedOrTheProgramQuits)
     }
 }
 
+// The idle handler runs inside the loop's wait: the loop must see the end it made
+// without a further message coming.
+TEST_F(Loop, AModalLoopEndedOrDestroyedByTheIdleHandlerReturnsAtOnce)
+{
+    for (bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "ended");
+        std::vector<std::string> log;
+        Probe main("main", log), dialog("dialog", log);
+        ASSERT_TRUE(main.Create(nullptr, {0, 0, 300, 300}, style::Visible));
+        ASSERT_TRUE(dialog.Create(&main, {50, 50, 150, 150}, 0));
+        int idleCalls = 0;
+        offscreen::SetIdleHandler([&] {
+            if (++idleCalls == 1) {
+                if (destroy)
+                    dialog.Destroy();
+                else
+                    dialog.EndModal(7);
+            } else if (idleCalls == 10) {
+                main.Post(msg::None);  // wakes a loop that missed its end
+            }
+            return true;
+        });
+        EXPECT_EQ(dialog.RunModal(), destroy ? -1 : 7);
+        EXPECT_EQ(idleCalls, 1);
+        EXPECT_TRUE(main.IsEnabled());
+        offscreen::SetIdleHandler(nullptr);
+    }
+}
+
 }  // namespace
 }  // namespace platform::testing

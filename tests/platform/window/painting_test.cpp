@@ -124,6 +124,52 @@ TEST_F(Painting, ASurfaceForDrawingNowLeavesChildrenAndSiblingsAboveAlone)
     EXPECT_EQ(offscreen::PixelAt({35, 35}), Green);
 }
 
+// A window repainted under a sibling that overlaps it (a message over the board) must
+// not paint over it: the sibling is not repainted with it.
+TEST_F(Painting, AWindowRepaintedUnderASiblingLeavesTheSiblingsPixels)
+{
+    const Color Label = Rgb(9, 9, 9);
+    struct Case {
+        const char* name;
+        bool square;     // the board's child, under the label above the board
+        bool updateNow;  // painted at once rather than by the cycle
+    };
+    for (const Case& c : {Case{"board", false, false}, Case{"square", true, false},
+             Case{"board at once", false, true}}) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> log;
+        Probe main("main", log), board("board", log), square("square", log), label("label", log);
+        main.SetBackground(Red);
+        board.SetBackground(Blue);
+        square.SetBackground(Green);
+        label.SetBackground(Label);
+        ASSERT_TRUE(main.Create(nullptr, {0, 0, 200, 200}, style::Visible));
+        ASSERT_TRUE(board.Create(&main, {20, 20, 120, 120}, style::Child | style::Visible));
+        ASSERT_TRUE(square.Create(&board, {70, 70, 100, 100}, style::Child | style::Visible));
+        ASSERT_TRUE(label.Create(&main, {100, 100, 150, 150}, style::Child | style::Visible));
+        ProcessPending();
+        ASSERT_EQ(offscreen::PixelAt({110, 110}), Label);
+
+        // Each erases and then fills all it has with a new colour.
+        const Color Fresh = Rgb(4, 5, 6);
+        Probe& changed = c.square ? square : board;
+        changed.onPaint = [&](Surface& s) { s.Fill({-100, -100, 200, 200}, Fresh); };
+        log.clear();
+        changed.Invalidate();
+        if (c.updateNow)
+            changed.UpdateNow();
+        else
+            ProcessPending();
+        EXPECT_EQ(Only(log, "label:"), std::vector<std::string>{});
+        EXPECT_EQ(offscreen::PixelAt({110, 110}), Label) << "under the label";
+        EXPECT_EQ(offscreen::PixelAt({119, 100}), Label);
+        // The square lies at (90, 90) to (120, 120) on the desktop.
+        EXPECT_EQ(offscreen::PixelAt(c.square ? Point{95, 95} : Point{119, 85}), Fresh)
+            << "beside the label";
+        EXPECT_EQ(offscreen::PixelAt(c.square ? Point{119, 95} : Point{85, 119}), Fresh);
+    }
+}
+
 TEST_F(Painting, AWindowsSurfaceIsASourceAtItsOwnOrigin)
 {
     Window main, child;
