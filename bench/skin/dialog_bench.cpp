@@ -79,7 +79,6 @@ void OpenDialog(benchmark::State& state, const char* script)
             benchmark::DoNotOptimize(platform::ComposeDesktop().Bits());
             took = Clock::now() - start;
             dialog.FinishDialog(1);
-            dialog.Post(platform::msg::None);
             return true;
         });
         dialog.DoModal();
@@ -155,7 +154,6 @@ void FadeStep(benchmark::State& state)
                 ++n;
             }
             message.FinishDialog(1);
-            message.Post(platform::msg::None);
             return true;
         });
         message.DoModal();

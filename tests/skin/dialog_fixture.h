@@ -48,13 +48,8 @@ protected:
         platform::offscreen::Click(ButtonMiddle(dialog, name));
     }
 
-    // Ends a dialog from a step of the script. The loop waits for a message before it
-    // looks whether its dialog has ended, so one is posted to wake it.
-    static void End(SkinnedDialog& dialog, int result)
-    {
-        dialog.FinishDialog(result);
-        dialog.Post(platform::msg::None);
-    }
+    // Ends a dialog from a step of the script.
+    static void End(SkinnedDialog& dialog, int result) { dialog.FinishDialog(result); }
 
     ScratchFolder scratch_{"skin-dialog"};
     platform::testing::Host opener_;

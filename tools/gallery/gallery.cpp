@@ -163,7 +163,6 @@ int main(int argc, char** argv)
             platform::SaveScreenshot((folder / (name + ".png")).string());
             census = Count(dialog, *ReadDialogElements(name));
             dialog.FinishDialog(1);
-            dialog.Post(platform::msg::None);
             return true;
         });
         const int result = dialog.DoModal();
