@@ -151,8 +151,8 @@ bool CMainFrame::OnCreateClient(platform::FrameCreateContext* context)
         } else if (const auto* clockLine = std::get_if<ClockElement>(&element)) {
             auto view = std::make_unique<ClockView>(*chess_);
             if (clock == nullptr && view->CreateFromLayout(this, &face_, *clockLine, corner)) {
-                view->SetAutoDelete(true);
-                clock = view.release();
+                clock_ = std::move(view);
+                clock = clock_.get();
             }
         } else if (const auto* logLine = std::get_if<LogElement>(&element)) {
             auto view = std::make_unique<CLogView>(EngineLogFile);
@@ -183,7 +183,6 @@ bool CMainFrame::OnCreateClient(platform::FrameCreateContext* context)
         return false;
     }
     boardView_ = board->Handle();
-    clockView_ = clock->Handle();
     logView_ = log->Handle();
     figuresView_ = figures->Handle();
     // The document reaches the move list's record and this frame's messages.
@@ -223,7 +222,10 @@ ImageButton* CMainFrame::FindButton(int id) const
 }
 
 Display* CMainFrame::BoardView() const { return dynamic_cast<Display*>(FromHandle(boardView_)); }
-ClockView* CMainFrame::Clocks() const { return dynamic_cast<ClockView*>(FromHandle(clockView_)); }
+ClockView* CMainFrame::Clocks() const
+{
+    return clock_ && clock_->Exists() ? clock_.get() : nullptr;
+}
 CLogView* CMainFrame::LogView() const { return dynamic_cast<CLogView*>(FromHandle(logView_)); }
 CFiguresView* CMainFrame::FiguresView() const
 {

@@ -17,12 +17,12 @@
 #include "platform/gfx/color.h"
 #include "rules/square.h"
 #include "skin/frame/background_music.h"
+#include "skin/frame/clock_view.h"
 #include "skin/image_button.h"
 #include "skin/skin_image.h"
 #include "skin/skin_text.h"
 
 class Chess;
-class ClockView;
 class CFiguresView;
 class Display;
 struct BoardSkin;
@@ -127,9 +127,11 @@ private:
     platform::Rect faceRect_;
     std::vector<std::unique_ptr<ImageButton>> buttons_;
     std::vector<std::unique_ptr<SkinText>> textPanes_;
-    // The views belong to the window tree; the frame keeps their handles.
+    // The clocks' display owns its digits view, a window of its own, so the frame
+    // deletes it once every window is gone; the other views belong to the window
+    // tree, and the frame keeps their handles.
+    std::unique_ptr<ClockView> clock_;
     platform::WindowHandle boardView_ = 0;
-    platform::WindowHandle clockView_ = 0;
     platform::WindowHandle logView_ = 0;
     platform::WindowHandle figuresView_ = 0;
     Chess* chess_ = nullptr;
