@@ -228,10 +228,10 @@ TEST_F(ProgramTest, TakeBackAndForwardThroughTheButtons)
     EXPECT_EQ(WriteFen(Game().board), after);
 }
 
-TEST_F(ProgramTest, TheFirstMoveGetsTheBookReplyWithBothLinesInTheLogAndTheClocksSwitch)
+TEST_F(ProgramTest, DraggingE2ToE4GetsTheBookReplyWithBothLinesInTheLogAndTheClocksSwitch)
 {
     ASSERT_TRUE(Start());
-    Game().DropPiece(52, 36);
+    Drag(52, 36);
     ASSERT_TRUE(RunUntil([&] { return Game().Record().Count() == 2 && !Game().thinking; }));
     EXPECT_EQ(Game().Record().Entry(0).text, "e4");
     EXPECT_EQ(Game().board.sideToMove, White);

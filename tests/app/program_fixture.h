@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/program.h"
+#include "game/board/display.h"
 #include "game/board/skin_library.h"
 #include "game/chess.h"
 #include "platform/backend/desktop.h"
@@ -97,6 +98,26 @@ protected:
             return {};
         const platform::Rect r = button->ScreenRect();
         return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    // The centre of a board square (0 = a8, 63 = h1) on the desktop.
+    platform::Point SquarePoint(int square) const
+    {
+        Display* board = Frame()->BoardView();
+        return board->ClientToDesktop(board->ToWindow(board->SquareCentre(square)));
+    }
+    // A hand's drag: press, a few moves on the way, release.
+    void Drag(int from, int to)
+    {
+        const platform::Point a = SquarePoint(from), b = SquarePoint(to);
+        platform::offscreen::MouseMove(a);
+        platform::offscreen::MouseDown(a);
+        platform::ProcessPending();
+        for (int i = 1; i <= 4; ++i) {
+            platform::offscreen::MouseMove({a.x + (b.x - a.x) * i / 4, a.y + (b.y - a.y) * i / 4});
+            platform::ProcessPending();
+        }
+        platform::offscreen::MouseUp(b);
+        platform::ProcessPending();
     }
     void Touch(const std::string& file, const std::string& text = "")
     {
