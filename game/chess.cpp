@@ -61,6 +61,13 @@ protected:
         if (timerId == 1)
             chess.clock.Tick();
     }
+    // The desktop's close goes to the program's first window, which this one is: it
+    // is the main window's to answer (the exit dialog), never a reason to go.
+    void OnClose() override
+    {
+        if (platform::Window* main = MainWindow(); main != nullptr && main != this)
+            main->Send(platform::msg::Close);
+    }
 
 private:
     Chess& chess;

@@ -1,0 +1,98 @@
+#include "app/program.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+
+#include "game/board/display.h"
+#include "game/chess.h"
+#include "skin/frame/main_frame.h"
+
+#ifndef PALLOMAR_VERSION
+#define PALLOMAR_VERSION "0"
+#endif
+
+namespace {
+
+constexpr char HelpText[] =
+    "Usage: pallomar [--help | --version]\n"
+    "\n"
+    "A chess game against the computer in a window over the whole desktop.\n"
+    "Drag the pieces with the mouse; the buttons of the face and the keys\n"
+    "Ctrl+N (new game), Ctrl+T (take back), Ctrl+F (forward), Ctrl+G (go),\n"
+    "Ctrl+W or Ctrl+B (computer plays), Ctrl+R (rotate), Ctrl+S (game moves).\n"
+    "\n"
+    "Environment:\n"
+    "  PALLOMAR_BACKEND=sdl|offscreen   the real desktop (default) or none\n"
+    "  PALLOMAR_DESKTOP_SIZE=WxH        the offscreen desktop's size (1024x768)\n"
+    "\n"
+    "The game reads skin/skin01.dll and writes ZEPCHESS.LOG in the current folder.\n";
+
+}  // namespace
+
+std::unique_ptr<platform::DocumentTemplate> MakeChessTemplate()
+{
+    return platform::DocumentTemplate::Make<Chess, CMainFrame, Display>(141);
+}
+
+PallomarApp::PallomarApp()
+    : ChessApp(&MakeChessTemplate)
+{
+    SetTitle("Chess");
+}
+
+bool PallomarApp::OnStartUp()
+{
+    // The music's random order.
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    if (!ChessApp::OnStartUp())
+        return false;
+    // 8. The framework has shown the main window; then the start-up picture.
+    auto* frame = dynamic_cast<CMainFrame*>(MainWindow());
+    if (frame == nullptr)
+        return false;
+    frame->ShowSplash();
+    return true;
+}
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
+{
+    CommandLine line;
+    for (const std::string& argument : arguments) {
+        if (argument == "--help" || argument == "-h") {
+            line.action = CommandLineAction::Help;
+            line.text = HelpText;
+            return line;
+        }
+        if (argument == "--version") {
+            line.action = CommandLineAction::Version;
+            line.text = std::string("pallomar ") + PALLOMAR_VERSION + "\n";
+            return line;
+        }
+        line.action = CommandLineAction::Error;
+        line.text = "pallomar: unknown " +
+            std::string(argument.starts_with('-') ? "option" : "argument") + " '" + argument +
+            "'; the game takes no arguments (try --help)\n";
+        line.exitCode = 2;
+        return line;
+    }
+    return line;
+}
+
+int RunProgram(const std::vector<std::string>& arguments)
+{
+    const CommandLine line = ParseCommandLine(arguments);
+    switch (line.action) {
+    case CommandLineAction::Help:
+    case CommandLineAction::Version:
+        std::fputs(line.text.c_str(), stdout);
+        return 0;
+    case CommandLineAction::Error:
+        std::fputs(line.text.c_str(), stderr);
+        return line.exitCode;
+    case CommandLineAction::Run:
+        break;
+    }
+    PallomarApp app;
+    return app.Run();
+}

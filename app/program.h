@@ -1,0 +1,38 @@
+#pragma once
+// The program: the command line, and the application object with the document
+// template that binds the game document, the main frame and the board view.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/chess_app.h"
+#include "platform/framework/document_template.h"
+
+// The template of resource 141: Chess, CMainFrame, Display.
+std::unique_ptr<platform::DocumentTemplate> MakeChessTemplate();
+
+class PallomarApp : public ChessApp {
+public:
+    PallomarApp();
+    // The services, the document and its frame, then the main window shown and its
+    // start-up picture.
+    bool OnStartUp() override;
+};
+
+enum class CommandLineAction { Run, Help, Version, Error };
+
+struct CommandLine {
+    CommandLineAction action = CommandLineAction::Run;
+    // What to print: the help or version text on standard output, the error on
+    // standard error.
+    std::string text;
+    int exitCode = 0;
+};
+
+// The program takes no options of its own but --help and --version; anything else is
+// an error that names it (exit code 2).
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// main without the process: parses, prints, runs. The exit code.
+int RunProgram(const std::vector<std::string>& arguments);

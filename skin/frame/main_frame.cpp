@@ -1,0 +1,385 @@
+#include "skin/frame/main_frame.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "game/board/display.h"
+#include "game/board/skin_library.h"
+#include "game/chess.h"
+#include "game/game_commands.h"
+#include "platform/backend/blocking_wait.h"
+#include "platform/shell/shell_open.h"
+#include "platform/window/desktop_services.h"
+#include "skin/frame/clock_view.h"
+#include "skin/frame/figures_view.h"
+#include "skin/frame/frame_dialogs.h"
+#include "skin/layout_script.h"
+
+namespace {
+
+bool FileExists(std::string_view path)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::path(path), error);
+}
+
+// The start-up picture, decoded from a file rather than a resource, at its own size.
+class SplashView : public platform::Window {
+public:
+    explicit SplashView(const SkinImage& picture)
+        : picture_(picture)
+    {
+    }
+
+protected:
+    bool OnEraseBackground(platform::Surface& surface) override
+    {
+        picture_.DrawWhole(surface, platform::RasterOp::Copy);
+        return true;
+    }
+
+private:
+    const SkinImage& picture_;
+};
+
+}  // namespace
+
+std::string_view LinkFile(int commandId)
+{
+    switch (commandId) {
+    case 2070:
+        return "website.url";
+    case 2071:
+        return "moregames.url";
+    case 2072:
+        return "tellafriend.url";
+    case 2073:
+        return "subscribe.url";
+    default:
+        return {};
+    }
+}
+
+bool ExitConfirmed(int result) { return result == 1; }
+
+std::optional<Side> NewGameSide(int result)
+{
+    if (result == 2000)
+        return Black;
+    if (result == 2001)
+        return White;
+    return std::nullopt;
+}
+
+const AlphaImage* SkinPiecePictures::PiecePicture(int piece) const
+{
+    const PieceSprite* sprite = skin_ != nullptr ? skin_->Sprite(piece) : nullptr;
+    return sprite != nullptr && !sprite->Plain().IsEmpty() ? &sprite->Plain() : nullptr;
+}
+
+CMainFrame::CMainFrame()
+{
+    // Decoded before the window exists: its size places the face on the desktop.
+    face_.LoadJpegResource("face2d");
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::PlaceFace()
+{
+    const platform::Rect desktop = platform::DesktopRect();
+    const platform::Point corner{desktop.left + (desktop.Width() - face_.Width()) / 2,
+        desktop.top + (desktop.Height() - face_.Height()) / 2};
+    faceRect_ = platform::Rect::FromSize(corner, face_.GetSize());
+}
+
+bool CMainFrame::PreCreateWindow(platform::FrameCreateParams& params)
+{
+    // 1.
+    PlaceFace();
+    // 2. No caption, border or menu; the accelerators stay active.
+    params.rect = platform::DesktopRect();
+    params.styleBits = platform::style::Visible | platform::style::DoubleClicks;
+    params.title = "Chess";
+    return true;
+}
+
+bool CMainFrame::OnCreateClient(platform::FrameCreateContext* context)
+{
+    chess_ = context != nullptr ? dynamic_cast<Chess*>(context->document) : nullptr;
+    const std::optional<MainLayout> layout = ReadMainLayout("buttons");
+    if (chess_ == nullptr || !layout) {
+        std::fprintf(stderr, "pallomar: cannot start: %s\n",
+            chess_ == nullptr ? "the main window has no game document"
+                              : "the layout script BUTTONS is missing");
+        return false;
+    }
+    // 1. The face line reloads the face; a picture that does not decode (its message
+    // shown) leaves the one decoded before.
+    if (!layout->face.empty()) {
+        SkinImage reloaded;
+        if (reloaded.LoadJpegResource(layout->face)) {
+            face_ = std::move(reloaded);
+            PlaceFace();
+        }
+    }
+    const platform::Point corner = FaceCorner();
+    Display* board = nullptr;
+    ClockView* clock = nullptr;
+    CLogView* log = nullptr;
+    CFiguresView* figures = nullptr;
+    for (const MainElement& element : layout->elements) {
+        if (const auto* jbut = std::get_if<ButtonElement>(&element)) {
+            auto button = std::make_unique<ImageButton>();
+            if (button->Build(*jbut, this, corner, true))
+                buttons_.push_back(std::move(button));
+        } else if (const auto* text = std::get_if<TextElement>(&element)) {
+            auto pane = std::make_unique<SkinText>();
+            if (pane->Build(*text, this, corner))
+                textPanes_.push_back(std::move(pane));
+        } else if (const auto* displayLine = std::get_if<DisplayElement>(&element)) {
+            std::unique_ptr<platform::View> view = context->newView ? context->newView() : nullptr;
+            auto* display = dynamic_cast<Display*>(view.get());
+            if (board == nullptr && display != nullptr &&
+                display->CreateFromLayout(*this, *displayLine, corner, *chess_)) {
+                display->SetAutoDelete(true);
+                board = display;
+                pieces_.SetSkin(&display->Skin());
+                view.release();
+            }
+        } else if (const auto* clockLine = std::get_if<ClockElement>(&element)) {
+            auto view = std::make_unique<ClockView>(*chess_);
+            if (clock == nullptr && view->CreateFromLayout(this, &face_, *clockLine, corner)) {
+                clock_ = std::move(view);
+                clock = clock_.get();
+            }
+        } else if (const auto* logLine = std::get_if<LogElement>(&element)) {
+            auto view = std::make_unique<CLogView>(EngineLogFile);
+            if (log == nullptr && view->CreateFromLayout(this, &face_, *logLine, corner)) {
+                view->SetAutoDelete(true);
+                view->AttachDocument(chess_);
+                view->SetPiecePictures(&pieces_);
+                log = view.release();
+            }
+        } else if (const auto* figsLine = std::get_if<FiguresElement>(&element)) {
+            auto view = std::make_unique<CFiguresView>();
+            if (figures == nullptr &&
+                view->CreateFromLayout(this, &face_, *figsLine, corner, *chess_, &pieces_)) {
+                view->SetAutoDelete(true);
+                figures = view.release();
+            }
+        }
+    }
+    // 4. Without any of the four views the program cannot start.
+    const char* missing = board == nullptr ? "the board view (the board skin did not load)"
+        : clock == nullptr                 ? "the clocks"
+        : log == nullptr                   ? "the move list"
+        : figures == nullptr               ? "the captured-pieces strip"
+                                           : nullptr;
+    if (missing != nullptr) {
+        std::fprintf(
+            stderr, "pallomar: cannot start: %s could not be built from BUTTONS\n", missing);
+        return false;
+    }
+    boardView_ = board->Handle();
+    logView_ = log->Handle();
+    figuresView_ = figures->Handle();
+    // The document reaches the move list's record and this frame's messages.
+    SetCurrentGameRecord(&log->Record());
+    chess_->SetFrame(this);
+    // 2, 3.
+    StartMusic();
+    ShowLinkButtons();
+    SetActiveView(board);
+    return true;
+}
+
+void CMainFrame::StartMusic()
+{
+    music_.SetTracks(FindMusic("."));
+    music_.CreateWindow(*this);
+    music_.Play(MusicOn());
+}
+
+bool CMainFrame::MusicOn() const { return chess_ != nullptr && chess_->Prefs().mp3Music != 0; }
+
+void CMainFrame::ShowLinkButtons()
+{
+    for (int id = CommandFirstLink; id <= CommandLastLink; ++id) {
+        if (ImageButton* button = FindButton(id))
+            button->Show(FileExists(LinkFile(id)));
+    }
+}
+
+ImageButton* CMainFrame::FindButton(int id) const
+{
+    for (const auto& button : buttons_) {
+        if (button->Id() == id)
+            return button.get();
+    }
+    return nullptr;
+}
+
+Display* CMainFrame::BoardView() const { return dynamic_cast<Display*>(FromHandle(boardView_)); }
+ClockView* CMainFrame::Clocks() const
+{
+    return clock_ && clock_->Exists() ? clock_.get() : nullptr;
+}
+CLogView* CMainFrame::LogView() const { return dynamic_cast<CLogView*>(FromHandle(logView_)); }
+CFiguresView* CMainFrame::FiguresView() const
+{
+    return dynamic_cast<CFiguresView*>(FromHandle(figuresView_));
+}
+
+void CMainFrame::ShowSplash()
+{
+    SkinImage picture;
+    if (!picture.LoadJpegFile(SplashFile))
+        return;
+    SplashView view(picture);
+    const platform::Point at{faceRect_.left + (face_.Width() - picture.Width()) / 2,
+        faceRect_.top + (face_.Height() - picture.Height()) / 2};
+    if (!view.Create(this, platform::Rect::FromSize(at, picture.GetSize()),
+            platform::style::Child | platform::style::Visible, SplashViewId)) {
+        return;
+    }
+    view.UpdateNow();
+    platform::BlockFor(SplashMilliseconds);
+    view.Destroy();
+}
+
+void CMainFrame::ShowMessage(std::string_view text) { RunFadingMessage(text, this, FaceCorner()); }
+
+bool CMainFrame::OnCommand(int commandId, int code, platform::Window* from)
+{
+    // A press on the clocks or the move list makes them active; the commands of the
+    // face still go to the board view first.
+    if (Display* board = BoardView())
+        SetActiveView(board);
+    return FrameWindow::OnCommand(commandId, code, from);
+}
+
+bool CMainFrame::HandleCommand(int commandId, int code)
+{
+    (void)code;
+    if (chess_ == nullptr)
+        return false;
+    switch (commandId) {
+    case CommandExit:
+        ExitSequence();
+        return true;
+    case CommandLoadButton:
+        chess_->pendingCommand = CommandLoadButton;
+        return chess_->HandleCommand(CommandLoadGame, 0);
+    case CommandNewGameButton:
+        NewGameCommand();
+        return true;
+    case CommandSaveButton:
+        return chess_->HandleCommand(CommandSaveGame, 0);
+    case CommandSoundEffects:
+        chess_->Prefs().ToggleSoundEffects();
+        ShowMessage(chess_->Prefs().beepAfterMove ? SoundOnText : SoundOffText);
+        return true;
+    case CommandRotateButton:
+        chess_->Rotate();
+        return true;
+    case CommandSearchLimits:
+        SearchLimitsCommand();
+        return true;
+    default:
+        break;
+    }
+    if (commandId >= CommandFirstLink && commandId <= CommandLastLink) {
+        // A shell failure is ignored.
+        platform::ShellOpen(LinkFile(commandId), platform::ShowCommand::Show);
+        return true;
+    }
+    return false;
+}
+
+void CMainFrame::ExitSequence()
+{
+    // A close request while the exit dialog is open is that dialog's business.
+    if (exiting_ || chess_ == nullptr)
+        return;
+    // 1. A running search stops first; the posted exit comes back here.
+    chess_->pendingCommand = CommandExit;
+    if (chess_->InterruptThinking())
+        return;
+    // 2.
+    exiting_ = true;
+    const int result = RunFrameDialog("exit", this, FaceCorner());
+    exiting_ = false;
+    if (!ExitConfirmed(result))
+        return;
+    // 3. The exit shortcut and program while the frame still exists, each only when
+    // its file does; the shell service starts them directly, never through a shell.
+    for (const char* file : {ExitShortcutFile, ExitProgramFile}) {
+        if (FileExists(file))
+            platform::ShellOpen(file,
+                file == ExitShortcutFile ? platform::ShowCommand::Show
+                                         : platform::ShowCommand::ShowRestored);
+    }
+    Destroy();
+}
+
+void CMainFrame::NewGameCommand()
+{
+    const std::optional<Side> side = NewGameSide(RunFrameDialog("new_game", this, FaceCorner()));
+    if (side)
+        chess_->NewGame(*side);
+}
+
+void CMainFrame::SearchLimitsCommand()
+{
+    chess_->pendingCommand = CommandSearchLimits;
+    if (chess_->InterruptThinking())
+        return;
+    Chess& chess = *chess_;
+    RunSearchLimitsDialog(this, FaceCorner(), chess.Prefs().primary, chess.Prefs().secondary,
+        [&chess](const TimeControl& primary, const TimeControl& secondary) {
+            chess.ApplySearchLimits(primary, secondary);
+        });
+}
+
+bool CMainFrame::OnEraseBackground(platform::Surface& surface)
+{
+    surface.Fill(ClientRect(), SurroundColor);
+    if (!face_.IsEmpty()) {
+        face_.DrawPart(surface, faceRect_, platform::Rect::FromSize({0, 0}, face_.GetSize()),
+            platform::RasterOp::Copy);
+    }
+    return true;
+}
+
+platform::HitArea CMainFrame::OnHitTest(platform::Point desktopPoint)
+{
+    if (platform::Rect::FromSize({0, 0}, CaptionStrip).Contains(DesktopToClient(desktopPoint)))
+        return platform::HitArea::Caption;
+    return FrameWindow::OnHitTest(desktopPoint);
+}
+
+void CMainFrame::OnClose() { ExitSequence(); }
+
+std::int64_t CMainFrame::OnProgramMessage(
+    std::uint32_t id, std::uint64_t first, std::int64_t second)
+{
+    if (id == platform::MediaNotifyMessage) {
+        music_.OnModeChanged(static_cast<platform::MediaMode>(first), MusicOn());
+        return 0;
+    }
+    return FrameWindow::OnProgramMessage(id, first, second);
+}
+
+void CMainFrame::OnDestroy()
+{
+    music_.Stop();
+    if (chess_ != nullptr) {
+        chess_->SetFrame(nullptr);
+        chess_->SetBoardView(nullptr);
+    }
+    if (CLogView* log = LogView(); log != nullptr && CurrentGameRecord() == &log->Record())
+        SetCurrentGameRecord(nullptr);
+    FrameWindow::OnDestroy();
+}
