@@ -9,8 +9,8 @@
 
 #include "engine/time_control.h"
 #include "platform/registry/registry_key.h"
+#include "skin/program_key.h"
 
-inline constexpr char ProgramKeyPath[] = "Software\\Quillfen\\Pallomar";
 inline constexpr char PrimaryGroup[] = "Primary Time Control";
 inline constexpr char SecondaryGroup[] = "Secondary Time Control";
 

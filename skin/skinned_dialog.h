@@ -17,6 +17,7 @@
 #include "skin/layout_script.h"
 #include "skin/relayout.h"
 #include "skin/scroller.h"
+#include "skin/program_key.h"
 #include "skin/skin_edit.h"
 #include "skin/skin_image.h"
 #include "skin/skin_list_box.h"
@@ -24,8 +25,6 @@
 #include "skin/skin_static.h"
 #include "skin/skin_text.h"
 
-// The program's registry key, where the dialogs keep their scrollers' positions.
-inline constexpr std::string_view ProgramKeyPath = "Software\\Quillfen\\Pallomar";
 
 // Command ids from 2000 to 2100 are the dialogs' controls.
 inline constexpr int FirstControlId = 2000;

@@ -10,6 +10,7 @@
 #include "platform/controls/message_box.h"
 #include "platform/framework/application.h"
 #include "platform/text/ascii.h"
+#include "skin/program_key.h"
 #include "skin/error_report.h"
 #include "skin/layout_script.h"
 
@@ -451,7 +452,7 @@ SkinPaths ReadSkinPaths(platform::RegistryKey& programKey)
 SkinPaths ReadSkinPaths()
 {
     platform::RegistryKey key;
-    key.OpenUserKey("Software\\Quillfen\\Pallomar");
+    key.OpenUserKey(ProgramKeyPath);
     return ReadSkinPaths(key);
 }
 

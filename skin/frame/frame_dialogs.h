@@ -1,7 +1,5 @@
 #pragma once
 // The skinned dialogs the main frame opens, at the face's corner over the frame.
-// Kept apart from the frame's code: the dialogs' header and the game's preferences
-// header each name the program's key, and one file cannot include both.
 
 #include <functional>
 #include <string_view>
