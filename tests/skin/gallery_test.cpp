@@ -1,19 +1,38 @@
 // The gallery program draws every screen: each dialog script over the main face,
-// built whole, at its place.
+// built whole, at its place, on the offscreen desktop and in real windows on SDL.
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/gfx/image_io.h"
 #include "skin/layout_script.h"
 #include "skin/skin_image.h"
 #include "tests/platform/scratch_folder.h"
 
+extern char** environ;
+
 namespace {
+
+namespace fs = std::filesystem;
+
+const char* const Scripts[] = {"EXIT", "LOAD", "MESSAGE", "NEW_GAME", "PREFERENCES", "SAVE",
+    "SEARCH1", "SEARCH2", "SEARCH3", "SEARCH4"};
+// Where the main face lies on a 1024 x 768 desktop.
+constexpr platform::Point MainCorner{112, 84};
 
 std::string RunProgram(const std::string& command, int& status)
 {
@@ -30,26 +49,57 @@ std::string RunProgram(const std::string& command, int& status)
     return out;
 }
 
+// The gallery's lines "NAME: n listed, n built", by name; the skin's messages under a
+// screen and whatever else the output holds are left out.
+std::map<std::string, std::pair<int, int>> ReadCounts(const std::string& out)
+{
+    std::map<std::string, std::pair<int, int>> counts;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        const std::size_t colon = line.find(": ");
+        if (line.empty() || line[0] == ' ' || colon == std::string::npos)
+            continue;
+        std::istringstream numbers(line.substr(colon + 2));
+        int listed = -1, built = -2;
+        std::string word;
+        if (numbers >> listed >> word >> built && word == "listed,")
+            counts[line.substr(0, colon)] = {listed, built};
+    }
+    return counts;
+}
+
+// The face a screen shows and where: the dialog's at the main face's corner plus the
+// face line's position, BUTTONS's at the corner itself.
+platform::Rect FaceArea(const std::string& screen)
+{
+    SkinImage picture;
+    if (screen == "BUTTONS") {
+        const std::optional<MainLayout> layout = ReadMainLayout("buttons");
+        if (!layout || !picture.LoadJpegResource(layout->face))
+            return {};
+        return platform::Rect::FromSize(MainCorner, picture.GetSize());
+    }
+    const std::optional<FaceLine> face = ReadDialogFace(screen);
+    if (!face || !picture.LoadJpegResource(face->picture))
+        return {};
+    return platform::Rect::FromSize(
+        platform::Point{MainCorner.x + face->x, MainCorner.y + face->y}, picture.GetSize());
+}
+
 TEST(Gallery, EveryScriptBuildsAllItsControlsAndShowsItsFaceInPlace)
 {
     ScratchFolder scratch("gallery");
-    const std::filesystem::path folder = scratch.Path() / "shots";
+    const fs::path folder = scratch.Path() / "shots";
     int status = 0;
     const std::string out =
         RunProgram(std::string(PALLOMAR_GALLERY) + " " + folder.string() + " 2>/dev/null", status);
     EXPECT_EQ(status, 0) << out;
 
-    const char* scripts[] = {"EXIT", "LOAD", "MESSAGE", "NEW_GAME", "PREFERENCES", "SAVE",
-        "SEARCH1", "SEARCH2", "SEARCH3", "SEARCH4"};
-    for (const char* name : scripts) {
-        // "NAME: n listed, n built", nothing missing and no message.
-        const std::string head = std::string("\n") + name + ": ";
-        const std::size_t at = ("\n" + out).find(head);
-        ASSERT_NE(at, std::string::npos) << name;
-        std::istringstream line(("\n" + out).substr(at + head.size()));
-        int listed = -1, built = -2;
-        std::string word;
-        line >> listed >> word >> built;
+    const auto counts = ReadCounts(out);
+    for (const char* name : Scripts) {
+        // Every control the script lists, built with its pictures.
+        ASSERT_TRUE(counts.count(name)) << name << "\n" << out;
+        const auto [listed, built] = counts.at(name);
         EXPECT_GT(listed, 0) << name;
         EXPECT_EQ(listed, built) << name;
 
@@ -61,14 +111,125 @@ TEST(Gallery, EveryScriptBuildsAllItsControlsAndShowsItsFaceInPlace)
         const FaceLine face = *ReadDialogFace(name);
         SkinImage picture;
         ASSERT_TRUE(picture.LoadJpegResource(face.picture));
-        const platform::Point corner{112 + face.x, 84 + face.y};
+        const platform::Point corner{MainCorner.x + face.x, MainCorner.y + face.y};
         for (const platform::Point p :
             {platform::Point{2, 2}, platform::Point{picture.Width() - 3, picture.Height() - 3}})
             EXPECT_EQ(shot.PixelAt(corner.x + p.x, corner.y + p.y), picture.PixelAt(p.x, p.y))
                 << name;
     }
-    EXPECT_TRUE(std::filesystem::exists(folder / "BUTTONS.png"));
+    EXPECT_TRUE(fs::exists(folder / "BUTTONS.png"));
     EXPECT_EQ(out.find("incomplete"), std::string::npos) << out;
+}
+
+std::string FindProgram(const char* name)
+{
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        const fs::path candidate = fs::path(dir) / name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate.string();
+    }
+    return {};
+}
+
+// An X server of our own, 1024 x 768, on the first free display (the server picks it
+// and writes its number to a pipe, so tests running at once never share one).
+class VirtualDisplay {
+public:
+    bool Start(const std::string& xvfb)
+    {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        const std::string fd = std::to_string(fds[1]);
+        std::vector<std::string> args = {
+            xvfb, "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
+            pid_ = -1;
+        close(fds[1]);
+        std::string number;
+        pollfd wait{fds[0], POLLIN, 0};
+        char c = 0;
+        while (pid_ > 0 && poll(&wait, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (c != '\n' || number.empty())
+            return false;
+        name_ = ":" + number;
+        return true;
+    }
+    ~VirtualDisplay()
+    {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    const std::string& Name() const { return name_; }
+
+private:
+    std::string name_;
+    pid_t pid_ = -1;
+};
+
+// In real windows on SDL every screen builds the same controls and shows the same
+// pixels as on the offscreen desktop. Both screenshots are the desktop as the window
+// system composed it, before any X visual, so the faces must match exactly.
+TEST(Gallery, OnSdlEveryScreenBuildsWholeAndMatchesTheOffscreenOne)
+{
+    const std::string xvfb = FindProgram("Xvfb");
+    if (xvfb.empty())
+        GTEST_SKIP() << "Xvfb is not installed (tools/setup.sh installs it); the gallery's run "
+                        "in real windows needs it";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.Start(xvfb)) << "Xvfb did not start";
+    ScratchFolder scratch("gallery-sdl");
+    const fs::path offscreenFolder = scratch.Path() / "offscreen";
+    const fs::path sdlFolder = scratch.Path() / "sdl";
+
+    int offscreenStatus = 0, sdlStatus = 0;
+    const std::string offscreen =
+        RunProgram(std::string(PALLOMAR_GALLERY) + " " + offscreenFolder.string() + " 2>/dev/null",
+            offscreenStatus);
+    // The system's D-Bus library keeps a little memory to the end; a sanitizer build
+    // would report it as the program's own leak. A hang ends after a minute.
+    const std::string sdl = RunProgram("DISPLAY=" + display.Name() +
+            " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout 60 " + PALLOMAR_GALLERY +
+            " --sdl " + sdlFolder.string() + " 2>&1",
+        sdlStatus);
+    ASSERT_EQ(offscreenStatus, 0) << offscreen;
+    EXPECT_EQ(sdlStatus, 0) << sdl;
+    EXPECT_EQ(sdl.find("incomplete"), std::string::npos) << sdl;
+
+    const auto offscreenCounts = ReadCounts(offscreen);
+    const auto sdlCounts = ReadCounts(sdl);
+    EXPECT_EQ(sdlCounts, offscreenCounts) << sdl;
+    EXPECT_TRUE(sdlCounts.count("BUTTONS")) << sdl;
+    for (const char* name : Scripts)
+        EXPECT_TRUE(sdlCounts.count(name)) << name << "\n" << sdl;
+    for (const auto& [screen, count] : sdlCounts) {
+        EXPECT_GT(count.first, 0) << screen;
+        EXPECT_EQ(count.first, count.second) << screen;
+
+        platform::Bitmap real, reference;
+        const std::string file = screen + ".png";
+        ASSERT_TRUE(platform::LoadPng((sdlFolder / file).string(), real)) << screen;
+        ASSERT_TRUE(platform::LoadPng((offscreenFolder / file).string(), reference)) << screen;
+        ASSERT_EQ(real.GetSize(), (platform::Size{1024, 768})) << screen;
+        ASSERT_EQ(reference.GetSize(), real.GetSize()) << screen;
+        const platform::Rect face = FaceArea(screen);
+        ASSERT_FALSE(face.IsEmpty()) << screen;
+        int differing = 0;
+        for (int y = face.top; y < face.bottom; ++y)
+            for (int x = face.left; x < face.right; ++x)
+                differing += real.PixelAt(x, y) == reference.PixelAt(x, y) ? 0 : 1;
+        EXPECT_EQ(differing, 0) << screen << ": pixels of the face that differ from offscreen";
+    }
 }
 
 }  // namespace

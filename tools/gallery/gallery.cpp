@@ -1,21 +1,24 @@
-// gallery FOLDER: opens every dialog script of the program over the main face and
-// its BUTTONS layout on the offscreen desktop and writes one PNG a screen into FOLDER
-// (BUTTONS.png for the main face alone, then NAME.png for each dialog script). It
-// prints a line per screen with the controls the script lists and those that were
-// built with their pictures, and every message the skin would have shown; it exits
-// with 1 when any control or picture is missing.
+// gallery [--sdl] FOLDER: opens every dialog script of the program over the main face
+// and its BUTTONS layout and writes one PNG a screen into FOLDER (BUTTONS.png for the
+// main face alone, then NAME.png for each dialog script). It runs on the offscreen
+// desktop, or with --sdl in real windows on the SDL desktop. It prints a line per
+// screen with the controls the script lists and those that were built with their
+// pictures, and every message the skin would have shown; it exits with 1 when any
+// control or picture is missing.
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/backend/desktop.h"
-#include "platform/backend/offscreen.h"
 #include "platform/clock/clock.h"
 #include "platform/resources/resource_module.h"
 #include "platform/window/window.h"
@@ -118,21 +121,64 @@ Census Count(const SkinnedDialog& dialog, const std::vector<DialogElement>& elem
     return c;
 }
 
+// A dialog that takes its own picture: a timer on it saves the screenshot once the
+// dialog is drawn and on the screen, counts its controls and ends it. The window
+// system paints everything that waits before it gives out a timer, so at the first
+// tick the dialog and its controls are drawn.
+class GalleryDialog : public SkinnedDialog {
+public:
+    GalleryDialog(const std::string& name, MainFace& main, std::filesystem::path shot)
+        : SkinnedDialog(name, main.Corner(), &main)
+        , shot_(std::move(shot))
+    {
+    }
+    Census census;
+
+protected:
+    bool OnDialogOpen() override
+    {
+        const bool focusFirst = SkinnedDialog::OnDialogOpen();
+        if (!StartTimer(ShotTimerId, ShotDelayMs,
+                [this](platform::Window&, std::uint32_t) { TakePicture(); }))
+            FinishDialog(0);
+        return focusFirst;
+    }
+
+private:
+    static constexpr std::uint32_t ShotTimerId = 7001;
+    static constexpr std::uint32_t ShotDelayMs = 50;
+
+    void TakePicture()
+    {
+        StopTimer(ShotTimerId);
+        platform::PresentNow();
+        platform::SaveScreenshot(shot_.string());
+        census = Count(*this, *ReadDialogElements(ScriptName()));
+        FinishDialog(1);
+    }
+
+    std::filesystem::path shot_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: gallery FOLDER\n");
+    const bool sdl = argc == 3 && std::string_view(argv[1]) == "--sdl";
+    if (argc != 2 && !sdl) {
+        std::fprintf(stderr, "usage: gallery [--sdl] FOLDER\n");
         return 2;
     }
-    const std::filesystem::path folder = argv[1];
+    const std::filesystem::path folder = argv[argc - 1];
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     SetSkinErrorReporter(&Record);
-    if (!platform::StartPlatform(platform::BackendKind::Offscreen))
+    if (!platform::StartPlatform(
+            sdl ? platform::BackendKind::Sdl : platform::BackendKind::Offscreen))
         return 2;
-    platform::UseVirtualClock();
+    // Offscreen the dialogs' timers come due at once; on SDL they take real time.
+    if (!sdl)
+        platform::UseVirtualClock();
 
     bool complete = true;
     MainFace main;
@@ -141,6 +187,7 @@ int main(int argc, char** argv)
         return 1;
     }
     platform::ProcessPending();
+    platform::PresentNow();
     platform::SaveScreenshot((folder / "BUTTONS.png").string());
     std::printf("BUTTONS: %d listed, %zu built\n", main.listed, main.Built());
     complete = complete && static_cast<std::size_t>(main.listed) == main.Built();
@@ -153,20 +200,11 @@ int main(int argc, char** argv)
     }
     for (const std::string& name : scripts) {
         messages.clear();
-        SkinnedDialog dialog(name, main.Corner(), &main);
+        GalleryDialog dialog(name, main, folder / (name + ".png"));
         // The message's text, as a game event would put it.
         dialog.initialStaticTexts = {"Шах!"};
-        Census census;
-        platform::offscreen::SetIdleHandler([&] {
-            if (!dialog.Exists())
-                return false;
-            platform::SaveScreenshot((folder / (name + ".png")).string());
-            census = Count(dialog, *ReadDialogElements(name));
-            dialog.FinishDialog(1);
-            return true;
-        });
         const int result = dialog.DoModal();
-        platform::offscreen::SetIdleHandler(nullptr);
+        const Census& census = dialog.census;
         const bool whole = result == 1 && census.listed == census.built &&
             !dialog.Face().IsEmpty() && messages.empty();
         std::printf("%s: %d listed, %d built%s\n", name.c_str(), census.listed, census.built,
