@@ -123,6 +123,7 @@ protected:
             return true;
         });
     }
+    bool ScriptDone() const { return steps.empty(); }
     // Runs a command of the document, its dialog driven by the script.
     void Run(int command, std::vector<std::function<void()>> list)
     {
@@ -384,4 +385,44 @@ TEST_F(GameDialogsTest, MovesDialogListsEveryFullMoveTakenBackOnesToo)
     }
     EXPECT_EQ(record.Count(), 4);
     EXPECT_EQ(record.Cursor(), 3);
+}
+
+TEST_F(GameDialogsTest, LoadGameWhileTheComputerThinksOpensTheListOnceTheSearchHasUnwound)
+{
+    struct Watch : SearchObserver {
+        std::function<void(int depth)> onIteration;
+        void OnIteration(const SearchEngine& engine, const SearchResult&) override
+        {
+            onIteration(engine.iterationDepth);
+        }
+    } watch;
+    const std::string game = "kept\n\n1. d4 d5 2. c4";
+    key.WriteBytes("game2", {reinterpret_cast<const std::uint8_t*>(game.data()), game.size()});
+    chess->Prefs().primary = {20, 0, FixedPly};
+    chess->NewGame();
+    bool posted = false;
+    int thinkingAtOpen = -1;
+    int searches = 0;
+    watch.onIteration = [&](int depth) {
+        searches += depth == 1;
+        if (depth == 3 && !posted) {
+            posted = true;
+            chess->PostCommand(CommandLoadGame);  // the LOAD_GAME button mid-search
+        }
+    };
+    chess->Engine().SetObserver(&watch);
+    Script({[&] {
+                thinkingAtOpen = chess->thinking;
+                ClickOn(FirstSlotFieldId + 2);
+            },
+        [] { offscreen::PressKey(platform::Key::Enter); }});
+    UserPlays("e4");
+    chess->Engine().SetObserver(nullptr);
+    EXPECT_TRUE(ScriptDone());
+    EXPECT_EQ(thinkingAtOpen, 0);  // the list opened with no search under it
+    EXPECT_EQ(searches, 1);        // the stopped Go played nothing and did not search again
+    EXPECT_EQ(RecordTexts(), (std::vector<std::string>{"d4", "d5", "c4"}));
+    EXPECT_EQ(chess->userToMove, 1);
+    EXPECT_EQ(chess->thinking, 0);
+    EXPECT_EQ(GameHistory().Top(), 3);
 }
