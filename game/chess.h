@@ -64,10 +64,16 @@ public:
     void Rotate();     // 1034
     void Pause();      // 2052
     void FlagFall();   // 1047
-    // 1026, once a slot is chosen. An empty slot changes nothing.
+    // 1026: the load form of the slot dialog, once the engine is idle, then the
+    // chosen slot's game.
+    void ChooseGameToLoad();
+    // Once a slot is chosen. An empty slot changes nothing.
     void LoadGame(int slot);
-    // 1027 stops the engine; the save form of the slot dialog then calls this.
+    // 1027: stops the engine and opens the save form, which calls SaveGameToSlot.
+    void SaveGame();
     bool SaveGameToSlot(int slot, const std::string& title);
+    void ShowGameMoves();    // 1035
+    void EditPreferences();  // 2051
     // Search limits confirmed: the new controls, their log lines, both periods anew.
     void ApplySearchLimits(const TimeControl& primary, const TimeControl& secondary);
     // The Game Moves list: one item per full move.

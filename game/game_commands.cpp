@@ -5,7 +5,9 @@
 
 #include <cstdio>
 
+#include "engine/evaluation.h"
 #include "game/chess.h"
+#include "game/game_dialogs.h"
 #include "game/saved_games.h"
 #include "game/sound_thread.h"
 #include "platform/backend/blocking_wait.h"
@@ -15,12 +17,20 @@ bool Chess::HandleCommand(int commandId, int)
 {
     switch (commandId) {
     case CommandLoadGame:
-        LoadGame(pendingSlot);
+        // Posted again with a slot chosen when a search had to unwind first.
+        if (pendingSlot >= 0)
+            LoadGame(pendingSlot);
+        else
+            ChooseGameToLoad();
         return true;
     case CommandSaveGame:
-        // The save form of the slot dialog writes; a running search is stopped and
-        // not posted again, so the computer plays its best move once it unwinds.
-        engine->Stop();
+        SaveGame();
+        return true;
+    case CommandShowMoves:
+        ShowGameMoves();
+        return true;
+    case CommandPreferences:
+        EditPreferences();
         return true;
     case CommandTakeBack:
         TakeBack();
@@ -271,6 +281,7 @@ void Chess::LoadGame(int slot)
     // 1.
     if (Interrupted(CommandLoadGame))
         return;
+    pendingSlot = -1;
     if (boardView != nullptr)
         boardView->ClearMarks();
     // 3. An empty slot changes nothing.
@@ -295,6 +306,49 @@ void Chess::LoadGame(int slot)
     ForgetIdleSearch();
     clock.SwitchClock(board.sideToMove);
     RefreshAll();
+}
+
+void Chess::ChooseGameToLoad()
+{
+    // 1.
+    if (Interrupted(CommandLoadGame))
+        return;
+    if (boardView != nullptr)
+        boardView->ClearMarks();
+    // 2. Only a confirmed field names a slot; cancel, Escape (0) and a dialog that
+    // could not open change nothing.
+    const int chosen = RunSlotDialog(SlotForm::Load, key, {}, MainFacePlace());
+    if (chosen >= FirstSlotFieldId && chosen < FirstSlotFieldId + SlotFieldCount)
+        LoadGame(chosen - FirstSlotFieldId);
+}
+
+void Chess::SaveGame()
+{
+    // 1. Not posted again: a stopped search of the computer's plays its best move so
+    // far once the dialog has closed and the search has unwound.
+    engine->Stop();
+    // 2. The save form saves into the slots itself.
+    RunSlotDialog(
+        SlotForm::Save, key,
+        [this](int slot, const std::string& title) { return SaveGameToSlot(slot, title); },
+        MainFacePlace());
+}
+
+void Chess::ShowGameMoves()
+{
+    // Over the board view when there is one; the list does not stop a search.
+    auto* parent = dynamic_cast<platform::Window*>(boardView);
+    RunMovesDialog(MoveListItems(), parent != nullptr ? parent : MainFacePlace().parent);
+}
+
+void Chess::EditPreferences()
+{
+    // Not an interruption: the switches the dialog edits are read between moves.
+    PreferenceSwitches switches = preferences->CopyOut();
+    if (RunPreferencesDialog(switches, MainFacePlace()) != 0) {
+        preferences->CopyIn(switches);
+        SetRandomizeMoves(preferences->randomizeMoves != 0);
+    }
 }
 
 bool Chess::SaveGameToSlot(int slot, const std::string& title)
