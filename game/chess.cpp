@@ -110,7 +110,9 @@ Chess::~Chess()
         engine->Stop();
     if (clockWindow != nullptr)
         clockWindow->StopTimer(1);
-    commandWindow.reset();
+    // Deferred: the document may go from inside a handler of this very window (the
+    // desktop's close, passed on to the main window, ends in a confirmed exit).
+    platform::Window::DestroyAndDelete(std::move(commandWindow));
     if (currentChess == this)
         currentChess = nullptr;
     SetSearchClock(nullptr);
