@@ -96,10 +96,11 @@ Bitmap Picture(int w, int h, Color mark)
     return b;
 }
 
-// The desktop titles the program after its main window, the first window without owner
-// that shows: a hidden helper made before it, a window owned by it and windows after it
-// change neither the title nor the icon, until the main window is gone.
-TEST(Offscreen, TheMainWindowsTextAndIconAreTheProgramsTitleAndIcon)
+// The program's main window on the desktop is the first window without owner that shows:
+// its text and icon are the program's, and the desktop's close goes to it. A hidden
+// helper made before it, a window owned by it and windows after it change none of that
+// until the main window is gone.
+TEST(Offscreen, TheMainWindowHasTheProgramsTitleIconAndClose)
 {
     ASSERT_TRUE(StartPlatform(BackendKind::Offscreen));
     EXPECT_EQ(offscreen::Title(), "");
@@ -132,8 +133,12 @@ TEST(Offscreen, TheMainWindowsTextAndIconAreTheProgramsTitleAndIcon)
     EXPECT_EQ(offscreen::Title(), "Шахматы");
     EXPECT_EQ(offscreen::Icon().GetSize(), (Size{16, 8}));
 
-    // Gone: the next window without owner to show takes over.
-    main.Destroy();
+    // The desktop's close is the main window's, not the helper's; gone, the next window
+    // without owner to show takes over.
+    offscreen::CloseRequest();
+    ProcessPending();
+    EXPECT_FALSE(main.Exists());
+    EXPECT_TRUE(helper.Exists());
     later.Show(false);
     later.SetIcon(Picture(3, 3, Rgb(0, 200, 0)));
     later.Show(true);
