@@ -1,16 +1,22 @@
 #include "app/program.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <span>
 
 #include "game/board/display.h"
 #include "game/chess.h"
+#include "platform/gfx/image_io.h"
 #include "skin/frame/main_frame.h"
 
 #ifndef PALLOMAR_VERSION
 #define PALLOMAR_VERSION "0"
 #endif
+
+extern "C" const std::uint8_t pallomar_icon_png[];
+extern "C" const std::uint8_t pallomar_icon_png_end[];
 
 namespace {
 
@@ -29,6 +35,12 @@ constexpr char HelpText[] =
     "The game reads skin/skin01.dll and writes ZEPCHESS.LOG in the current folder.\n";
 
 }  // namespace
+
+bool LoadProgramIcon(platform::Bitmap& out)
+{
+    return platform::DecodePng(
+        std::span<const std::uint8_t>(pallomar_icon_png, pallomar_icon_png_end), out);
+}
 
 std::unique_ptr<platform::DocumentTemplate> MakeChessTemplate()
 {
@@ -51,6 +63,8 @@ bool PallomarApp::OnStartUp()
     auto* frame = dynamic_cast<CMainFrame*>(MainWindow());
     if (frame == nullptr)
         return false;
+    if (platform::Bitmap icon; LoadProgramIcon(icon))
+        frame->SetIcon(icon);
     frame->ShowSplash();
     return true;
 }

@@ -8,15 +8,20 @@
 
 #include "game/chess_app.h"
 #include "platform/framework/document_template.h"
+#include "platform/gfx/bitmap.h"
 
 // The template of resource 141: Chess, CMainFrame, Display.
 std::unique_ptr<platform::DocumentTemplate> MakeChessTemplate();
 
+// The program's icon, built into it: the picture the desktop entry installs
+// (app/pallomar.png, 72 x 72). False when it does not decode.
+bool LoadProgramIcon(platform::Bitmap& out);
+
 class PallomarApp : public ChessApp {
 public:
     PallomarApp();
-    // The services, the document and its frame, then the main window shown and its
-    // start-up picture.
+    // The services, the document and its frame, then the main window shown with the
+    // program's icon, and its start-up picture.
     bool OnStartUp() override;
 };
 

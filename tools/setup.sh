@@ -12,7 +12,7 @@ PALLOMAR_PACKAGES=(
   libsdl2-dev libsdl2-mixer-dev libjpeg62-turbo-dev libpng-dev
   libfreetype-dev libfontconfig-dev
   fonts-dejavu-core fonts-liberation fonts-liberation2
-  xvfb xdotool xauth xdg-utils
+  xvfb xdotool x11-utils xauth xdg-utils
 )
 
 # install_packages NAME...: apt-get install of those not yet installed, as root or

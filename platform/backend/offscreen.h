@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/gfx/bitmap.h"
 #include "platform/gfx/color.h"
 #include "platform/gfx/geometry.h"
 #include "platform/window/message.h"
@@ -43,5 +45,9 @@ void SetIdleHandler(std::function<bool()> handler);
 Color PixelAt(Point desktop);
 // The areas (desktop coordinates) the last PresentNow put on the screen.
 std::vector<Rect> LastPresented();
+// The title and the icon the program last gave the desktop for itself (its main
+// window's text and icon); empty until it gave one.
+std::string Title();
+Bitmap Icon();
 
 }  // namespace platform::offscreen

@@ -1,4 +1,5 @@
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/backend/backends.h"
@@ -31,10 +32,23 @@ public:
     void WaitForEvents(std::uint32_t) override { }
     void Wake() override { }
     bool RunIdleHandler() override { return idleHandler && idleHandler(); }
+    void SetTitle(const std::string& title) override { title_ = title; }
+    void SetIcon(const Bitmap& icon) override { icon_ = icon; }
+
+    const std::string& Title() const { return title_; }
+    const Bitmap& Icon() const { return icon_; }
 
 private:
     Size desktop_;
+    std::string title_;
+    Bitmap icon_;
 };
+
+const OffscreenBackend* Current()
+{
+    WindowSystem* ws = WindowSystem::Get();
+    return ws && ws->offscreen ? static_cast<const OffscreenBackend*>(ws->backend.get()) : nullptr;
+}
 
 bool OffscreenReady()
 {
@@ -144,6 +158,18 @@ void SetIdleHandler(std::function<bool()> handler) { idleHandler = std::move(han
 Color PixelAt(Point desktop) { return ComposeDesktop().PixelAt(desktop.x, desktop.y); }
 
 std::vector<Rect> LastPresented() { return lastPresented; }
+
+std::string Title()
+{
+    const OffscreenBackend* backend = Current();
+    return backend ? backend->Title() : std::string();
+}
+
+Bitmap Icon()
+{
+    const OffscreenBackend* backend = Current();
+    return backend ? backend->Icon() : Bitmap();
+}
 
 }  // namespace offscreen
 }  // namespace platform

@@ -182,6 +182,25 @@ public:
         return out;
     }
     void SetTitle(const std::string& title) override { SDL_SetWindowTitle(window_, title.c_str()); }
+    void SetIcon(const Bitmap& icon) override
+    {
+        // SDL's ARGB8888 is the bytes B, G, R, A; a 24-bit picture is opaque.
+        SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(
+            0, icon.Width(), icon.Height(), 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!surface)
+            return;
+        for (int y = 0; y < icon.Height(); ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(surface->pixels) +
+                static_cast<std::ptrdiff_t>(y) * surface->pitch);
+            for (int x = 0; x < icon.Width(); ++x) {
+                const Color c = icon.PixelAt(x, y);
+                row[x] =
+                    Uint32{icon.AlphaAt(x, y)} << 24 | Uint32{c.r} << 16 | Uint32{c.g} << 8 | c.b;
+            }
+        }
+        SDL_SetWindowIcon(window_, surface);
+        SDL_FreeSurface(surface);
+    }
     void StartTextInput() override { SDL_StartTextInput(); }
     void StopTextInput() override { SDL_StopTextInput(); }
 

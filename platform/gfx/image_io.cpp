@@ -109,14 +109,11 @@ bool SavePng(const Bitmap& bitmap, const std::string& path)
     return std::fflush(f.get()) == 0;
 }
 
-bool LoadPng(const std::string& path, Bitmap& out)
+namespace {
+
+// The rest of a read begun on image: its pixels as 32 bits, top-down.
+bool FinishPngRead(png_image& image, Bitmap& out)
 {
-    out.Clear();
-    png_image image;
-    std::memset(&image, 0, sizeof image);
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
     image.format = PNG_FORMAT_BGRA;
     if (!out.Allocate(static_cast<int>(image.width), static_cast<int>(image.height), 32)) {
         png_image_free(&image);
@@ -128,6 +125,30 @@ bool LoadPng(const std::string& path, Bitmap& out)
         return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool LoadPng(const std::string& path, Bitmap& out)
+{
+    out.Clear();
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
+    return FinishPngRead(image, out);
+}
+
+bool DecodePng(std::span<const std::uint8_t> file, Bitmap& out)
+{
+    out.Clear();
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (file.empty() || !png_image_begin_read_from_memory(&image, file.data(), file.size()))
+        return false;
+    return FinishPngRead(image, out);
 }
 
 }  // namespace platform

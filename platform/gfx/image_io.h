@@ -16,5 +16,7 @@ bool DecodeBmp(std::span<const std::uint8_t> file, Bitmap& out, std::string* err
 // PNG files of a bitmap (written as 8-bit RGB) and back (read as 32 bits, top-down).
 bool SavePng(const Bitmap& bitmap, const std::string& path);
 bool LoadPng(const std::string& path, Bitmap& out);
+// A PNG file's bytes, read the same way; false for anything that does not decode.
+bool DecodePng(std::span<const std::uint8_t> file, Bitmap& out);
 
 }  // namespace platform

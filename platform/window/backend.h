@@ -37,6 +37,8 @@ public:
     virtual void StopTextInput() { }
     // The title the desktop shows for the program: its main window's text.
     virtual void SetTitle(const std::string&) { }
+    // The program's picture on the desktop: its main window's icon.
+    virtual void SetIcon(const Bitmap&) { }
 
 private:
     std::string clipboard_;

@@ -203,14 +203,15 @@ bool WindowSystem::ResolveInput(Message& m)
         return false;
     }
     case msg::SystemCommand: {
-        // The desktop's close: to the first window of the program, or the active one
-        // while that first one is disabled by a modal window.
-        Window* target = nullptr;
-        for (WindowNode* n : ws->topLevels)
-            if (!n->owner) {
-                target = n->window;
-                break;
-            }
+        // The desktop's close: to the program's main window (the first without owner
+        // shown; before one shows, the first without owner), or the active one while
+        // the main window is disabled by a modal window. A hidden helper window made
+        // before the main one never gets it: the main window closing would end the
+        // helper while its own handler ran.
+        Window* target = Lookup(ws->titled);
+        for (auto n = ws->topLevels.begin(); !target && n != ws->topLevels.end(); ++n)
+            if (!(*n)->owner)
+                target = (*n)->window;
         if (target && !target->IsEnabled())
             target = Lookup(ws->active);
         if (!target)

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/gfx/bitmap.h"
 #include "platform/gfx/color.h"
 #include "platform/gfx/geometry.h"
 #include "platform/gfx/surface.h"
@@ -115,6 +116,12 @@ public:
     void SetControlId(int id) { controlId_ = id; }
     const std::string& Text() const { return text_; }
     void SetText(std::string_view text);  // no repaint
+    // The picture the desktop shows for the program (its window list, its switcher)
+    // while this is the program's main window: the first window without owner shown,
+    // whose text is also the desktop's title. 32-bit pictures keep their alpha,
+    // 24-bit ones are opaque; an empty one leaves the desktop's picture as it is.
+    void SetIcon(const Bitmap& icon);
+    const Bitmap& Icon() const { return icon_; }
     std::uint32_t Style() const { return style_; }
 
     Rect RectInParent() const;  // parent client coordinates (desktop for top-levels)
@@ -248,6 +255,7 @@ private:
     int controlId_ = 0;
     std::uint32_t style_ = 0;
     std::string text_;
+    Bitmap icon_;
     std::optional<Color> background_;
     int modalDepth_ = 0;
     bool modalEnded_ = false;

@@ -72,7 +72,8 @@ struct WindowSystem {
     std::vector<WindowNode*> topLevels;  // bottom of the z-order first
     int paintPending = 0;                // windows with something to paint
 
-    WindowHandle titled = 0;  // the first window without owner: its text is the program's title
+    WindowHandle titled =
+        0;  // the first window without owner shown: its text is the program's title
     WindowHandle capture = 0;
     WindowHandle focus = 0;
     WindowHandle active = 0;

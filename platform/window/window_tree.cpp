@@ -47,11 +47,6 @@ bool Window::Create(
         node->store = std::make_shared<BackingStore>();
         node->store->bitmap.Allocate(std::max(rect.Width(), 1), std::max(rect.Height(), 1), 32);
         ws->topLevels.push_back(node);
-        if (!parent && !WindowSystem::Lookup(ws->titled)) {
-            ws->titled = handle_;
-            if (!text_.empty())
-                ws->backend->SetTitle(text_);
-        }
     }
 
     WindowHandle self = handle_;
@@ -131,6 +126,14 @@ void Window::SetText(std::string_view text)
         ws->backend->SetTitle(text_);
 }
 
+void Window::SetIcon(const Bitmap& icon)
+{
+    icon_ = icon;
+    WindowSystem* ws = WindowSystem::Get();
+    if (ws && node_ && ws->titled == handle_ && !icon_.IsEmpty())
+        ws->backend->SetIcon(icon_);
+}
+
 Rect Window::RectInParent() const { return node_ ? node_->rect : Rect{}; }
 
 Rect Window::ScreenRect() const
@@ -200,6 +203,16 @@ void Window::Show(bool visible)
         style_ |= style::Visible;
         if (!node_->parent)
             WindowSystem::DirtyDesktop(node_->rect);
+        // The first window without owner to show is the program's main window: the
+        // desktop titles the program with its text (hidden helper windows made before
+        // it do not count).
+        if (!node_->parent && !node_->owner && !WindowSystem::Lookup(ws->titled)) {
+            ws->titled = handle_;
+            if (!text_.empty())
+                ws->backend->SetTitle(text_);
+            if (!icon_.IsEmpty())
+                ws->backend->SetIcon(icon_);
+        }
         WindowSystem::MarkInvalid(*node_, ClientRect(), true);
         if (!node_->parent && node_->enabled)
             WindowSystem::ActivateNode(node_);

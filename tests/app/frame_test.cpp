@@ -71,6 +71,26 @@ TEST_F(ProgramTest, TheCaptionStripIsTheWindowsTopLeft662By41Pixels)
     EXPECT_EQ(WindowSystem::HitTestAt({300, 41}), HitArea::Client);
 }
 
+// On the desktop the program is called after its main window, "Chess", and shows the
+// icon its desktop entry installs, pixel for pixel.
+TEST_F(ProgramTest, TheDesktopShowsTheFramesTextAndTheInstalledIcon)
+{
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(platform::offscreen::Title(), "Chess");
+    platform::Bitmap installed;
+    ASSERT_TRUE(platform::LoadPng(PALLOMAR_APP_ICON, installed));
+    const platform::Bitmap shown = platform::offscreen::Icon();
+    ASSERT_EQ(shown.GetSize(), (platform::Size{72, 72}));
+    ASSERT_EQ(installed.GetSize(), shown.GetSize());
+    int differing = 0;
+    for (int y = 0; y < 72; ++y)
+        for (int x = 0; x < 72; ++x)
+            differing += shown.PixelAt(x, y) != installed.PixelAt(x, y) ||
+                shown.AlphaAt(x, y) != installed.AlphaAt(x, y);
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(Frame()->Icon().GetSize(), shown.GetSize());
+}
+
 struct LinkCase {
     const char* name;
     std::vector<const char*> files;

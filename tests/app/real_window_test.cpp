@@ -8,16 +8,21 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/gfx/bitmap.h"
+#include "platform/gfx/image_io.h"
+#include "skin/frame/clock_view.h"
+#include "tests/app/program_fixture.h"
 
 extern char** environ;
 
@@ -43,8 +48,10 @@ std::string FindProgram(const char* name)
     return {};
 }
 
+// Runs args with extraEnv in front of this process's environment; quiet sends its output
+// to /dev/null, output to that file.
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-    bool quiet = false)
+    bool quiet = false, const fs::path& output = {})
 {
     std::vector<char*> argv;
     for (const auto& a : args)
@@ -59,7 +66,10 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (quiet)
+    if (!output.empty())
+        posix_spawn_file_actions_addopen(
+            &actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    else if (quiet)
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
     int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
@@ -155,15 +165,103 @@ private:
     pid_t pid_ = -1;
 };
 
-// The program itself on a real X display: e2-e4 dragged with the pointer reaches the
-// game, the computer answers, and both moves are in the log of the run folder.
-TEST(RealWindow, DraggingE2ToE4OnTheScreenPlaysBothMovesIntoTheLog)
+// The part r of a picture, as its own 32-bit picture.
+Bitmap Cut(const Bitmap& from, const Rect& r)
+{
+    Bitmap out(r.Width(), r.Height(), 32);
+    for (int y = 0; y < r.Height(); ++y)
+        for (int x = 0; x < r.Width(); ++x)
+            out.SetPixel(x, y, from.PixelAt(r.left + x, r.top + y));
+    return out;
+}
+
+// Pixels of two pictures of one size whose colours differ by more than slack in a channel,
+// those in skip left out.
+int PixelsApart(const Bitmap& a, const Bitmap& b, int slack, const Rect& skip = {})
+{
+    if (a.GetSize() != b.GetSize())
+        return a.Width() * a.Height() + 1;
+    int apart = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x) {
+            if (skip.Contains({x, y}))
+                continue;
+            const Color p = a.PixelAt(x, y), q = b.PixelAt(x, y);
+            apart += std::abs(p.r - q.r) > slack || std::abs(p.g - q.g) > slack ||
+                std::abs(p.b - q.b) > slack;
+        }
+    return apart;
+}
+
+// The icon of the window named title as the X server holds it (_NET_WM_ICON: width,
+// height, then one 0xAARRGGBB number a pixel), as a 32-bit picture; empty without one.
+Bitmap WindowIcon(const std::string& xprop, const std::string& title,
+    const std::vector<std::string>& env, const fs::path& scratch)
+{
+    const fs::path output = scratch / "icon.txt";
+    pid_t run =
+        Spawn({xprop, "-name", title, "-notype", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"}, env,
+            false, output);
+    Bitmap icon;
+    if (WaitFor(run, 10s) != 0)
+        return icon;
+    std::ifstream in(output);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    const std::size_t equals = text.find('=');
+    if (equals == std::string::npos)
+        return icon;
+    for (char& c : text)
+        c = c == ',' ? ' ' : c;
+    std::istringstream numbers(text.substr(equals + 1));
+    unsigned long w = 0, h = 0;
+    if (!(numbers >> w >> h) || w == 0 || h == 0 || w > 1024 || h > 1024 ||
+        !icon.Allocate(static_cast<int>(w), static_cast<int>(h), 32))
+        return icon;
+    for (int y = 0; y < icon.Height(); ++y)
+        for (int x = 0; x < icon.Width(); ++x) {
+            unsigned long argb = 0;
+            if (!(numbers >> argb)) {
+                icon.Clear();
+                return icon;
+            }
+            icon.SetPixel(x, y,
+                Rgb(static_cast<std::uint8_t>(argb >> 16), static_cast<std::uint8_t>(argb >> 8),
+                    static_cast<std::uint8_t>(argb)),
+                static_cast<std::uint8_t>(argb >> 24));
+        }
+    return icon;
+}
+
+// The program itself on a real X display. Right after start-up, before any move, the
+// screen shows the same face as the program drew on the offscreen desktop in this
+// process, all but the clocks: White's runs from start-up, so the real one may show a
+// second or two where the virtual one shows 00:00:00. The window is titled "Chess" and
+// carries the installed icon. Then e2-e4 dragged with the pointer reaches the game, the computer
+// answers, and both moves are in the log of the run folder. The two face pictures are
+// left in the test's build folder (real_window_face.png, offscreen_face.png).
+TEST_F(ProgramTest, TheRealWindowShowsTheOffscreenFaceAndIconAndPlaysE2E4IntoTheLog)
 {
     std::string xvfb = FindProgram("Xvfb");
     if (xvfb.empty())
         GTEST_SKIP() << "Xvfb is not installed; the real-window test needs it";
     std::string xdotool = FindProgram("xdotool");
     ASSERT_FALSE(xdotool.empty()) << "xdotool is missing (tools/setup.sh installs it)";
+    std::string xprop = FindProgram("xprop");
+    ASSERT_FALSE(xprop.empty()) << "xprop is missing (tools/setup.sh installs it)";
+
+    // The face as the program draws it on a 1024 x 768 offscreen desktop.
+    ASSERT_TRUE(Start());
+    const Rect face = Frame()->FaceRect();
+    ASSERT_EQ(face, (Rect{112, 84, 912, 684}));
+    const Bitmap expected = Cut(ComposeDesktop(), face);
+    ASSERT_NE(Frame()->Clocks(), nullptr);
+    const Rect clocks = Frame()->Clocks()->ScreenRect().Offset(-face.left, -face.top);
+    // Two small time fields, not a large part of the face.
+    ASSERT_LT(clocks.Width() * clocks.Height(), face.Width() * face.Height() / 20)
+        << clocks.left << "," << clocks.top << " " << clocks.Width() << "x" << clocks.Height();
+    Stop();
+    const fs::path pictures = PALLOMAR_TEST_OUTPUT;
+    SavePng(expected, (pictures / "offscreen_face.png").string());
 
     fs::path run = fs::temp_directory_path() / ("pallomar_window_" + std::to_string(getpid()));
     fs::remove_all(run);
@@ -180,17 +278,36 @@ TEST(RealWindow, DraggingE2ToE4OnTheScreenPlaysBothMovesIntoTheLog)
     pid_t app = Spawn({PALLOMAR_PROGRAM}, env);
     fs::current_path(previous);
     ASSERT_GT(app, 0);
-    // The game's window, there once start-up is done.
+    // The game's window, titled after the main frame once start-up has shown it.
     bool up = false;
     for (int i = 0; i < 50 && !up; ++i) {
-        pid_t search = Spawn({xdotool, "search", "--name", "^(Chess|Pallomar)$"}, env, true);
+        pid_t search = Spawn({xdotool, "search", "--name", "^Chess$"}, env, true);
         up = WaitFor(search, 5s) == 0;
         if (!up)
             std::this_thread::sleep_for(200ms);
     }
     std::string log;
+    Bitmap shown;
+    int apart = -1;
+    Bitmap icon;
     if (up) {
-        std::this_thread::sleep_for(300ms);
+        // The pointer off the face (the server draws it into its screen), then the
+        // screen's face once the program has put it all there.
+        pid_t aside = Spawn({xdotool, "mousemove", "4", "764"}, env);
+        EXPECT_EQ(WaitFor(aside, 10s), 0);
+        for (int i = 0; i < 50; ++i) {
+            Bitmap screen;
+            if (display.ReadScreen(screen) && screen.GetSize() == (Size{1024, 768})) {
+                shown = Cut(screen, face);
+                apart = PixelsApart(shown, expected, 2, clocks);
+                if (apart == 0)
+                    break;
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        SavePng(shown, (pictures / "real_window_face.png").string());
+        icon = WindowIcon(xprop, "Chess", env, run);
+
         // e2 and e4 on a 1024 x 768 screen: the face at (112, 84), the board's squares
         // 56 pixels wide from (288, 123).
         pid_t drag = Spawn({xdotool, "mousemove", "540", "487", "mousedown", "1", "sleep", "0.1",
@@ -209,7 +326,23 @@ TEST(RealWindow, DraggingE2ToE4OnTheScreenPlaysBothMovesIntoTheLog)
     kill(app, SIGTERM);
     WaitFor(app, 10s);
     display.Stop();
-    ASSERT_TRUE(up) << "no window of the game";
+    ASSERT_TRUE(up) << "no window titled \"Chess\"";
+    // A pixel or two may round apart; a face drawn elsewhere, late or otherwise differs
+    // in thousands.
+    EXPECT_LE(apart, 16) << "the screen's face differs from the offscreen one in " << apart
+                         << " pixels; see real_window_face.png and offscreen_face.png in "
+                         << pictures;
+    EXPECT_GE(apart, 0) << "the X server's screen could not be read";
+
+    Bitmap installed;
+    ASSERT_TRUE(LoadPng(PALLOMAR_APP_ICON, installed));
+    ASSERT_EQ(icon.GetSize(), installed.GetSize()) << "the window has no icon of 72 x 72";
+    int iconApart = PixelsApart(icon, installed, 0);
+    for (int y = 0; y < icon.Height(); ++y)
+        for (int x = 0; x < icon.Width(); ++x)
+            iconApart += icon.AlphaAt(x, y) != 255;
+    EXPECT_EQ(iconApart, 0);
+
     EXPECT_NE(log.find("\n1. e4"), std::string::npos) << log;
     EXPECT_NE(log.find("(book)"), std::string::npos) << log;
     fs::remove_all(run);

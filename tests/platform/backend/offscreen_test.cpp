@@ -88,6 +88,66 @@ TEST(Offscreen, AnIdleHandlerFeedsAWaitingLoop)
     StopPlatform();
 }
 
+// A picture of w x h with one marked pixel, to tell icons apart.
+Bitmap Picture(int w, int h, Color mark)
+{
+    Bitmap b(w, h, 24);
+    b.SetPixel(w - 1, 0, mark);
+    return b;
+}
+
+// The program's main window on the desktop is the first window without owner that shows:
+// its text and icon are the program's, and the desktop's close goes to it. A hidden
+// helper made before it, a window owned by it and windows after it change none of that
+// until the main window is gone.
+TEST(Offscreen, TheMainWindowHasTheProgramsTitleIconAndClose)
+{
+    ASSERT_TRUE(StartPlatform(BackendKind::Offscreen));
+    EXPECT_EQ(offscreen::Title(), "");
+    EXPECT_TRUE(offscreen::Icon().IsEmpty());
+    Window helper;
+    ASSERT_TRUE(helper.Create(nullptr, {0, 0, 1, 1}, 0, 0, "helper"));
+    helper.SetIcon(Picture(4, 4, Rgb(9, 9, 9)));
+    EXPECT_EQ(offscreen::Title(), "");
+
+    Window main;
+    ASSERT_TRUE(main.Create(nullptr, {0, 0, 200, 100}, 0, 0, "Chess"));
+    const Bitmap icon = Picture(16, 8, Rgb(250, 1, 2));
+    main.SetIcon(icon);  // before it shows: kept for then
+    EXPECT_EQ(offscreen::Title(), "");
+    main.Show(true);
+    EXPECT_EQ(offscreen::Title(), "Chess");
+    ASSERT_EQ(offscreen::Icon().GetSize(), (Size{16, 8}));
+    EXPECT_EQ(offscreen::Icon().PixelAt(15, 0), Rgb(250, 1, 2));
+
+    Window owned, later;
+    ASSERT_TRUE(owned.Create(&main, {10, 10, 50, 50}, style::Visible, 0, "Owned"));
+    ASSERT_TRUE(later.Create(nullptr, {10, 10, 50, 50}, style::Visible, 0, "Later"));
+    owned.SetIcon(Picture(2, 2, Rgb(1, 1, 1)));
+    helper.SetText("helper 2");
+    EXPECT_EQ(offscreen::Title(), "Chess");
+    EXPECT_EQ(offscreen::Icon().GetSize(), (Size{16, 8}));
+
+    main.SetText("Шахматы");
+    main.SetIcon(Bitmap());  // nothing to show: the desktop keeps the last one
+    EXPECT_EQ(offscreen::Title(), "Шахматы");
+    EXPECT_EQ(offscreen::Icon().GetSize(), (Size{16, 8}));
+
+    // The desktop's close is the main window's, not the helper's; gone, the next window
+    // without owner to show takes over.
+    offscreen::CloseRequest();
+    ProcessPending();
+    EXPECT_FALSE(main.Exists());
+    EXPECT_TRUE(helper.Exists());
+    later.Show(false);
+    later.SetIcon(Picture(3, 3, Rgb(0, 200, 0)));
+    later.Show(true);
+    EXPECT_EQ(offscreen::Title(), "Later");
+    EXPECT_EQ(offscreen::Icon().PixelAt(2, 0), Rgb(0, 200, 0));
+    StopPlatform();
+    EXPECT_EQ(offscreen::Title(), "");
+}
+
 // SDL's dummy display stands for a real one: its mode is 1024 x 768 at 24 bits a
 // pixel, and the settings say so instead of a fixed 32.
 TEST(StartupServices, DisplaySettingsReportTheDisplaysOwnFormat)

@@ -1,8 +1,9 @@
 // A tiny program on the real SDL backend for the smoke test: a grey desktop-sized
 // window titled "Pallomar smoke" with a blue square at (100, 100)-(200, 200). A press on the
 // square paints it red and puts it on the screen, writes where the press landed (client
-// coordinates, scale, desktop size) to OUT/click.txt, a screenshot to OUT/shot.png and then
-// OUT/painted. A second press ends the program.
+// coordinates, scale, desktop size) to OUT/click.txt, a screenshot to OUT/shot.png, retitles
+// the window "Pallomar smoke clicked" and then writes OUT/painted. A second press ends the
+// program.
 
 #include <cstdio>
 #include <fstream>
@@ -34,6 +35,7 @@ protected:
         std::ofstream(outDir + "/click.txt") << p.x << " " << p.y << " " << DisplayScale() << " "
                                              << desktop.Width() << " " << desktop.Height() << "\n";
         SaveScreenshot(outDir + "/shot.png");
+        TopLevel()->SetText("Pallomar smoke clicked");
         std::ofstream(outDir + "/painted") << "painted\n";
     }
 

@@ -215,6 +215,8 @@ TEST_P(SdlSmoke, AClickOnTheRealDesktopReachesTheWindowAndShowsOnTheScreen)
         // What the screen shows while the program still runs; a second click ends it.
         EXPECT_TRUE(WaitForFile(out / "painted", 15s));
         EXPECT_TRUE(display.ReadScreen(after));
+        search = Spawn({xdotool, "search", "--name", "^Pallomar smoke clicked$"}, env, true);
+        EXPECT_EQ(WaitFor(search, 10s), 0) << "the new text did not retitle the window";
         click = Spawn({xdotool, "click", "1"}, env);
         EXPECT_EQ(WaitFor(click, 10s), 0);
     }

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -134,6 +137,18 @@ TEST(Png, ScreenshotsRoundTrip)
     EXPECT_EQ(back.GetSize(), (Size{5, 3}));
     EXPECT_EQ(back.PixelAt(4, 2), Rgb(12, 34, 56));
     EXPECT_EQ(back.PixelAt(0, 0), Rgb(255, 0, 128));
+
+    // The same file's bytes decode alike; cut short or empty, they do not.
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
+    Bitmap fromBytes;
+    ASSERT_TRUE(DecodePng(bytes, fromBytes));
+    EXPECT_EQ(fromBytes.GetSize(), (Size{5, 3}));
+    EXPECT_EQ(fromBytes.PixelAt(4, 2), Rgb(12, 34, 56));
+    EXPECT_FALSE(DecodePng(std::span(bytes).first(bytes.size() / 2), fromBytes));
+    EXPECT_TRUE(fromBytes.IsEmpty());
+    EXPECT_FALSE(DecodePng({}, fromBytes));
+
     std::filesystem::remove(path);
     EXPECT_FALSE(LoadPng(path, back));
     EXPECT_FALSE(SavePng(Bitmap(), path));
