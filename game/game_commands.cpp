@@ -278,7 +278,7 @@ void Chess::FlagFall()
 void Chess::LoadGame(int slot)
 {
     pendingSlot = slot;
-    // 1.
+    // 1. A running search stops first; the posted command comes back with the slot.
     if (Interrupted(CommandLoadGame))
         return;
     pendingSlot = -1;
@@ -310,7 +310,7 @@ void Chess::LoadGame(int slot)
 
 void Chess::ChooseGameToLoad()
 {
-    // 1.
+    // 1. A running search stops first; the posted command comes back here.
     if (Interrupted(CommandLoadGame))
         return;
     if (boardView != nullptr)
