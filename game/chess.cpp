@@ -295,6 +295,12 @@ void Chess::ResetGame()
     // 2. An empty record with its header.
     Record().Clear();
     Record().WriteHeader();
+    // 3-7. The play state afresh, with the computer on the side not to move.
+    ResetGameState(Opponent(board.sideToMove));
+}
+
+void Chess::ResetGameState(Side computer)
+{
     // 3. No last, predicted or shown move.
     lastMove = ReversibleMove();
     predictedMove.Reset();
@@ -305,8 +311,8 @@ void Chess::ResetGame()
     // 5. Both sides' periods and clocks afresh.
     ResetPeriods();
     clock.ResetClocks();
-    // 6. The computer plays the side not to move.
-    computerSide = Opponent(board.sideToMove);
+    // 6. The side the computer plays.
+    computerSide = computer;
     // 7. No search result, and no think-when-idle search to go on from.
     result.Clear();
     ForgetIdleSearch();

@@ -293,17 +293,8 @@ void Chess::LoadGame(int slot)
     ReplayOutcome outcome = ReplaySavedGame(text, board, Record(), GameHistory());
     if (!outcome.complete)
         ShowMessage(InvalidMoveMessage(outcome.badToken));
-    // 7. Both sides' periods start afresh, as at a new game.
-    lastMove = ReversibleMove();
-    predictedMove.Reset();
-    lastMoveText.clear();
-    userToMove = 1;
-    pendingCommand = CommandNone;
-    ResetPeriods();
-    clock.ResetClocks();
-    computerSide = Black;
-    result.Clear();
-    ForgetIdleSearch();
+    // 7. The state of a new game, periods and clocks afresh, with the computer as Black.
+    ResetGameState(Black);
     clock.SwitchClock(board.sideToMove);
     RefreshAll();
 }
