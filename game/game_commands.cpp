@@ -229,10 +229,12 @@ void Chess::NewGame()
 
 void Chess::NewGame(Side userSide)
 {
-    if (Interrupted(userSide == Black ? CommandNewGameAsBlack : CommandNewGame))
-        return;
+    // The rotation is set before a search is stopped: the command posted again for
+    // White is the plain new game, which leaves the rotation as it finds it.
     if (boardView != nullptr)
         boardView->SetRotated(userSide == Black);
+    if (Interrupted(userSide == Black ? CommandNewGameAsBlack : CommandNewGame))
+        return;
     NewGameStep();
     if (userSide == Black)
         ComputerPlaysStep();
