@@ -183,7 +183,7 @@ bool Chess::Interrupted(int commandId)
 
 void Chess::ComputeReply(PeriodState& period, bool ponder, SearchResult& out, ExtendedMove& move)
 {
-    // 1.
+    // 1. Thinking until the book or the search has a move.
     thinking = 1;
     // 2. The book.
     if (preferences->useBook) {
@@ -243,13 +243,13 @@ void Chess::PlayMove(const Move& move, const SearchResult* searchResult, bool lo
         RefreshAll();
         userToMove = !userToMove;
     }
-    // 2.
+    // 2. Without a search result (the user's move, a replay) the move only ends.
     if (searchResult == nullptr) {
         if (!move.IsNull())
             EndOfMove();
         return;
     }
-    // 3.
+    // 3. The search's code: a game end stops the clocks; otherwise the move ends.
     switch (searchResult->code) {
     case ResultMated:
     case ResultMateInOne:
@@ -276,7 +276,7 @@ void Chess::PlayMove(const Move& move, const SearchResult* searchResult, bool lo
 
 bool Chess::IsLegalUserMove(int start, int destination) const
 {
-    // 1.
+    // 1. Both squares on the board and a piece on the start.
     if (start < 0 || start >= 64 || destination < 0 || destination >= 64 ||
         !IsPiece(board.squares[start]))
         return false;
@@ -285,31 +285,37 @@ bool Chess::IsLegalUserMove(int start, int destination) const
     int n = MoveGenerator(board).GenerateMoves(moves, false);
     for (int i = 0; i < n; ++i)
         if (moves[i].start == start && moves[i].dest == destination)
-            // 3.
+            // 3. Legal when it leaves the mover's king unattacked.
             return KeepsKingSafe(board, moves[i]);
     return false;
 }
 
 void Chess::ResetGame()
 {
-    // 1.
+    // 1. An empty history.
     GameHistory().Clear();
-    // 2.
+    // 2. An empty record with its header.
     Record().Clear();
     Record().WriteHeader();
-    // 3.
+    // 3-7. The play state afresh, with the computer on the side not to move.
+    ResetGameState(Opponent(board.sideToMove));
+}
+
+void Chess::ResetGameState(Side computer)
+{
+    // 3. No last, predicted or shown move.
     lastMove = ReversibleMove();
     predictedMove.Reset();
     lastMoveText.clear();
-    // 4.
+    // 4. The user to move, no command waiting.
     userToMove = 1;
     pendingCommand = CommandNone;
-    // 5.
+    // 5. Both sides' periods and clocks afresh.
     ResetPeriods();
     clock.ResetClocks();
-    // 6.
-    computerSide = Opponent(board.sideToMove);
-    // 7.
+    // 6. The side the computer plays.
+    computerSide = computer;
+    // 7. No search result, and no think-when-idle search to go on from.
     result.Clear();
     ForgetIdleSearch();
 }

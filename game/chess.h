@@ -126,6 +126,10 @@ private:
     bool TakeBackStep();
     void ForwardStep();
     void NewGameStep();
+    // What a new game and a loaded one both start from (steps 3 to 7 of ResetGame):
+    // no last, predicted or shown move, the user to move with no command waiting,
+    // fresh periods and clocks, computerSide := computer and no search result.
+    void ResetGameState(Side computer);
     void ComputerPlaysStep();
     bool Interrupted(int commandId);
     void RefreshAll();

@@ -24,12 +24,12 @@ bool ChessApp::OnStartUp()
     if (!platform::ReadDisplaySettings(settings))
         platform::ShowMessageBox(
             nullptr, "Could Not Enum Display Settings", "Error", platform::MessageBoxIcon::None);
-    // 2.
+    // 2. The settings key.
     ProgramKey().OpenUserKey(ProgramKeyPath);
-    // 3.
+    // 3. The sound thread; when it cannot start, sound requests go nowhere.
     if (soundThread.Start())
         SetCurrentSoundThread(&soundThread);
-    // 4.
+    // 4. Without sockets the program cannot start.
     if (!platform::StartSockets()) {
         std::string text = platform::LoadStringResource(144);
         platform::ShowApplicationMessageBox(

@@ -52,7 +52,7 @@ void Clock::SwitchClock(Side s)
         elapsed[o] += static_cast<std::int32_t>(end - turnStart[o]);
         ShowSide(o);
     }
-    // 2.
+    // 2. The side's turn starts now, and the clocks run.
     fresh = 0;
     turnStart[s] = ClockSeconds();
     side = s;
@@ -147,7 +147,7 @@ void EndOfMove(Clock& clock, PeriodState (&periods)[2], const TimeControl& secon
     // 1. After a flag fall moves neither switch nor restart the clocks.
     if (clock.flagFell)
         return;
-    // 2.
+    // 2. The period of the side that just moved, and its move number.
     Side m = Opponent(sideToMove);
     PeriodState& p = periods[m];
     int n = (historyEntries - 1) / 2 + 1;
@@ -161,6 +161,6 @@ void EndOfMove(Clock& clock, PeriodState (&periods)[2], const TimeControl& secon
         p.firstMove = n;
         ApplyPeriod(clock, p, m);
     }
-    // 4.
+    // 4. The side to move's clock starts.
     clock.SwitchClock(sideToMove);
 }

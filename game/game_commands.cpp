@@ -229,10 +229,12 @@ void Chess::NewGame()
 
 void Chess::NewGame(Side userSide)
 {
-    if (Interrupted(userSide == Black ? CommandNewGameAsBlack : CommandNewGame))
-        return;
+    // The rotation is set before a search is stopped: the command posted again for
+    // White is the plain new game, which leaves the rotation as it finds it.
     if (boardView != nullptr)
         boardView->SetRotated(userSide == Black);
+    if (Interrupted(userSide == Black ? CommandNewGameAsBlack : CommandNewGame))
+        return;
     NewGameStep();
     if (userSide == Black)
         ComputerPlaysStep();
@@ -278,7 +280,7 @@ void Chess::FlagFall()
 void Chess::LoadGame(int slot)
 {
     pendingSlot = slot;
-    // 1.
+    // 1. A running search stops first; the posted command comes back with the slot.
     if (Interrupted(CommandLoadGame))
         return;
     pendingSlot = -1;
@@ -293,24 +295,15 @@ void Chess::LoadGame(int slot)
     ReplayOutcome outcome = ReplaySavedGame(text, board, Record(), GameHistory());
     if (!outcome.complete)
         ShowMessage(InvalidMoveMessage(outcome.badToken));
-    // 7. Both sides' periods start afresh, as at a new game.
-    lastMove = ReversibleMove();
-    predictedMove.Reset();
-    lastMoveText.clear();
-    userToMove = 1;
-    pendingCommand = CommandNone;
-    ResetPeriods();
-    clock.ResetClocks();
-    computerSide = Black;
-    result.Clear();
-    ForgetIdleSearch();
+    // 7. The state of a new game, periods and clocks afresh, with the computer as Black.
+    ResetGameState(Black);
     clock.SwitchClock(board.sideToMove);
     RefreshAll();
 }
 
 void Chess::ChooseGameToLoad()
 {
-    // 1.
+    // 1. A running search stops first; the posted command comes back here.
     if (Interrupted(CommandLoadGame))
         return;
     if (boardView != nullptr)

@@ -1,7 +1,5 @@
 #include "game/moves_dialog.h"
 
-#include <cstdio>
-
 #include "game/game_dialogs.h"
 
 namespace {
@@ -27,11 +25,7 @@ platform::DialogTemplate BuiltInTemplate()
 MovesDialog::MovesDialog(const std::vector<std::string>& items)
     : items_(items)
 {
-    std::string error;
-    if (!LoadTemplate(MovesDialogId, error)) {
-        std::fprintf(stderr, "%s; the Game Moves dialog is built in\n", error.c_str());
-        SetTemplate(BuiltInTemplate());
-    }
+    LoadTemplateOr(MovesDialogId, BuiltInTemplate, "the Game Moves dialog");
 }
 
 platform::ListBox* MovesDialog::List() const

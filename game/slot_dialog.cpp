@@ -61,7 +61,7 @@ void SlotDialog::Confirm(int fieldId)
 {
     if (!IsSlotField(fieldId))
         return;
-    // 1.
+    // 1. The title as the field holds it.
     title_.clear();
     GetEditText(FieldName(fieldId), title_);
     // 2. The load form names the slot by its field.

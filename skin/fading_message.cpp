@@ -12,7 +12,7 @@ FadingMessage::FadingMessage(std::string text, Point origin, platform::Window* p
 
 bool FadingMessage::OnDialogOpen()
 {
-    // 1.
+    // 1. The face and text at full opacity, the delay and the fade's three buffers.
     SkinnedDialog::OnDialogOpen();
     SetStaticText("msg", text_);
     alpha_ = 255;
@@ -101,7 +101,7 @@ void FadingMessage::HideControls()
 
 void FadingMessage::FadeStepOn(platform::Surface& dc)
 {
-    // 3.
+    // 3. After the delay, each step blends the face a step fainter over the background.
     if (delayTicks_ > 0) {
         --delayTicks_;
         return;

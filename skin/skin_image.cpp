@@ -11,6 +11,7 @@
 
 #include <jpeglib.h>
 
+#include "platform/gfx/color.h"
 #include "skin/error_report.h"
 
 namespace {
@@ -214,4 +215,27 @@ bool SkinImage::BlendPart(platform::Surface& dc, const platform::Rect& dest,
     const platform::Rect& src, std::uint8_t alpha) const
 {
     return dc.Blend(dest, Picture(), src, alpha, platform::AlphaMode::Constant);
+}
+
+bool CopyFaceUnder(
+    platform::MemorySurface& buffer, const SkinImage* face, const platform::Rect& faceRect)
+{
+    const int width = faceRect.Width();
+    const int height = faceRect.Height();
+    if (width <= 0 || height <= 0)
+        return false;
+    const platform::Size size = buffer.GetSize();
+    if (buffer.IsNull() || size.width != width || size.height != height) {
+        if (!buffer.Create(width, height, 32))
+            return false;
+    }
+    buffer.Fill(platform::Rect{0, 0, width, height}, platform::Rgb(0, 0, 0));
+    if (face == nullptr || face->IsEmpty())
+        return true;
+    const platform::Rect part =
+        faceRect.Intersection(platform::Rect{0, 0, face->Width(), face->Height()});
+    if (!part.IsEmpty())
+        face->DrawPart(
+            buffer, part.Offset(-faceRect.left, -faceRect.top), part, platform::RasterOp::Copy);
+    return true;
 }

@@ -75,3 +75,10 @@ private:
     std::unique_ptr<std::uint8_t[]> pixels_;
     platform::PictureInfo header_;  // bitsPerPixel 0 when not drawable
 };
+
+// The background of a view over the face: buffer takes faceRect's size (kept when it
+// already has it, so a repaint allocates nothing) and the part of the face under
+// faceRect, one to one; what lies off the face, or all with no face, is black. False
+// when faceRect is empty or the buffer cannot be made.
+bool CopyFaceUnder(
+    platform::MemorySurface& buffer, const SkinImage* face, const platform::Rect& faceRect);

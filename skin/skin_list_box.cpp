@@ -39,7 +39,7 @@ void SkinScrollBar::OnPaint(platform::Surface& surface, const Rect&)
 
 void SkinScrollBar::OnMouseDown(platform::MouseButton button, Point p, std::uint32_t)
 {
-    // 3.
+    // 3. A press on the thumb starts a drag.
     if (button != platform::MouseButton::Left || !thumb_.Contains(p))
         return;
     dragging_ = true;
@@ -105,7 +105,7 @@ bool SkinListBox::Build(const ListBoxElement& element, platform::Window* parent,
 
 void SkinListBox::OnReflectedMeasureItem(platform::MeasureItemInfo& info)
 {
-    // 2.
+    // 2. One line of the default font high, the box wide.
     info.itemHeight = platform::Font::Default()->Extent("BLUE_HERON").height;
     info.itemWidth = ClientRect().Width();
 }
@@ -150,7 +150,7 @@ void SkinListBox::OnPaint(platform::Surface& surface, const Rect&)
 
 void SkinListBox::OnVScroll(int, int position, platform::Window*)
 {
-    // 6.
+    // 6. The scroll bar's position selects that item.
     SetCurrentSelection(position);
     Invalidate(false);
 }

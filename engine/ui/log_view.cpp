@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/gfx/color.h"
 #include "platform/resources/bitmap_resource.h"
 #include "rules/notation.h"
 
@@ -163,29 +162,14 @@ void CLogView::OnMouseUp(platform::MouseButton button, platform::Point, std::uin
 
 void CLogView::Compose()
 {
-    const int width = faceRect_.Width();
-    const int height = faceRect_.Height();
-    const platform::Size size = buffer_.GetSize();
-    if (buffer_.IsNull() || size.width != width || size.height != height) {
-        if (!buffer_.Create(width, height, 32))
-            return;
-    }
     // 1. The face under the view; what lies off the face is black.
-    const platform::Rect whole{0, 0, width, height};
-    buffer_.Fill(whole, platform::Rgb(0, 0, 0));
-    if (face_ != nullptr && !face_->IsEmpty()) {
-        const platform::Rect part =
-            faceRect_.Intersection(platform::Rect{0, 0, face_->Width(), face_->Height()});
-        if (!part.IsEmpty()) {
-            face_->DrawPart(buffer_, part.Offset(-faceRect_.left, -faceRect_.top), part,
-                platform::RasterOp::Copy);
-        }
-    }
+    if (!CopyFaceUnder(buffer_, face_, faceRect_))
+        return;
     // 2. One line per entry from the first visible on, taken-back entries included:
     // the moving piece, then the move's coordinate text.
     for (int i = firstVisible_; i < record_.Count(); ++i) {
         const int y = (i - firstVisible_) * lineHeight_ + TopMargin;
-        if (y >= height)
+        if (y >= faceRect_.Height())
             break;
         const ExtendedMove& move = record_.Entry(i).move;
         if (pieces_ != nullptr) {

@@ -39,7 +39,7 @@ bool Display::CreateFromLayout(
     const SkinImage& picture = skin.boardPicture;
     if (!canvas.Create(picture.Width(), picture.Height()))
         return false;
-    // 4.
+    // 4. The window at the element's place, the picture's size over the divisor.
     chess = &document;
     const Rect rect = Rect{element.x, element.y, element.x + picture.Width() / divisor,
         element.y + picture.Height() / divisor}
@@ -215,7 +215,7 @@ void Display::Compose(const Rect& area)
             DrawPiece(board.squares[s], centre, area);
         }
     }
-    // 4.
+    // 4. A dragged piece below every row is drawn last.
     if (!draggedDrawn)
         DrawPiece(dragged, drag.dragPos, area);
 }
@@ -293,7 +293,7 @@ void Display::OnMouseMove(Point p, std::uint32_t buttonsHeld, std::uint32_t)
         return;
     // 1. The target is the square under the piece's centre.
     const int t = SquareAt(b + drag.dragPos - drag.grabPoint);
-    // 2.
+    // 2. A new target square moves the target mark, marked legal or not.
     if (t != marks[1]) {
         Rect changed;
         if (OnBoard(marks[1]))
@@ -305,7 +305,7 @@ void Display::OnMouseMove(Point p, std::uint32_t buttonsHeld, std::uint32_t)
         markLook[1] =
             chess->IsLegalUserMove(chess->selectedSquare, t) ? LegalTargetLook : IllegalTargetLook;
     }
-    // 3.
+    // 3. The piece follows the pointer.
     RedrawDragged(b);
 }
 
@@ -326,10 +326,10 @@ void Display::RedrawDragged(Point p, const Rect& extra)
     const int r1 = FloorDiv(8 * (n.y + h / 16 - board.top), h) + 1;
     const Rect block{board.left + FloorDiv(w * c0, 8), board.top + FloorDiv(h * r0, 8),
         board.left + CeilDiv(w * c1, 8), board.top + CeilDiv(h * r1, 8)};
-    // 3.
+    // 3. The area to paint: the new block, the old one and the target mark.
     const Rect u = block.Union(pieceRect).Union(markRect[1]).Union(extra);
     pieceRect = block;
-    // 4.
+    // 4. The new centre and pointer, then the paint.
     drag.dragPos = n;
     drag.grabPoint = p;
     platform::Surface surface = GetSurface();
@@ -357,7 +357,7 @@ void Display::OnMouseUp(platform::MouseButton button, Point p, std::uint32_t)
     ReleaseMouse();
     releasing = false;
     marks = {InvalidSquare, InvalidSquare};
-    // 2.
+    // 2. Nothing was picked up: nothing to drop.
     if (!OnBoard(drag.dragSource) || chess == nullptr)
         return;
     // 3. The drop takes the square under the pointer, while the mark followed the
@@ -372,7 +372,7 @@ void Display::OnMouseUp(platform::MouseButton button, Point p, std::uint32_t)
         drag.dragSource = InvalidSquare;
         return;
     }
-    // 5.
+    // 5. An illegal drop: the piece goes back to its square.
     if (chess->Prefs().beepOnError)
         platform::PlayBeep(platform::BeepKind::Error);
     ReturnPiece();

@@ -1,8 +1,5 @@
 #include "game/board/promotion_dialog.h"
 
-#include <cstdio>
-#include <string>
-
 #include "rules/piece.h"
 
 namespace {
@@ -32,11 +29,7 @@ platform::DialogTemplate BuiltInTemplate()
 
 PromotionDialog::PromotionDialog()
 {
-    std::string error;
-    if (!LoadTemplate(PromotionDialogId, error)) {
-        std::fprintf(stderr, "%s; the promotion choice is built in\n", error.c_str());
-        SetTemplate(BuiltInTemplate());
-    }
+    LoadTemplateOr(PromotionDialogId, BuiltInTemplate, "the promotion choice");
 }
 
 int PromotionDialog::ChosenPiece() const

@@ -36,6 +36,16 @@ bool Dialog::LoadTemplate(ResourceName name, std::string& error)
     return true;
 }
 
+void Dialog::LoadTemplateOr(ResourceName name, DialogTemplate (*builtIn)(), std::string_view what)
+{
+    std::string error;
+    if (LoadTemplate(name, error))
+        return;
+    std::fprintf(stderr, "%s; %.*s is built in\n", error.c_str(), static_cast<int>(what.size()),
+        what.data());
+    template_ = builtIn();
+}
+
 Size Dialog::BaseUnits() const
 {
     const FontMetrics& m = DialogFont().Metrics();

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/controls/control.h"
@@ -46,6 +47,10 @@ public:
     // Reads the template from a DIALOG resource of the program. On failure returns
     // false, keeps the old template and says why in error.
     bool LoadTemplate(ResourceName name, std::string& error);
+    // The same, or builtIn's template when the resource is missing or broken: the
+    // dialog still opens, and the standard error stream says why, naming the dialog
+    // by what.
+    void LoadTemplateOr(ResourceName name, DialogTemplate (*builtIn)(), std::string_view what);
 
     // Sizes the client area in pixels instead of from the template (a dialog that
     // lays itself out).

@@ -17,26 +17,9 @@ bool CFiguresView::CreateFromLayout(platform::Window* parent, const SkinImage* f
 
 void CFiguresView::Compose(const Board& board)
 {
-    const int width = faceRect_.Width();
-    const int height = faceRect_.Height();
-    if (width <= 0 || height <= 0)
-        return;
-    const platform::Size size = buffer_.GetSize();
-    if (buffer_.IsNull() || size.width != width || size.height != height) {
-        if (!buffer_.Create(width, height, 32))
-            return;
-    }
     // 1. The face under the view; what lies off the face is black.
-    const platform::Rect whole{0, 0, width, height};
-    buffer_.Fill(whole, platform::Rgb(0, 0, 0));
-    if (face_ != nullptr && !face_->IsEmpty()) {
-        const platform::Rect part =
-            faceRect_.Intersection(platform::Rect{0, 0, face_->Width(), face_->Height()});
-        if (!part.IsEmpty()) {
-            face_->DrawPart(buffer_, part.Offset(-faceRect_.left, -faceRect_.top), part,
-                platform::RasterOp::Copy);
-        }
-    }
+    if (!CopyFaceUnder(buffer_, face_, faceRect_))
+        return;
     if (pieces_ == nullptr)
         return;
     // 2. Each piece code on the board.

@@ -96,7 +96,7 @@ void CMainFrame::PlaceFace()
 
 bool CMainFrame::PreCreateWindow(platform::FrameCreateParams& params)
 {
-    // 1.
+    // 1. The face centred on the desktop.
     PlaceFace();
     // 2. No caption, border or menu; the accelerators stay active.
     params.rect = platform::DesktopRect();
@@ -307,7 +307,7 @@ void CMainFrame::ExitSequence()
     chess_->pendingCommand = CommandExit;
     if (chess_->InterruptThinking())
         return;
-    // 2.
+    // 2. The exit dialog; only a confirmed exit goes on.
     exiting_ = true;
     const int result = RunFrameDialog("exit", this, FaceCorner());
     exiting_ = false;

@@ -462,6 +462,30 @@ TEST_F(ChessTest, TakeBackWithNothingAndComputerPlays)
     EXPECT_EQ(chess->MoveListItems().size(), 1u);
 }
 
+TEST_F(ChessTest, NewGameAsWhiteChosenWhileTheComputerThinksUnrotatesTheBoard)
+{
+    // A game as Black first: the board turned, the computer searching for White.
+    chess->Prefs().primary = {20, 0, FixedPly};
+    bool chosen = false;
+    watch.onIteration = [&](int depth) {
+        if (depth == 3 && !chosen) {
+            chosen = true;
+            chess->NewGame(White);  // the frame's NEW_GAME with White picked
+        }
+    };
+    chess->NewGame(Black);
+    ASSERT_TRUE(view.rotated);
+    Settle();
+    ASSERT_TRUE(chosen);
+    EXPECT_FALSE(view.rotated);
+    EXPECT_EQ(record.Count(), 0);  // the stopped search played nothing
+    EXPECT_EQ(chess->board.sideToMove, White);
+    EXPECT_EQ(chess->userToMove, 1);
+    EXPECT_EQ(chess->thinking, 0);
+    EXPECT_EQ(chess->computerSide, Black);
+    ExpectConsistent();
+}
+
 TEST_F(ChessTest, TakeBackCalledTwiceInsideASearchWaitsForBoth)
 {
     for (const char* m : {"e4", "d4"})

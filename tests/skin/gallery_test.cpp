@@ -3,12 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,8 +16,7 @@
 #include "skin/layout_script.h"
 #include "skin/skin_image.h"
 #include "tests/platform/scratch_folder.h"
-
-extern char** environ;
+#include "tests/platform/virtual_display.h"
 
 namespace {
 
@@ -121,62 +114,6 @@ TEST(Gallery, EveryScriptBuildsAllItsControlsAndShowsItsFaceInPlace)
     EXPECT_EQ(out.find("incomplete"), std::string::npos) << out;
 }
 
-std::string FindProgram(const char* name)
-{
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        const fs::path candidate = fs::path(dir) / name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate.string();
-    }
-    return {};
-}
-
-// An X server of our own, 1024 x 768, on the first free display (the server picks it
-// and writes its number to a pipe, so tests running at once never share one).
-class VirtualDisplay {
-public:
-    bool Start(const std::string& xvfb)
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        const std::string fd = std::to_string(fds[1]);
-        std::vector<std::string> args = {
-            xvfb, "-displayfd", fd, "-screen", "0", "1024x768x24", "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        close(fds[1]);
-        std::string number;
-        pollfd wait{fds[0], POLLIN, 0};
-        char c = 0;
-        while (pid_ > 0 && poll(&wait, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (c != '\n' || number.empty())
-            return false;
-        name_ = ":" + number;
-        return true;
-    }
-    ~VirtualDisplay()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-        }
-    }
-    const std::string& Name() const { return name_; }
-
-private:
-    std::string name_;
-    pid_t pid_ = -1;
-};
-
 // In real windows on SDL every screen builds the same controls and shows the same
 // pixels as on the offscreen desktop. Both screenshots are the desktop as the window
 // system composed it, before any X visual, so the faces must match exactly.
@@ -187,7 +124,7 @@ TEST(Gallery, OnSdlEveryScreenBuildsWholeAndMatchesTheOffscreenOne)
         GTEST_SKIP() << "Xvfb is not installed (tools/setup.sh installs it); the gallery's run "
                         "in real windows needs it";
     VirtualDisplay display;
-    ASSERT_TRUE(display.Start(xvfb)) << "Xvfb did not start";
+    ASSERT_TRUE(display.Start(xvfb, "1024x768x24")) << "Xvfb did not start";
     ScratchFolder scratch("gallery-sdl");
     const fs::path offscreenFolder = scratch.Path() / "offscreen";
     const fs::path sdlFolder = scratch.Path() / "sdl";

@@ -1,89 +1,23 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "platform/gfx/image_io.h"
-
-extern char** environ;
+#include "tests/platform/virtual_display.h"
 
 namespace platform {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string FindProgram(const char* name)
-{
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/bin:/bin";
-    for (std::size_t start = 0; start <= dirs.size();) {
-        std::size_t end = dirs.find(':', start);
-        if (end == std::string::npos)
-            end = dirs.size();
-        fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
-        if (access(candidate.c_str(), X_OK) == 0)
-            return candidate.string();
-        start = end + 1;
-    }
-    return {};
-}
-
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-    bool quiet = false)
-{
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> envStrings(extraEnv);
-    for (char** e = environ; *e; ++e)
-        envStrings.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : envStrings)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (quiet)
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return failed ? -1 : pid;
-}
-
-// Waits for the process to end; kills it after the timeout. Returns its exit code, or -1.
-int WaitFor(pid_t pid, std::chrono::milliseconds timeout)
-{
-    auto until = std::chrono::steady_clock::now() + timeout;
-    int status = 0;
-    while (std::chrono::steady_clock::now() < until) {
-        pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        if (r < 0)
-            return -1;
-        std::this_thread::sleep_for(20ms);
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    return -1;
-}
 
 bool WaitForFile(const fs::path& p, std::chrono::milliseconds timeout)
 {
@@ -95,76 +29,6 @@ bool WaitForFile(const fs::path& p, std::chrono::milliseconds timeout)
     }
     return false;
 }
-
-// An X server of our own on a free display, stopped at the end of the test. Its screen
-// is also a file (an XWD picture in fbDir), so the test sees what really reached it.
-class VirtualDisplay {
-public:
-    bool Start(const std::string& xvfb, const char* screen, const fs::path& fbDir)
-    {
-        // The server takes the first free display itself and writes its number to the
-        // pipe: tests running at once (and other programs) cannot take the same one.
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        pid_ = Spawn({xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", screen,
-                         "-nolisten", "tcp", "-fbdir", fbDir.string()},
-            {});
-        close(fds[1]);
-        std::string number;
-        pollfd wait{fds[0], POLLIN, 0};
-        char c = 0;
-        while (pid_ > 0 && poll(&wait, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (c != '\n' || number.empty()) {
-            Stop();
-            return false;
-        }
-        name_ = ":" + number;
-        screenFile_ = fbDir / "Xvfb_screen0";
-        return true;
-    }
-    void Stop()
-    {
-        if (pid_ > 0) {
-            kill(pid_, SIGTERM);
-            WaitFor(pid_, 5s);
-            pid_ = -1;
-        }
-    }
-    ~VirtualDisplay() { Stop(); }
-    const std::string& Name() const { return name_; }
-
-    // The screen as the X server holds it now (32 bits a pixel, B, G, R, unused).
-    bool ReadScreen(Bitmap& out) const
-    {
-        std::ifstream in(screenFile_, std::ios::binary);
-        std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(in), {});
-        // The header is 25 big-endian words: its size, ..., width 4, height 5, ..., bits
-        // per pixel 11, bytes per line 12, ..., colours 19.
-        auto word = [&](std::size_t i) {
-            const std::uint8_t* p = bytes.data() + i * 4;
-            return static_cast<std::uint32_t>(p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3]);
-        };
-        if (bytes.size() < 100 || word(11) != 32)
-            return false;
-        int w = static_cast<int>(word(4)), h = static_cast<int>(word(5));
-        std::size_t pitch = word(12);
-        std::size_t first = word(0) + static_cast<std::size_t>(word(19)) * 12;
-        if (bytes.size() < first + pitch * static_cast<std::size_t>(h) || !out.Allocate(w, h, 32))
-            return false;
-        for (int y = 0; y < h; ++y)
-            std::memcpy(out.Row(y), bytes.data() + first + pitch * static_cast<std::size_t>(y),
-                static_cast<std::size_t>(w) * 4);
-        return true;
-    }
-
-private:
-    std::string name_;
-    fs::path screenFile_;
-    pid_t pid_ = -1;
-};
 
 struct Display {
     const char* screen;

@@ -419,6 +419,17 @@ TEST_F(DialogTest, AMalformedTemplateResourceFailsClearlyAndTheDialogDoesNotOpen
     EXPECT_NE(error.find("line 1"), std::string::npos) << error;
     EXPECT_FALSE(bad.LoadTemplate(999, error));
     EXPECT_NE(error.find("#999"), std::string::npos) << error;
+    // With a built-in copy a broken resource gives way to it, a sound one does not.
+    auto builtIn = [] {
+        DialogTemplate t;
+        t.caption = "built in";
+        return t;
+    };
+    Dialog fallback;
+    fallback.LoadTemplateOr(133, builtIn, "the test dialog");
+    EXPECT_EQ(fallback.Template().caption, "built in");
+    good.LoadTemplateOr(124, builtIn, "the test dialog");
+    EXPECT_EQ(good.Template().caption, "Замена");
     ResourceModule::SetProgramResources({});
     // A dialog without a proper template still opens as an empty box and closes.
     Script({[] { offscreen::PressKey(Key::Escape); }});
