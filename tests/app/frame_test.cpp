@@ -262,10 +262,11 @@ TEST_F(ProgramTest, DraggingE2ToE4GetsTheBookReplyWithBothLinesInTheLogAndTheClo
     platform::ProcessPending();
     EXPECT_EQ(Game().GetClock().side, White);
     EXPECT_GE(Game().GetClock().UsedNow(White), 3);
+    const std::string replyText = Game().Record().Entry(1).text;
+    // The sound thread plays in its own time; stopping the program joins it.
+    Stop();
     // Sounds of the two moves.
     EXPECT_FALSE(platform::PlayedSounds().empty());
-    const std::string replyText = Game().Record().Entry(1).text;
-    Stop();
     std::ifstream log(run_.Path() / "ZEPCHESS.LOG");
     std::string text((std::istreambuf_iterator<char>(log)), {});
     // The header, then the user's move and the book's reply, a line each.
