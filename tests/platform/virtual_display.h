@@ -43,9 +43,10 @@ inline std::string FindProgram(const char* name)
 }
 
 // Starts args[0] (a path) with args, in the test's environment with extraEnv first;
-// quiet sends its standard output to /dev/null. Returns its process id, or -1.
+// quiet sends its standard output to /dev/null, output to that file. Returns its
+// process id, or -1.
 inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
-    bool quiet = false)
+    bool quiet = false, const std::filesystem::path& output = {})
 {
     std::vector<char*> argv;
     for (const auto& a : args)
@@ -60,7 +61,10 @@ inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::
     envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (quiet)
+    if (!output.empty())
+        posix_spawn_file_actions_addopen(
+            &actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    else if (quiet)
         posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
     int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
