@@ -104,7 +104,6 @@ public:
     void ShowWarning(HostWindow window, const char* text, const char* caption) override;
     std::int64_t Now() override { return ClockSeconds(); }
 
-    // Fields, in the order of the specification's table.
     Board board;
     BoardViewPort* boardView = nullptr;
     std::unique_ptr<SearchEngine> engine;
