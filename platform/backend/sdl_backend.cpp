@@ -211,6 +211,16 @@ private:
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             return Fail(error);
+        // With no display SDL falls back to a driver of its own that shows nothing: the
+        // game would run where nobody sees it. Only a caller that asks for one gets it.
+        if (const char* driver = SDL_GetCurrentVideoDriver(); driver != nullptr &&
+            !SDL_getenv("SDL_VIDEODRIVER") &&
+            (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+            if (error)
+                *error = "there is no display to open a window on (neither DISPLAY nor "
+                         "WAYLAND_DISPLAY names one); PALLOMAR_BACKEND=offscreen runs without one";
+            return false;
+        }
         SDL_Rect bounds;
         if (SDL_GetDisplayBounds(0, &bounds) != 0)
             return Fail(error);

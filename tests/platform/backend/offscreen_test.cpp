@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <string>
+
+#include <unistd.h>
 
 #include "platform/backend/desktop.h"
 #include "platform/backend/offscreen.h"
@@ -146,6 +149,27 @@ TEST(Offscreen, TheMainWindowHasTheProgramsTitleIconAndClose)
     EXPECT_EQ(offscreen::Icon().PixelAt(2, 0), Rgb(0, 200, 0));
     StopPlatform();
     EXPECT_EQ(offscreen::Title(), "");
+}
+
+// With no display at all the real desktop does not start on one of SDL's own that
+// shows nothing: the game would run where nobody sees it.
+TEST(StartupServices, NoDisplayMeansNoRealDesktop)
+{
+    if (access("/dev/dri", F_OK) == 0)
+        GTEST_SKIP() << "this machine has a console display SDL may open";
+    std::string display = getenv("DISPLAY") ? getenv("DISPLAY") : "";
+    std::string wayland = getenv("WAYLAND_DISPLAY") ? getenv("WAYLAND_DISPLAY") : "";
+    unsetenv("DISPLAY");
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    const bool started = StartPlatform(BackendKind::Sdl);
+    if (started)
+        StopPlatform();
+    if (!display.empty())
+        setenv("DISPLAY", display.c_str(), 1);
+    if (!wayland.empty())
+        setenv("WAYLAND_DISPLAY", wayland.c_str(), 1);
+    EXPECT_FALSE(started);
 }
 
 // SDL's dummy display stands for a real one: its mode is 1024 x 768 at 24 bits a
