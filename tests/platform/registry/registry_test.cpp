@@ -1,6 +1,7 @@
 #include "platform/registry/registry_key.h"
 
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -389,10 +390,16 @@ TEST_F(RegistryTest, WriterKilledMidWriteLeavesAWholeFile)
                 key.WriteString("big", i % 2 ? a : b);
         }
         // Kill the writer once it has begun writing (a slow build takes a while to get
-        // there), at a different point of its work each round.
-        for (int wait = 0; wait < 4000 && !fs::exists(file_ + ".tmp"); ++wait)
-            usleep(250);
-        usleep(static_cast<useconds_t>(round * 700));
+        // there): on even rounds the moment its temporary is seen, so that some kills
+        // land mid-write however the processes are scheduled; on odd rounds at a
+        // different later point each time.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!fs::exists(file_ + ".tmp") && std::chrono::steady_clock::now() < until) {
+            if (round % 2 == 1)
+                usleep(250);
+        }
+        if (round % 2 == 1)
+            usleep(static_cast<useconds_t>(round * 700));
         kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
