@@ -50,6 +50,11 @@ def thumb_bitmap():
     return header + info + data
 
 
+# Where the 72 x 72 icon is cut from the main face: around the knight emblem.
+ICON_AT = (34, 18)
+ICON_SIZE = 72
+
+
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "wb") as f:
@@ -110,6 +115,13 @@ def main():
         write(os.path.join(res, "string", name + ".txt"), text.encode("utf-8"))
     for name, data in layouts.dialog_templates().items():
         write(os.path.join(res, "dialog", name + ".txt"), data)
+
+    # The program's icon (the desktop entry's and the window's): the emblem of the
+    # face as the program decodes it.
+    from PIL import Image
+    emblem = Image.open(os.path.join(res, "jpeg", "FACE2D.jpg")).convert("RGB")
+    emblem.crop(ICON_AT + (ICON_AT[0] + ICON_SIZE, ICON_AT[1] + ICON_SIZE)).save(
+        os.path.join(args.root, "app", "pallomar.png"), optimize=False)
 
     skin_pictures, skin_texts = board.make()
     write_pictures(os.path.join(skin, "jpeg"), skin_pictures)
