@@ -1,8 +1,7 @@
 #pragma once
 // The dialogs the game document opens: the preferences, the load and save slot
-// lists and the Game Moves list. This header names no skin type, so the game's
-// own headers and the skinned dialogs' may meet in one file only through it: the
-// dialogs' header and the preferences' header each define the program's key.
+// lists and the Game Moves list. This header names no skin type, so the document's
+// header stays free of the skinned dialogs'.
 
 #include <array>
 #include <cstdint>
