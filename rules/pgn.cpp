@@ -481,6 +481,8 @@ void PgnGame::SetTag(std::string_view name, std::string_view value)
     tags.push_back({std::string(name), std::string(value)});
 }
 
+bool PgnGame::StandardStart() const { return WriteFen(start) == WriteFen(Board()); }
+
 std::string WritePgn(const PgnGame& game)
 {
     // 1. The roster, in its order, then the other tags, then the start position
@@ -498,9 +500,8 @@ std::string WritePgn(const PgnGame& game)
     for (const PgnTag& tag : game.tags)
         if (ValidTagName(tag.name) && !IsRosterOrDerived(tag.name))
             out += "[" + tag.name + " " + QuotedValue(tag.value) + "]\n";
-    std::string fen = WriteFen(game.start);
-    bool standard = fen == WriteFen(Board());
-    if (!standard || game.halfMoveClock != 0 || game.firstMoveNumber != 1) {
+    if (!game.StandardStart() || game.halfMoveClock != 0 || game.firstMoveNumber != 1) {
+        std::string fen = WriteFen(game.start);
         fen.resize(fen.size() - 3);  // the " 0 1" WriteFen puts in
         fen += std::to_string(game.halfMoveClock) + " " + std::to_string(game.firstMoveNumber);
         out += "[SetUp \"1\"]\n[FEN " + QuotedValue(fen) + "]\n";

@@ -35,6 +35,8 @@ struct PgnGame {
     std::string Tag(std::string_view name) const;
     // Changes the first tag of that name, or adds one at the end.
     void SetTag(std::string_view name, std::string_view value);
+    // start is the standard start position, the only one a saved game can begin from.
+    bool StandardStart() const;
 };
 
 // "Event", "Site", "Date", "Round", "White", "Black", "Result".

@@ -134,7 +134,9 @@ TEST(WritePgn, BreaksLongMoveTextBetweenWholeMoves)
     int count = 0;
     for (std::string line; std::getline(lines, line); ++count) {
         EXPECT_LT(line.size(), 80u) << line;
-        EXPECT_NE(line.back(), '.') << "a move number ends the line: " << line;
+        if (!line.empty()) {
+            EXPECT_NE(line.back(), '.') << "a move number ends the line: " << line;
+        }
     }
     EXPECT_GT(count, 12);
     PgnGame back = Read(WritePgn(game));
@@ -239,6 +241,8 @@ TEST(ReadPgn, KeepsTagsAndTheSetUpPosition)
     EXPECT_EQ(WriteFen(game.start), "4k3/8/8/8/8/8/4P3/4K3 w - - 0 1");
     EXPECT_EQ(game.halfMoveClock, 7);
     EXPECT_EQ(game.firstMoveNumber, 12);
+    EXPECT_FALSE(game.StandardStart());
+    EXPECT_TRUE(Read("1. e4 *").StandardStart());
 }
 
 TEST(ReadPgn, NamesTheFirstBadMoveOrWhatElseIsWrong)
