@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstring>
 
 #include "rules/fen.h"
+#include "rules/move_generator.h"
 #include "rules/notation.h"
 
 const char* const PgnRoster[7] = {"Event", "Site", "Date", "Round", "White", "Black", "Result"};
@@ -30,6 +30,10 @@ bool IsNameChar(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || IsDigit(c) || c == '_';
 }
+
+// The characters that end a move token (besides white space): they start or
+// end something else.
+bool EndsToken(char c) { return std::string_view("{};()[]$*").find(c) != std::string_view::npos; }
 
 bool ValidTagName(std::string_view name)
 {
@@ -120,7 +124,7 @@ std::string Shown(std::string_view token)
 // and castling with O; empty when it is not algebraic text of a move at all.
 std::string NormalMoveText(std::string_view token)
 {
-    while (!token.empty() && std::strchr("!?+#", token.back()) != nullptr)
+    while (!token.empty() && std::string_view("!?+#").find(token.back()) != std::string_view::npos)
         token.remove_suffix(1);
     std::string t(token);
     if (t == "O-O" || t == "0-0")
@@ -158,6 +162,26 @@ std::string NormalMoveText(std::string_view token)
         return i == end ? t : std::string();
     }
     return {};
+}
+
+// A piece move that names neither the file nor the rank it starts from, made
+// by more than one piece of that kind.
+bool Ambiguous(const Board& board, const std::string& move)
+{
+    std::size_t n = move.size();
+    bool plain = n == 3 || (n == 4 && move[1] == 'x');
+    if (!plain || !IsPieceLetter(move[0]))
+        return false;
+    PieceType type = TypeOfLetter(move[0]);
+    Square dest = ParseSquare(move[n - 2], move[n - 1]);
+    Move list[MoveCapacity];
+    int count = MoveGenerator(board).GenerateMoves(list, false);
+    int makers = 0;
+    for (int i = 0; i < count; ++i)
+        if (list[i].dest == dest && TypeOf(board.squares[list[i].start]) == type &&
+            KeepsKingSafe(board, list[i]))
+            ++makers;
+    return makers > 1;
 }
 
 // Walks the text of one game, keeping its place.
@@ -411,8 +435,7 @@ private:
                 continue;
             }
             std::size_t at = pos;
-            while (
-                !AtEnd() && !IsSpace(text[pos]) && std::strchr("{};()[]$*", text[pos]) == nullptr)
+            while (!AtEnd() && !IsSpace(text[pos]) && !EndsToken(text[pos]))
                 ++pos;
             std::string_view token = text.substr(at, pos - at);
             if (token.empty()) {
@@ -446,6 +469,8 @@ private:
             if (move.empty())
                 return FailMove(token, at, "does not parse");
             Move found = ParseLegalMove(board, move.c_str());
+            if (found.IsNull() && Ambiguous(board, move))
+                return FailMove(token, at, "is ambiguous: more than one piece can make it");
             if (found.IsNull())
                 return FailMove(token, at, "is not legal in the position");
             game.moves.push_back(found);

@@ -260,7 +260,9 @@ TEST(ReadPgn, NamesTheFirstBadMoveOrWhatElseIsWrong)
             "line 5: move 3. Bb6!? is not legal in the position", "Bb6!?", 4},
         // Both knights reach d2.
         {"[FEN \"4k3/8/8/8/8/1N3N2/8/4K3 w - - 0 1\"]\n\n1. Nd2 *",
-            "line 3: move 1. Nd2 is not legal in the position", "Nd2", 0},
+            "line 3: move 1. Nd2 is ambiguous: more than one piece can make it", "Nd2", 0},
+        {"[FEN \"4k3/8/8/8/8/1N3N2/8/4K3 w - - 0 1\"]\n\n1. Nbd2 Kd8 2. Nfd1 *",
+            "line 3: move 2. Nfd1 is not legal in the position", "Nfd1", 2},
         {"1. 0-0 *", "line 1: move 1. 0-0 is not legal in the position", "0-0", 0},
         {"1. e4 e5 2. -- Nc6", "line 1: move 2. -- does not parse", "--", 2},
         {"1. e4 e5 2. Nf3xyz", "line 1: move 2. Nf3xyz does not parse", "Nf3xyz", 2},
