@@ -8,6 +8,7 @@
 #include "engine/evaluation.h"
 #include "engine/move_ordering.h"
 #include "rules/attack_table.h"
+#include "rules/game_result.h"
 #include "rules/notation.h"
 
 namespace {
@@ -579,27 +580,7 @@ bool SearchEngine::IsDraw(const Board& board)
     if (GameHistory().RepetitionCount(board) >= 3)
         return true;
     // 2. Material that cannot mate.
-    const Material& black = board.material[Black];
-    const Material& white = board.material[White];
-    constexpr int KingAndBishop = 2212;
-    if (black.Count(Pawn) > 0 || white.Count(Pawn) > 0)
-        return false;
-    if (black.value > KingAndBishop || white.value > KingAndBishop)
-        return false;
-    if (black.NonKingCount() == 0 || white.NonKingCount() == 0)
-        return true;
-    if (black.Count(Knight) > 0 || white.Count(Knight) > 0)
-        return false;
-    // One bishop each: drawn when they run on squares of one colour.
-    int colour[2] = {-1, -1};
-    for (Side side : {Black, White}) {
-        for (int slot = 0; slot < PieceSlots; ++slot) {
-            int q = board.pieceList[slot][side];
-            if (q != InvalidSquare && TypeOf(board.squares[q]) == Bishop)
-                colour[side] = SquareColor(q);
-        }
-    }
-    return colour[Black] >= 0 && colour[Black] == colour[White];
+    return InsufficientMaterial(board);
 }
 
 void SearchEngine::EasyMoveStop(int movesSearched)

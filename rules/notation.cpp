@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "rules/attack_table.h"
+#include "rules/game_result.h"
 #include "rules/move_generator.h"
 
 namespace {
@@ -120,6 +121,46 @@ void SanImage(const Board& board, const Move& move, char* out)
     }
     // 4. No check or mate sign.
     out[n] = '\0';
+}
+
+std::string SanText(const Board& board, const Move& move)
+{
+    char image[SanCapacity];
+    SanImage(board, move, image);
+    std::string text = image;
+    ExtendedMove x(board, move);
+    PieceType type = OnBoard(x.start) ? TypeOf(x.movedPiece) : NoPiece;
+    if (x.kind == Normal && type >= Knight && type <= Queen) {
+        // The piece letter, then what the legal rivals make necessary.
+        Move list[MoveCapacity];
+        int count = MoveGenerator(board).GenerateMoves(list, false);
+        bool other = false, sameFile = false, sameRank = false;
+        for (int i = 0; i < count; ++i) {
+            const Move& m = list[i];
+            if (m.dest != x.dest || m.start == x.start || TypeOf(board.squares[m.start]) != type ||
+                !KeepsKingSafe(board, m))
+                continue;
+            other = true;
+            sameFile = sameFile || FileOf(m.start) == FileOf(x.start);
+            sameRank = sameRank || RowOf(m.start) == RowOf(x.start);
+        }
+        text.assign(1, PieceLetters[type]);
+        if (other && (!sameFile || sameRank))
+            text += FileLetter(x.start);
+        if (other && sameFile)
+            text += RankDigit(x.start);
+        if (x.IsCapture())
+            text += 'x';
+        text += FileLetter(x.dest);
+        text += RankDigit(x.dest);
+    }
+    if (text == "(null)")
+        return text;
+    Board after = board;
+    MakeMove(after, ReversibleMove(after, move));
+    if (InCheck(after))
+        text += HasLegalMove(after) ? '+' : '#';
+    return text;
 }
 
 Move ParseCastling(const char* text, Side side)

@@ -2,6 +2,8 @@
 // Move text: the board-free coordinate form (MoveImage), standard algebraic
 // for a position (SanImage) and the parser of algebraic text.
 
+#include <string>
+
 #include "rules/board.h"
 #include "rules/move.h"
 
@@ -14,6 +16,10 @@ const char* MoveImage(const ExtendedMove& move);
 // At least 8 characters: the algebraic text of a move of the side to move.
 inline constexpr int SanCapacity = 8;
 void SanImage(const Board& board, const Move& move, char* out);
+// The standard algebraic text of a legal move of the side to move, as other chess
+// programs read it: unlike SanImage, the mover is told apart only from the pieces
+// that can legally go there too, and a check gets "+", a mate "#".
+std::string SanText(const Board& board, const Move& move);
 
 // The move of side that text names, as the algebraic text reads; a move with
 // start InvalidSquare when the text does not parse, or when no candidate or more
