@@ -511,10 +511,10 @@ TEST(Console, CommandsSentTogetherRunInTheirOrder)
     const std::string perft2 = "Nodes searched: " + std::to_string(Perft().Count(board, 2));
     struct Case {
         std::vector<std::string> lines;
-        int bestMoves;             // that come without another line
+        int bestMoves;                    // that come without another line; -1: any
         std::vector<std::string> totals;  // the perft totals, in order; {"?"}: either way
-        bool searching = false;    // a go infinite is still waiting for its stop
-        bool ends = false;         // the console has ended
+        bool searching = false;           // a go is still waiting for its stop
+        bool ends = false;                // the console has ended
     };
     const Case cases[] = {
         {{"perft 3", "go infinite", "stop"}, 1, {perft3}},
@@ -541,8 +541,11 @@ TEST(Console, CommandsSentTogetherRunInTheirOrder)
         std::string name;
         for (const std::string& line : c.lines)
             name += line + "; ";
+        SCOPED_TRACE(name);
+        bool eitherTotal = c.totals == std::vector<std::string>{"?"};
         Session s;
-        std::vector<std::string> lines = {"setoption name OwnBook value false", "position fen " + fen};
+        std::vector<std::string> lines = {
+            "setoption name OwnBook value false", "position fen " + fen};
         lines.insert(lines.end(), c.lines.begin(), c.lines.end());
         s.SendTogether(lines);
         std::vector<std::string> out;
@@ -553,7 +556,8 @@ TEST(Console, CommandsSentTogetherRunInTheirOrder)
                 std::vector<std::string> more = s.ReadUntil("bestmove ", 10000);
                 out.insert(out.end(), more.begin(), more.end());
             }
-            for (size_t i = CountStarting(out, "Nodes searched"); i < c.totals.size(); ++i) {
+            for (size_t i = CountStarting(out, "Nodes searched");
+                 !eitherTotal && i < c.totals.size(); ++i) {
                 std::vector<std::string> more = s.ReadUntil("Nodes searched", 10000);
                 out.insert(out.end(), more.begin(), more.end());
             }
@@ -567,18 +571,18 @@ TEST(Console, CommandsSentTogetherRunInTheirOrder)
             }
         }
         if (c.bestMoves >= 0) {
-            EXPECT_EQ(CountStarting(out, "bestmove "), c.bestMoves) << name;
+            EXPECT_EQ(CountStarting(out, "bestmove "), c.bestMoves);
         }
         for (const std::string& line : out)
             if (line.rfind("bestmove ", 0) == 0)
                 BestMoveIn(line, fen);
-        if (c.totals != std::vector<std::string>{"?"}) {
+        if (!eitherTotal) {
             std::vector<std::string> totals;
             for (const std::string& line : out)
                 if (line.rfind("Nodes searched", 0) == 0)
                     totals.push_back(line);
-            EXPECT_EQ(totals, c.totals) << name;
-            EXPECT_FALSE(Contains(out, "perft stopped")) << name;
+            EXPECT_EQ(totals, c.totals);
+            EXPECT_FALSE(Contains(out, "perft stopped"));
         }
     }
 }
