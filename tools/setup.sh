@@ -4,7 +4,13 @@
 set -euo pipefail
 
 PALLOMAR_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-JOBS=$(nproc 2>/dev/null || echo 2)
+# Parallel build and test jobs: JOBS from the environment caps them (JOBS=4 ./test.sh),
+# every core otherwise.
+JOBS=${JOBS:-$(nproc 2>/dev/null || echo 2)}
+if ! [[ $JOBS =~ ^[1-9][0-9]*$ ]]; then
+  echo "JOBS must be a whole number of jobs, at least 1, not \"$JOBS\"" >&2
+  exit 2
+fi
 
 PALLOMAR_PACKAGES=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
@@ -31,13 +37,18 @@ install_packages() {
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# build_tree DIR [CMAKE OPTIONS...]: configure once, then build incrementally.
+# build_tree DIR [CMAKE OPTIONS...] [-- TARGET...]: configure once, then build
+# incrementally; only the targets named after --, when there are any.
 build_tree() {
   local dir=$1; shift
+  local options=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do options+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  for t in "$@"; do targets+=(--target "$t"); done
   if [ ! -f "$PALLOMAR_ROOT/$dir/CMakeCache.txt" ]; then
-    cmake -S "$PALLOMAR_ROOT" -B "$PALLOMAR_ROOT/$dir" "$@"
+    cmake -S "$PALLOMAR_ROOT" -B "$PALLOMAR_ROOT/$dir" "${options[@]}"
   else
-    cmake "$PALLOMAR_ROOT/$dir" "$@" >/dev/null
+    cmake "$PALLOMAR_ROOT/$dir" "${options[@]}" >/dev/null
   fi
-  cmake --build "$PALLOMAR_ROOT/$dir" -j "$JOBS"
+  cmake --build "$PALLOMAR_ROOT/$dir" -j "$JOBS" "${targets[@]}"
 }

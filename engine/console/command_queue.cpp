@@ -1,6 +1,7 @@
 #include "engine/console/command_queue.h"
 
 #include <cerrno>
+#include <iterator>
 
 #include <poll.h>
 #include <unistd.h>
@@ -36,6 +37,20 @@ bool CommandQueue::Pop(std::string& line)
     std::unique_lock lock(mutex);
     arrived.wait(lock, [this] { return !lines.empty() || Ended(); });
     return TakeOldest(line);
+}
+
+void CommandQueue::PutBack(std::deque<std::string>& taken)
+{
+    if (taken.empty())
+        return;
+    {
+        std::lock_guard lock(mutex);
+        lines.insert(lines.begin(), std::make_move_iterator(taken.begin()),
+            std::make_move_iterator(taken.end()));
+        waiting.store(static_cast<int>(lines.size()), std::memory_order_relaxed);
+    }
+    taken.clear();
+    arrived.notify_one();
 }
 
 bool CommandQueue::TakeOldest(std::string& line)

@@ -30,6 +30,9 @@ public:
     bool TryPop(std::string& line);
     // Waits for a line; false once the input has ended and nothing waits.
     bool Pop(std::string& line);
+    // Puts lines taken earlier back ahead of every line waiting, in their order, to
+    // be taken again.
+    void PutBack(std::deque<std::string>& taken);
 
 private:
     void Read();

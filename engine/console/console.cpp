@@ -352,13 +352,12 @@ Console::~Console()
 void Console::Run()
 {
     while (!quitting) {
+        // The lines held back while the last command ran come first, and the next
+        // command reads those behind it again as it runs.
+        queue.PutBack(deferred);
         std::string line;
-        if (!deferred.empty()) {
-            line = std::move(deferred.front());
-            deferred.pop_front();
-        } else if (!queue.Pop(line)) {
+        if (!queue.Pop(line))
             line = "quit";
-        }
         if (!Execute(line))
             quitting = true;
     }
@@ -431,6 +430,10 @@ void Console::DuringSearch(std::string line)
     std::vector<std::string> words = Words(line);
     if (words.empty())
         return;
+    if ((words[0] == "stop" || words[0] == "ponderhit") && ForLaterGo()) {
+        deferred.push_back(std::move(line));
+        return;
+    }
     if (words[0] == "stop") {
         stopRequested = true;
         engine.Stop();
@@ -454,6 +457,17 @@ void Console::DuringSearch(std::string line)
     } else {
         deferred.push_back(std::move(line));
     }
+}
+
+bool Console::ForLaterGo() const
+{
+    // A search that only stop ends takes the stop, or it would never end.
+    if (untilStop && !stopRequested)
+        return false;
+    return std::any_of(deferred.begin(), deferred.end(), [](const std::string& line) {
+        std::vector<std::string> words = Words(line);
+        return !words.empty() && words[0] == "go";
+    });
 }
 
 void Console::AwaitStop()

@@ -55,7 +55,10 @@ GoLimit LimitOf(const GoRequest& request);
 // Commands run on the calling thread; a search pumps the command queue after
 // every move it searches, and perft between subtrees of a fraction of a
 // millisecond, so stop, quit, isready and ponderhit are answered while they run
-// and every other line waits for the end. Every go ends in a bestmove.
+// and every other line waits for the end. Commands run in the order they came: a
+// stop or ponderhit read behind a go that waits is kept for that go, unless the
+// running search ends only by stop. quit ends the console at once, and the lines
+// still waiting with it. Every go that starts ends in a bestmove.
 class Console {
 public:
     // Reads commands from inputFd, writes to out; the books are bookDir/BOOKW.bin and
@@ -107,6 +110,8 @@ private:
     // Answers a line that arrives while a search runs (stop, quit, isready), or
     // keeps it to run after the search.
     void DuringSearch(std::string line);
+    // A stop or ponderhit read now belongs to a go kept for later, not to what runs.
+    bool ForLaterGo() const;
     // After a search that must wait for stop: takes lines until stop, quit, or a
     // ponderhit that ends the wait.
     void AwaitStop();
@@ -121,7 +126,7 @@ private:
     Board board;
     std::vector<Move> played;  // moves of the last position command, after its start
     Board root;                // the start of those moves
-    std::deque<std::string> deferred;
+    std::deque<std::string> deferred;  // lines read during a command, to run after it
     bool ownBook = true;
     bool quitting = false;
     bool stopRequested = false;

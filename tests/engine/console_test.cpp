@@ -11,6 +11,7 @@
 
 #include "rules/fen.h"
 #include "rules/move_generator.h"
+#include "rules/perft.h"
 
 namespace {
 
@@ -74,6 +75,41 @@ public:
             }
             pending.append(buffer, static_cast<size_t>(n));
         }
+    }
+
+    // Lines in one write, as a GUI that types ahead sends them.
+    void SendTogether(const std::vector<std::string>& lines)
+    {
+        std::string text;
+        for (const std::string& line : lines)
+            text += line + "\n";
+        EXPECT_EQ(write(toConsole[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    }
+
+    // Every line up to the end of the output: the console has ended. Fails the test
+    // when it has not within the wait.
+    std::vector<std::string> ReadToEnd(int waitMs = 20000)
+    {
+        std::vector<std::string> lines;
+        auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+        for (;;) {
+            int left = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                until - std::chrono::steady_clock::now())
+                                            .count());
+            pollfd fd{fromConsole[0], POLLIN, 0};
+            char buffer[4096];
+            ssize_t n = 0;
+            if (left <= 0 || poll(&fd, 1, left) <= 0) {
+                ADD_FAILURE() << "the console did not end";
+                break;
+            }
+            if ((n = read(fromConsole[0], buffer, sizeof buffer)) <= 0)
+                break;
+            pending.append(buffer, static_cast<size_t>(n));
+        }
+        for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1))
+            lines.push_back(pending.substr(0, end));
+        return lines;
     }
 
     void Quit()
@@ -451,6 +487,104 @@ TEST(Console, StopAndQuitEndPerftAndBench)
     s.Send("perft 8");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     s.Quit();
+}
+
+int CountStarting(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    int count = 0;
+    for (const std::string& line : lines)
+        count += line.rfind(prefix, 0) == 0 ? 1 : 0;
+    return count;
+}
+
+// Commands sent together run in the order they came. A stop belongs to the search
+// that runs when it is read, unless it was read behind a go still waiting for a
+// perft or a search that ends by itself: then it is that go's. So every go infinite
+// or go ponder followed by its stop ends, and no perft loses its total to a stop
+// meant for the search after it.
+TEST(Console, CommandsSentTogetherRunInTheirOrder)
+{
+    const std::string fen = "r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 4";
+    Board board;
+    ASSERT_TRUE(ReadFen(fen, board));
+    const std::string perft3 = "Nodes searched: " + std::to_string(Perft().Count(board, 3));
+    const std::string perft2 = "Nodes searched: " + std::to_string(Perft().Count(board, 2));
+    struct Case {
+        std::vector<std::string> lines;
+        int bestMoves;                    // that come without another line; -1: any
+        std::vector<std::string> totals;  // the perft totals, in order; {"?"}: either way
+        bool searching = false;           // a go is still waiting for its stop
+        bool ends = false;                // the console has ended
+    };
+    const Case cases[] = {
+        {{"perft 3", "go infinite", "stop"}, 1, {perft3}},
+        {{"go perft 3", "go infinite", "stop"}, 1, {perft3}},
+        {{"perft 3", "go ponder", "stop"}, 1, {perft3}},
+        {{"go perft 3", "go ponder movetime 300", "ponderhit", "stop"}, 1, {perft3}},
+        {{"perft 3", "go infinite", "go perft 2", "stop"}, 1, {perft3, perft2}},
+        {{"go depth 4", "go infinite", "stop"}, 2, {}},
+        {{"go ponder movetime 300", "ponderhit", "go infinite", "stop"}, 2, {}},
+        {{"go infinite", "stop", "go infinite", "stop"}, 2, {}},
+        {{"go infinite", "go depth 3", "stop"}, 2, {}},
+        {{"go ponder", "go ponder", "stop", "ponderhit", "stop"}, 2, {}},
+        {{"stop", "ponderhit", "perft 2", "go infinite", "stop"}, 1, {perft2}},
+        // A stop read before the go is not the go's.
+        {{"perft 3", "stop", "go infinite"}, 0, {"?"}, true},
+        {{"go infinite", "stop", "go infinite"}, 1, {}, true},
+        // quit ends the console at once; a running go still answers.
+        {{"go infinite", "quit"}, 1, {}, false, true},
+        {{"go infinite", "go infinite", "quit"}, 1, {}, false, true},
+        {{"go ponder", "ponderhit", "quit"}, 1, {}, false, true},
+        {{"go perft 3", "go infinite", "stop", "quit"}, -1, {"?"}, false, true},
+    };
+    for (const Case& c : cases) {
+        std::string name;
+        for (const std::string& line : c.lines)
+            name += line + "; ";
+        SCOPED_TRACE(name);
+        bool eitherTotal = c.totals == std::vector<std::string>{"?"};
+        Session s;
+        std::vector<std::string> lines = {
+            "setoption name OwnBook value false", "position fen " + fen};
+        lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+        s.SendTogether(lines);
+        std::vector<std::string> out;
+        if (c.ends) {
+            out = s.ReadToEnd();
+        } else {
+            for (int i = 0; i < c.bestMoves; ++i) {
+                std::vector<std::string> more = s.ReadUntil("bestmove ", 10000);
+                out.insert(out.end(), more.begin(), more.end());
+            }
+            for (size_t i = CountStarting(out, "Nodes searched");
+                 !eitherTotal && i < c.totals.size(); ++i) {
+                std::vector<std::string> more = s.ReadUntil("Nodes searched", 10000);
+                out.insert(out.end(), more.begin(), more.end());
+            }
+            // Nothing more is on its way, and a search still waiting answers its stop.
+            s.Send("isready");
+            std::vector<std::string> more = s.ReadUntil("readyok");
+            out.insert(out.end(), more.begin(), more.end());
+            if (c.searching) {
+                s.Send("stop");
+                BestMoveIn(Last(s.ReadUntil("bestmove ", 10000)), fen);
+            }
+        }
+        if (c.bestMoves >= 0) {
+            EXPECT_EQ(CountStarting(out, "bestmove "), c.bestMoves);
+        }
+        for (const std::string& line : out)
+            if (line.rfind("bestmove ", 0) == 0)
+                BestMoveIn(line, fen);
+        if (!eitherTotal) {
+            std::vector<std::string> totals;
+            for (const std::string& line : out)
+                if (line.rfind("Nodes searched", 0) == 0)
+                    totals.push_back(line);
+            EXPECT_EQ(totals, c.totals);
+            EXPECT_FALSE(Contains(out, "perft stopped"));
+        }
+    }
 }
 
 TEST(Console, BadInputIsReportedAndKeepsThePosition)
