@@ -472,7 +472,7 @@ TEST(Console, BadInputIsReportedAndKeepsThePosition)
              Case{"position startpos moves e2e4 zz", "info string illegal move in position: zz"},
              Case{"position", "info string position needs startpos or fen"},
              Case{"go depth x", "info string go depth needs a number"},
-             Case{"setoption name Hash value 16", "info string unknown option: Hash"},
+             Case{"setoption name Contempt value 16", "info string unknown option: Contempt"},
              Case{"perft 0", "info string perft needs a depth"}}) {
         s.Send(c.command);
         s.Send("isready");
