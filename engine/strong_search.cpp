@@ -346,7 +346,7 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
     if (inCheck && features.checkExtension && !root)
         ++depth;
     if (depth <= 0)
-        return Quiesce(board, alpha, beta, ply);
+        return Quiesce(board, alpha, beta, ply, true);
     ++nodes_;
     selectiveDepth_ = std::max(selectiveDepth_, ply);
 
@@ -496,7 +496,7 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
     return best;
 }
 
-int StrongSearch::Quiesce(Board& board, int alpha, int beta, int ply)
+int StrongSearch::Quiesce(Board& board, int alpha, int beta, int ply, bool firstPly)
 {
     PlyState& state = plies_[ply];
     state.pvLength = 0;
@@ -541,9 +541,12 @@ int StrongSearch::Quiesce(Board& board, int alpha, int beta, int ply)
 
         // 2. A capture that loses material in the exchange, or that cannot lift
         //    the score near alpha even if it won the piece for nothing, is left out.
-        if (!inCheck) {
-            if (features.exchangePruning && scores[n] < GoodCaptureScore)
-                continue;
+        //    At the first ply of the quiescence a losing capture that gives check
+        //    is still tried: a sacrifice that mates is often one.
+        bool losing = features.exchangePruning && scores[n] < GoodCaptureScore;
+        if (!inCheck && !firstPly && losing)
+            continue;
+        if (!inCheck && !losing) {
             PieceType victim = TypeOf(board.squares[move.dest]);
             if (move.promotion == NoPiece &&
                 standPat + PieceValue[IsPiece(victim) ? victim : Pawn] + DeltaMargin <= alpha)
@@ -551,8 +554,12 @@ int StrongSearch::Quiesce(Board& board, int alpha, int beta, int ply)
         }
         if (!Make(board, move, ply))
             continue;
+        if (!inCheck && losing && !InCheck(board)) {
+            Unmake(board, ply);
+            continue;
+        }
         ++legal;
-        int value = -Quiesce(board, -beta, -alpha, ply + 1);
+        int value = -Quiesce(board, -beta, -alpha, ply + 1, false);
         Unmake(board, ply);
         if (stopped_)
             return 0;

@@ -91,7 +91,7 @@ private:
     };
 
     int Search(Board& board, int alpha, int beta, int depth, int ply, bool allowNull);
-    int Quiesce(Board& board, int alpha, int beta, int ply);
+    int Quiesce(Board& board, int alpha, int beta, int ply, bool firstPly);
     // Scores the generated moves for ordering: the table's move first, then good
     // captures, killers, quiet moves by their history, losing captures last.
     void ScoreMoves(const Board& board, const Move* moves, int count, const Move& tableMove,
