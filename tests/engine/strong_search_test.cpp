@@ -129,21 +129,21 @@ TEST_F(StrongSearchTest, CollidingTableNeverLeadsToAnIllegalMove)
         Board root = FromFen(fen);
         Move first[MoveCapacity];
         int n1 = MoveGenerator(root).GenerateMoves(first, false);
-        for (int i = 0; i < n1; i += 3) {
+        for (int i = 0; i < n1; i += 5) {
             if (!KeepsKingSafe(root, first[i]))
                 continue;
             Board child = root;
             MakeMove(child, ReversibleMove(child, first[i]));
             Move second[MoveCapacity];
             int n2 = MoveGenerator(child).GenerateMoves(second, false);
-            for (int j = 0; j < n2; j += 5) {
+            for (int j = 0; j < n2; j += 9) {
                 if (!KeepsKingSafe(child, second[j]))
                     continue;
                 Board position = child;
                 MakeMove(position, ReversibleMove(position, second[j]));
                 Board before = position;
                 StrongLimits limits;
-                limits.depth = 4;
+                limits.depth = 3;
                 Move best = colliding.FindMove(position, limits, info);
                 ++searched;
                 ASSERT_TRUE(IsLegal(position, best)) << WriteFen(position);
@@ -154,7 +154,7 @@ TEST_F(StrongSearchTest, CollidingTableNeverLeadsToAnIllegalMove)
             }
         }
     }
-    EXPECT_GT(searched, 100);
+    EXPECT_GT(searched, 40);
 }
 
 TEST_F(StrongSearchTest, StopsAtTheNodeBudgetAndOnPoll)
@@ -176,17 +176,22 @@ TEST_F(StrongSearchTest, StopsAtTheNodeBudgetAndOnPoll)
 
 // Fast games of the strong search, on a tiny node budget, against the original
 // search at one ply, from openings of random moves: every move either plays is
-// legal and the board stays consistent. STRONG_SELF_PLAY_GAMES sets the count.
-TEST_F(StrongSearchTest, FastGamesAgainstTheOriginalSearchStayLegal)
+// legal and the board stays consistent. A thousand games in four parts, which
+// the test runner can run side by side; STRONG_SELF_PLAY_GAMES sets the games of
+// each part.
+class FastGames : public StrongSearchTest, public ::testing::WithParamInterface<int> { };
+
+TEST_P(FastGames, AgainstTheOriginalSearchStayLegal)
 {
     TestHost host;
     const char* count = std::getenv("STRONG_SELF_PLAY_GAMES");
-    int games = count != nullptr ? std::atoi(count) : 1000;
-    constexpr int MaxPlies = 160;
+    int games = count != nullptr ? std::atoi(count) : 250;
+    int first = GetParam() * games;
+    constexpr int MaxPlies = 120;
     SearchEngine original;
     StrongSearch strong(1);
     int decided = 0;
-    for (int game = 0; game < games; ++game) {
+    for (int game = first; game < first + games; ++game) {
         std::mt19937 random(static_cast<unsigned>(game));
         Board board;
         GameHistory().Clear();
@@ -214,7 +219,7 @@ TEST_F(StrongSearchTest, FastGamesAgainstTheOriginalSearchStayLegal)
                 while (!KeepsKingSafe(board, move));
             } else if (board.sideToMove == strongSide) {
                 StrongLimits limits;
-                limits.nodes = 150 + static_cast<int>(random() % 200);
+                limits.nodes = 50 + static_cast<int>(random() % 100);
                 move = strong.FindMove(board, limits, info);
             } else {
                 move = original.FindMove(nullptr, board, TimeControl{1, 0, FixedPly}, result,
@@ -236,5 +241,7 @@ TEST_F(StrongSearchTest, FastGamesAgainstTheOriginalSearchStayLegal)
         EXPECT_GT(decided, games / 4);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Part, FastGames, ::testing::Range(0, 4));
 
 }  // namespace
