@@ -282,8 +282,9 @@ void StrongSearch::ScoreMoves(const Board& board, const Move* moves, int count,
             PieceType victim = IsPiece(x.capturedPiece) ? TypeOf(x.capturedPiece) : Empty;
             int order = PieceValue[victim] * 8 - TypeOf(x.movedPiece) +
                 (m.promotion == Queen ? PieceValue[Queen] * 8 : 0);
-            bool losing = m.promotion == NoPiece && PieceValue[TypeOf(x.movedPiece)] >
-                    PieceValue[victim] && StaticExchange(board, x) < 0;
+            bool losing = m.promotion == NoPiece &&
+                PieceValue[TypeOf(x.movedPiece)] > PieceValue[victim] &&
+                StaticExchange(board, x) < 0;
             bool under = m.promotion != NoPiece && m.promotion != Queen;
             scores[k] = (losing || under ? BadCaptureScore : GoodCaptureScore) + order;
         } else if (features.killers && m == state.killers[0]) {
@@ -296,8 +297,8 @@ void StrongSearch::ScoreMoves(const Board& board, const Move* moves, int count,
     }
 }
 
-void StrongSearch::UpdateHistory(const Move& move, int depth, const Move* tried, int triedCount,
-    int ply, const Board& board)
+void StrongSearch::UpdateHistory(
+    const Move& move, int depth, const Move* tried, int triedCount, int ply, const Board& board)
 {
     PlyState& state = plies_[ply];
     if (!(state.killers[0] == move)) {
@@ -488,8 +489,9 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
         return inCheck ? -MateValue + ply : 0;
 
     if (features.table) {
-        Bound bound = best >= beta ? Bound::Lower : alpha > originalAlpha ? Bound::Exact
-                                                                          : Bound::Upper;
+        Bound bound = best >= beta  ? Bound::Lower
+            : alpha > originalAlpha ? Bound::Exact
+                                    : Bound::Upper;
         table_.Store(key, bound == Bound::Upper ? NullMove : bestMove, ToTable(best, ply),
             evaluation, depth, bound);
     }

@@ -70,8 +70,8 @@ public:
     // position may share the key, so the caller checks the move against its own
     // generated list before playing it.
     const TableEntry* Probe(std::uint64_t key) const;
-    void Store(std::uint64_t key, const Move& move, int score, int evaluation, int depth,
-        Bound bound);
+    void Store(
+        std::uint64_t key, const Move& move, int score, int evaluation, int depth, Bound bound);
 
     std::size_t Megabytes() const { return megabytes_; }
     std::size_t EntryCount() const { return bucketCount_ * BucketSize; }

@@ -46,7 +46,10 @@ public:
     ~OneSecondHost() override { SetSearchHost(nullptr); }
 
     void Start() { start_ = NowMs(); }
-    std::uint32_t StartTimer(HostWindow, std::uint32_t id, HostTimerCallback) override { return id; }
+    std::uint32_t StartTimer(HostWindow, std::uint32_t id, HostTimerCallback) override
+    {
+        return id;
+    }
     void StopTimer(HostWindow, std::uint32_t) override { }
     PumpResult PumpOneMessage() override
     {
@@ -84,8 +87,8 @@ int main()
         SearchResult result;
         host.Start();
         std::int64_t start = NowMs();
-        original.FindMove(nullptr, board, TimeControl{20, 0, FixedTimePerMove}, result, NullMove,
-            false);
+        original.FindMove(
+            nullptr, board, TimeControl{20, 0, FixedTimePerMove}, result, NullMove, false);
         std::int64_t originalMs = std::max<std::int64_t>(NowMs() - start, 1);
         std::int64_t originalRate = result.nodes * 1000 / originalMs;
 

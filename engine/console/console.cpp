@@ -748,8 +748,9 @@ void Console::Go(const std::vector<std::string>& words)
         }
         if (best.IsNull()) {
             bool hidden = HideRootRepetition();
-            best = strongChosen ? SearchStrong(board, request, limit)
-                                : Search(board, limit.control, limit.stopAt, limit.nodeBudget, false);
+            best = strongChosen
+                ? SearchStrong(board, request, limit)
+                : Search(board, limit.control, limit.stopAt, limit.nodeBudget, false);
             if (hidden)
                 RebuildHistory();
         }
@@ -778,8 +779,8 @@ Move Console::Search(const Board& position, const TimeControl& control, int64_t 
 Move Console::SearchStrong(const Board& position, const GoRequest& request, const GoLimit& limit)
 {
     StrongLimits limits;
-    bool deepest = limit.untilStop || limit.control.type != FixedPly ||
-        limit.control.value >= MaxSearchDepth;
+    bool deepest =
+        limit.untilStop || limit.control.type != FixedPly || limit.control.value >= MaxSearchDepth;
     limits.depth = deepest ? StrongPlies - 1 : limit.control.value;
     limits.nodes = limit.nodeBudget;
     if (!limit.untilStop && limit.stopAt > 0) {
@@ -787,8 +788,8 @@ Move Console::SearchStrong(const Board& position, const GoRequest& request, cons
             limits.hardMs = std::max<int64_t>(limit.stopAt - 5, 1);
         } else {
             limits.softMs = std::max<int64_t>(limit.stopAt * 6 / 10, 1);
-            limits.hardMs = std::max<int64_t>(
-                std::min(limit.stopAt * 2, request.timeLeft / 3), limits.softMs);
+            limits.hardMs =
+                std::max<int64_t>(std::min(limit.stopAt * 2, request.timeLeft / 3), limits.softMs);
         }
     }
     // Stop, quit and a ponderhit's time come through the host, as for the original

@@ -222,13 +222,13 @@ TEST_P(FastGames, AgainstTheOriginalSearchStayLegal)
                 limits.nodes = 50 + static_cast<int>(random() % 100);
                 move = strong.FindMove(board, limits, info);
             } else {
-                move = original.FindMove(nullptr, board, TimeControl{1, 0, FixedPly}, result,
-                    NullMove, false);
+                move = original.FindMove(
+                    nullptr, board, TimeControl{1, 0, FixedPly}, result, NullMove, false);
                 if (move.IsNull())  // a root drawn by its material
                     break;
             }
-            ASSERT_TRUE(IsLegal(board, move)) << "game " << game << " ply " << ply << " "
-                                              << WriteFen(board);
+            ASSERT_TRUE(IsLegal(board, move))
+                << "game " << game << " ply " << ply << " " << WriteFen(board);
             ReversibleMove rm(board, move);
             halfmoves = rm.IsCapture() || TypeOf(rm.movedPiece) == Pawn ? 0 : halfmoves + 1;
             MakeMove(board, rm);
