@@ -487,6 +487,11 @@ void Console::Uci()
     Print("id author the Pallomar developers\n");
     Print("option name OwnBook type check default true\n");
     Print("option name Randomize type check default false\n");
+    Print("option name Search type combo default original var original var strong\n");
+    Print("option name Hash type spin default %zu min 1 max %zu\n",
+        TranspositionTable::DefaultMegabytes, TranspositionTable::MaxMegabytes);
+    Print("option name Clear Hash type button\n");
+    Print("option name Strong Off type string default none\n");
     Print("uciok\n");
 }
 
@@ -502,15 +507,71 @@ void Console::SetOption(const std::vector<std::string>& words)
         Print("info string setoption needs: setoption name NAME value VALUE\n");
         return;
     }
-    std::string name = lower(words[2]);
-    std::string value = words.size() >= 5 && words[3] == "value" ? lower(words[4]) : "";
+    // A name may have several words (Clear Hash), up to "value".
+    size_t at = 2;
+    std::string given;
+    for (; at < words.size() && words[at] != "value"; ++at)
+        given += (given.empty() ? "" : " ") + words[at];
+    std::string name = lower(given);
+    std::string value = at + 1 < words.size() ? lower(words[at + 1]) : "";
     bool on = value == "true";
+    if (name == "search") {
+        if (value != "original" && value != "strong") {
+            Print("info string option Search takes the value original or strong\n");
+            return;
+        }
+        strongChosen = value == "strong";
+        if (strongChosen && !strong)
+            strong = std::make_unique<StrongSearch>(hashMegabytes);
+        return;
+    }
+    if (name == "hash") {
+        int64_t megabytes = Number(value);
+        if (megabytes < 1 || megabytes > static_cast<int64_t>(TranspositionTable::MaxMegabytes)) {
+            Print("info string option Hash takes megabytes from 1 to %zu\n",
+                TranspositionTable::MaxMegabytes);
+            return;
+        }
+        hashMegabytes = static_cast<size_t>(megabytes);
+        if (strong)
+            strong->SetHashSize(hashMegabytes);
+        return;
+    }
+    if (name == "clear hash") {
+        if (strong)
+            strong->ClearHash();
+        return;
+    }
+    if (name == "strong off") {
+        // Techniques of the strong search to leave out, for measuring each one.
+        StrongFeatures features;
+        std::istringstream list(value);
+        std::string item;
+        while (std::getline(list, item, ',')) {
+            bool* flag = item == "table" ? &features.table
+                : item == "aspiration"   ? &features.aspiration
+                : item == "null"         ? &features.nullMove
+                : item == "lmr"          ? &features.lateMoveReductions
+                : item == "killers"      ? &features.killers
+                : item == "history"      ? &features.history
+                : item == "checks"       ? &features.checkExtension
+                : item == "see"          ? &features.exchangePruning
+                : item == "futility"     ? &features.futility
+                                         : nullptr;
+            if (flag != nullptr)
+                *flag = false;
+            else if (item != "none" && !item.empty())
+                Print("info string option Strong Off: unknown technique %s\n", item.c_str());
+        }
+        strongFeatures = features;
+        return;
+    }
     if (name != "ownbook" && name != "randomize") {
-        Print("info string unknown option: %s\n", words[2].c_str());
+        Print("info string unknown option: %s\n", given.c_str());
         return;
     }
     if (value != "true" && value != "false") {
-        Print("info string option %s takes the value true or false\n", words[2].c_str());
+        Print("info string option %s takes the value true or false\n", given.c_str());
         return;
     }
     if (name == "ownbook")
@@ -579,6 +640,8 @@ void Console::NewGame()
     played.clear();
     GameHistory().Clear();
     result.Clear();
+    if (strong)
+        strong->ClearHash();
 }
 
 void Console::RebuildHistory(size_t skipped)
@@ -699,7 +762,9 @@ void Console::Go(const std::vector<std::string>& words)
         }
         if (best.IsNull()) {
             bool hidden = HideRootRepetition();
-            best = Search(board, limit.control, limit.stopAt, limit.nodeBudget, false);
+            best = strongChosen
+                ? SearchStrong(board, request, limit)
+                : Search(board, limit.control, limit.stopAt, limit.nodeBudget, false);
             if (hidden)
                 RebuildHistory();
         }
@@ -721,6 +786,55 @@ Move Console::Search(const Board& position, const TimeControl& control, int64_t 
     observer->quiet = quiet;
     host->Limit(observer->start, stopAt, nodeBudget);
     Move best = engine.FindMove(nullptr, position, control, result, NullMove, false);
+    host->Limit(0, 0, 0);
+    return best;
+}
+
+Move Console::SearchStrong(const Board& position, const GoRequest& request, const GoLimit& limit)
+{
+    StrongLimits limits;
+    bool deepest =
+        limit.untilStop || limit.control.type != FixedPly || limit.control.value >= MaxSearchDepth;
+    limits.depth = deepest ? StrongPlies - 1 : limit.control.value;
+    limits.nodes = limit.nodeBudget;
+    if (!limit.untilStop && limit.stopAt > 0) {
+        if (request.moveTime >= 0 || limit.byDefault) {
+            limits.hardMs = std::max<int64_t>(limit.stopAt - 5, 1);
+        } else {
+            limits.softMs = std::max<int64_t>(limit.stopAt * 6 / 10, 1);
+            limits.hardMs =
+                std::max<int64_t>(std::min(limit.stopAt * 2, request.timeLeft / 3), limits.softMs);
+        }
+    }
+    // Stop, quit and a ponderhit's time come through the host, as for the original
+    // engine, whose time-up flag the host raises.
+    int64_t start = MonotonicMs();
+    host->Limit(start, limit.untilStop ? 0 : limit.stopAt, 0);
+    engine.timeUp = 0;
+    strong->features = strongFeatures;
+    strong->poll = [this] {
+        host->PumpOneMessage();
+        return stopRequested || quitting || engine.timeUp != 0;
+    };
+    strong->onIteration = [this](const StrongInfo& info) {
+        char score[32];
+        if (std::abs(info.score) >= MateBound) {
+            int moves = (MateValue - std::abs(info.score) + 1) / 2;
+            std::snprintf(score, sizeof score, "mate %d", info.score > 0 ? moves : -moves);
+        } else {
+            std::snprintf(score, sizeof score, "cp %d", info.score * 100 / 64);
+        }
+        std::string pv;
+        for (int i = 0; i < info.pvLength; ++i)
+            pv += " " + MoveText(info.pv[i]);
+        int64_t nps = info.milliseconds > 0 ? info.nodes * 1000 / info.milliseconds : 0;
+        Print("info depth %d seldepth %d score %s nodes %" PRId64 " nps %" PRId64
+              " hashfull %d time %" PRId64 " pv%s\n",
+            info.depth, info.selectiveDepth, score, info.nodes, nps, info.hashUsage,
+            info.milliseconds, pv.c_str());
+    };
+    StrongInfo info;
+    Move best = strong->FindMove(position, limits, info);
     host->Limit(0, 0, 0);
     return best;
 }

@@ -10,6 +10,7 @@
 #include "engine/console/command_queue.h"
 #include "engine/opening_book.h"
 #include "engine/search_engine.h"
+#include "engine/strong_search.h"
 #include "rules/board.h"
 #include "rules/move.h"
 #include "rules/perft.h"
@@ -107,6 +108,9 @@ private:
     // milliseconds after the start, and nodeBudget the nodes it may count; 0 for none.
     Move Search(const Board& position, const TimeControl& control, int64_t stopAt,
         int64_t nodeBudget, bool quiet);
+    // The same with the strong search, which counts milliseconds itself: a move
+    // time is spent whole, a share of the clock is a soft limit with room to finish.
+    Move SearchStrong(const Board& position, const GoRequest& request, const GoLimit& limit);
     // Answers a line that arrives while a search runs (stop, quit, isready), or
     // keeps it to run after the search.
     void DuringSearch(std::string line);
@@ -135,4 +139,10 @@ private:
     bool untilStop = false;
     bool pondering = false;
     GoLimit ponderHit;
+    // Option Search: the original engine, or the strong search (made when first
+    // chosen: its table is large) with its Hash size and switched-off techniques.
+    bool strongChosen = false;
+    std::unique_ptr<StrongSearch> strong;
+    size_t hashMegabytes = TranspositionTable::DefaultMegabytes;
+    StrongFeatures strongFeatures;
 };

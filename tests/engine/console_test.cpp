@@ -606,7 +606,7 @@ TEST(Console, BadInputIsReportedAndKeepsThePosition)
              Case{"position startpos moves e2e4 zz", "info string illegal move in position: zz"},
              Case{"position", "info string position needs startpos or fen"},
              Case{"go depth x", "info string go depth needs a number"},
-             Case{"setoption name Hash value 16", "info string unknown option: Hash"},
+             Case{"setoption name Contempt value 16", "info string unknown option: Contempt"},
              Case{"perft 0", "info string perft needs a depth"}}) {
         s.Send(c.command);
         s.Send("isready");
@@ -620,6 +620,50 @@ TEST(Console, BadInputIsReportedAndKeepsThePosition)
     std::vector<std::string> lines = s.ReadUntil("Book signature");
     EXPECT_TRUE(Contains(lines, "Fen: " + kept));
     EXPECT_TRUE(Contains(lines, "Book signature: 15306"));
+    s.Quit();
+}
+
+TEST(Console, SearchOptionChoosesTheStrongSearch)
+{
+    Session s;
+    s.Send("uci");
+    std::vector<std::string> lines = s.ReadUntil("uciok");
+    EXPECT_TRUE(
+        Contains(lines, "option name Search type combo default original var original var strong"));
+    EXPECT_TRUE(Contains(lines, "option name Hash type spin default 64"));
+    EXPECT_TRUE(Contains(lines, "option name Clear Hash type button"));
+    for (const char* bad : {"setoption name Search value fastest", "setoption name Hash value 0",
+             "setoption name Strong Off value wings"}) {
+        s.Send(bad);
+        s.Send("isready");
+        lines = s.ReadUntil("readyok");
+        EXPECT_TRUE(Contains(lines, "info string option")) << bad;
+    }
+    s.Send("setoption name Search value strong");
+    s.Send("setoption name Hash value 4");
+    s.Send("setoption name Clear Hash");
+    s.Send("setoption name OwnBook value false");
+    const std::string fen = "6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1";
+    s.Send("position fen " + fen);
+    s.Send("go depth 6");
+    lines = s.ReadUntil("bestmove");
+    EXPECT_EQ(BestMoveIn(Last(lines), fen), "d1d8");
+    EXPECT_TRUE(Contains(lines, "score mate 1"));
+    // A move time ends the strong search too, and stop ends an infinite one.
+    s.Send("position startpos moves e2e4");
+    s.Send("go movetime 200");
+    BestMoveIn(Last(s.ReadUntil("bestmove")),
+        "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+    s.Send("go infinite");
+    s.Send("stop");
+    BestMoveIn(Last(s.ReadUntil("bestmove")),
+        "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
+    // Back to the original engine: bench is its own, unchanged.
+    s.Send("setoption name Search value original");
+    s.Send("position startpos");
+    s.Send("go depth 2");
+    lines = s.ReadUntil("bestmove");
+    EXPECT_FALSE(Contains(lines, "seldepth"));
     s.Quit();
 }
 

@@ -1,0 +1,580 @@
+#include "engine/strong_search.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+
+#include "engine/evaluation.h"
+#include "engine/search_engine.h"
+#include "engine/search_host.h"
+#include "rules/attack_table.h"
+#include "rules/board_history.h"
+
+namespace {
+
+constexpr int Infinite = MateValue + 1;
+// Nodes between two looks at the clock and the poll function.
+constexpr int PollInterval = 1024;
+// Scores count 64 to a pawn.
+constexpr int AspirationWindow = 16;
+constexpr int ReverseFutilityMargin = 96;  // per ply of depth left
+constexpr int FutilityMargin = 64;         // plus ReverseFutilityMargin per ply
+constexpr int DeltaMargin = 128;
+constexpr int HistoryLimit = 16384;
+
+// Ordering classes, above and below the history scores of quiet moves.
+constexpr int TableMoveScore = 1 << 30;
+constexpr int GoodCaptureScore = 1 << 24;
+constexpr int KillerScore = 1 << 20;
+constexpr int BadCaptureScore = -(1 << 22);
+
+struct ReductionTable {
+    std::uint8_t plies[64][64];
+};
+
+ReductionTable MakeReductions()
+{
+    ReductionTable t{};
+    for (int d = 1; d < 64; ++d)
+        for (int m = 1; m < 64; ++m)
+            t.plies[d][m] = static_cast<std::uint8_t>(0.75 + std::log(d) * std::log(m) / 2.25);
+    return t;
+}
+
+const ReductionTable Reductions = MakeReductions();
+
+std::int64_t NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+bool InCheck(const Board& board)
+{
+    int k = board.kingSquare[board.sideToMove];
+    return OnBoard(k) && AttackCount(board.attacks[k][Opponent(board.sideToMove)]) > 0;
+}
+
+bool IsCaptureOrPromotion(const Board& board, const Move& move)
+{
+    if (board.squares[move.dest] != Empty || move.promotion != NoPiece)
+        return true;
+    // En passant: a pawn that changes file onto an empty square.
+    return TypeOf(board.squares[move.start]) == Pawn && FileOf(move.start) != FileOf(move.dest);
+}
+
+// A mate's score counts plies from the root; the table keeps it from the node.
+int ToTable(int score, int ply)
+{
+    return score >= MateBound ? score + ply : score <= -MateBound ? score - ply : score;
+}
+int FromTable(int score, int ply)
+{
+    return score >= MateBound ? score - ply : score <= -MateBound ? score + ply : score;
+}
+
+int StaticEvaluation(const Board& board)
+{
+    return std::clamp(Evaluate(board).value, -MateBound + 1, MateBound - 1);
+}
+
+bool IsIrreversible(const HistoryEntry& e)
+{
+    return IsPiece(e.capturedPiece) || TypeOf(e.movedPiece) == Pawn;
+}
+
+}  // namespace
+
+StrongSearch::StrongSearch(std::size_t hashMegabytes)
+    : table_(hashMegabytes)
+    , plies_(std::make_unique<PlyState[]>(StrongPlies + 1))
+{
+}
+
+void StrongSearch::ClearHash()
+{
+    table_.Clear();
+    for (auto& side : historyScores_)
+        for (auto& from : side)
+            std::fill(std::begin(from), std::end(from), 0);
+}
+
+std::int64_t StrongSearch::Elapsed() const { return NowMs() - startMs_; }
+
+Move StrongSearch::FindMove(const Board& position, const StrongLimits& limits, StrongInfo& info)
+{
+    // 1. The limits, and a fresh start of the per-search state.
+    limits_ = limits;
+    startMs_ = NowMs();
+    nodes_ = 0;
+    selectiveDepth_ = 0;
+    stopped_ = false;
+    table_.NewSearch();
+    for (int ply = 0; ply <= StrongPlies; ++ply) {
+        plies_[ply].killers[0] = plies_[ply].killers[1] = NullMove;
+        plies_[ply].pvLength = 0;
+    }
+    // Old history counts lose weight instead of vanishing.
+    for (auto& side : historyScores_)
+        for (auto& from : side)
+            for (int& h : from)
+                h /= 8;
+    info = StrongInfo{};
+
+    // 2. The root's half-move clock: the game's reversible moves since the last
+    //    capture or pawn move, over the counter the position started with.
+    const BoardHistory& history = GameHistory();
+    int halfmoves = 0;
+    int i = history.Top() - 1;
+    for (; i >= 0 && !IsIrreversible(history.Entry(i)); --i)
+        ++halfmoves;
+    plies_[0].halfmoves = halfmoves + (i < 0 ? limits.halfmovesBefore : 0);
+
+    // 3. The legal moves: none is no move, and any legal one is the answer until
+    //    an iteration finds better, so that even a search stopped at once has one.
+    Board board = position;
+    Move list[MoveCapacity];
+    int count = MoveGenerator(board).GenerateMoves(list, false);
+    int legal = 0;
+    rootBest_ = NullMove;
+    for (int k = 0; k < count; ++k) {
+        if (KeepsKingSafe(board, list[k])) {
+            if (legal++ == 0)
+                rootBest_ = list[k];
+        }
+    }
+    if (legal == 0)
+        return NullMove;
+
+    // 4. Iterative deepening; beyond the first iterations inside a window around
+    //    the last score, widened on the side that failed.
+    int maxDepth = std::clamp(limits.depth, 1, StrongPlies - 1);
+    int score = 0;
+    for (int depth = 1; depth <= maxDepth; ++depth) {
+        int delta = AspirationWindow;
+        int alpha = -Infinite, beta = Infinite;
+        if (features.aspiration && depth >= 4 && std::abs(score) < MateBound) {
+            alpha = std::max(score - delta, -Infinite);
+            beta = std::min(score + delta, Infinite);
+        }
+        Move iterationStartBest = rootBest_;
+        for (;;) {
+            rootDepth_ = depth;
+            int value = Search(board, alpha, beta, depth, 0, false);
+            if (stopped_)
+                break;
+            if (value <= alpha) {
+                beta = (alpha + beta) / 2;
+                alpha = std::max(value - delta, -Infinite);
+            } else if (value >= beta) {
+                beta = std::min(value + delta, Infinite);
+            } else {
+                score = value;
+                break;
+            }
+            delta += delta / 2;
+            if (delta > 1024)
+                alpha = -Infinite, beta = Infinite;
+        }
+        // 5. A stopped iteration counts only when a root move it finished beat
+        //    the last one's best; the info then shows that move's score.
+        if (stopped_) {
+            if (!(rootBest_ == iterationStartBest) && depth > 1) {
+                info.score = rootScore_;
+                info.pvLength = 1;
+                info.pv[0] = rootBest_;
+            }
+            break;
+        }
+        info.depth = depth;
+        info.score = score;
+        info.selectiveDepth = selectiveDepth_;
+        info.pvLength = plies_[0].pvLength;
+        std::copy(plies_[0].pv, plies_[0].pv + info.pvLength, info.pv);
+        info.nodes = nodes_;
+        info.milliseconds = Elapsed();
+        info.hashUsage = table_.Usage();
+        if (onIteration)
+            onIteration(info);
+        // 6. Past the soft limit a new iteration would not finish; one legal move
+        //    needs no second look, and a found mate no deeper one.
+        if (limits.softMs > 0 && Elapsed() >= limits.softMs)
+            break;
+        if ((limits.softMs > 0 || limits.hardMs > 0) && legal == 1 && depth >= 2)
+            break;
+        if (std::abs(score) >= MateBound && depth >= 2 * (MateValue - std::abs(score)) + 2)
+            break;
+    }
+    info.nodes = nodes_;
+    info.milliseconds = Elapsed();
+    if (info.pvLength == 0 || !(info.pv[0] == rootBest_)) {
+        info.pv[0] = rootBest_;
+        info.pvLength = 1;
+    }
+    return rootBest_;
+}
+
+void StrongSearch::CheckLimits()
+{
+    if (limits_.hardMs > 0 && Elapsed() >= limits_.hardMs)
+        stopped_ = true;
+    if (poll) {
+        if (poll())
+            stopped_ = true;
+    } else if (CurrentSearchHost().PumpOneMessage() == PumpResult::CloseRequest) {
+        CurrentSearchHost().PostCloseToMainWindow();
+        stopped_ = true;
+    }
+}
+
+bool StrongSearch::IsDrawn(const Board& board, int ply) const
+{
+    // A position seen once before, on the path or in the game, is as good as drawn:
+    // whoever could do better would not come back to it.
+    if (GameHistory().RepetitionCount(board) >= 2)
+        return true;
+    if (plies_[ply].halfmoves >= 100)
+        return true;
+    return SearchEngine::IsDraw(board);
+}
+
+bool StrongSearch::Make(Board& board, const Move& move, int ply)
+{
+    ReversibleMove& undo = plies_[ply].undo;
+    std::construct_at(&undo, board, move);
+    bool resets = undo.IsCapture() || TypeOf(undo.movedPiece) == Pawn;
+    MakeMove(board, undo);
+    if (!move.IsNull() && !LeftKingSafe(board)) {
+        UnmakeMove(board, undo);
+        return false;
+    }
+    plies_[ply + 1].halfmoves = resets || move.IsNull() ? 0 : plies_[ply].halfmoves + 1;
+    if (move.IsNull()) {
+        // The history's scan for repetitions stops at an irreversible move: the
+        // null move goes in as one, so that no repetition counts across it.
+        ExtendedMove barrier = undo;
+        barrier.capturedPiece = MakePiece(Pawn, board.sideToMove);
+        GameHistory().Push(board, barrier);
+    } else {
+        GameHistory().Push(board, undo);
+    }
+    return true;
+}
+
+void StrongSearch::Unmake(Board& board, int ply)
+{
+    UnmakeMove(board, plies_[ply].undo);
+    GameHistory().Pop();
+}
+
+void StrongSearch::ScoreMoves(const Board& board, const Move* moves, int count,
+    const Move& tableMove, int ply, int* scores) const
+{
+    const PlyState& state = plies_[ply];
+    Side side = board.sideToMove;
+    for (int k = 0; k < count; ++k) {
+        const Move& m = moves[k];
+        if (m == tableMove) {
+            scores[k] = TableMoveScore;
+        } else if (IsCaptureOrPromotion(board, m)) {
+            ExtendedMove x(board, m);
+            PieceType victim = IsPiece(x.capturedPiece) ? TypeOf(x.capturedPiece) : Empty;
+            int order = PieceValue[victim] * 8 - TypeOf(x.movedPiece) +
+                (m.promotion == Queen ? PieceValue[Queen] * 8 : 0);
+            bool losing = m.promotion == NoPiece &&
+                PieceValue[TypeOf(x.movedPiece)] > PieceValue[victim] &&
+                StaticExchange(board, x) < 0;
+            bool under = m.promotion != NoPiece && m.promotion != Queen;
+            scores[k] = (losing || under ? BadCaptureScore : GoodCaptureScore) + order;
+        } else if (features.killers && m == state.killers[0]) {
+            scores[k] = KillerScore + 1;
+        } else if (features.killers && m == state.killers[1]) {
+            scores[k] = KillerScore;
+        } else {
+            scores[k] = features.history ? historyScores_[side][m.start][m.dest] : 0;
+        }
+    }
+}
+
+void StrongSearch::UpdateHistory(
+    const Move& move, int depth, const Move* tried, int triedCount, int ply, const Board& board)
+{
+    PlyState& state = plies_[ply];
+    if (!(state.killers[0] == move)) {
+        state.killers[1] = state.killers[0];
+        state.killers[0] = move;
+    }
+    // Gravity: a score moves toward the limit by less the nearer it already is.
+    int bonus = std::min(depth * depth, 400);
+    auto add = [](int& h, int b) { h += b - h * std::abs(b) / HistoryLimit; };
+    Side side = board.sideToMove;
+    add(historyScores_[side][move.start][move.dest], bonus);
+    for (int k = 0; k < triedCount; ++k)
+        if (!(tried[k] == move))
+            add(historyScores_[side][tried[k].start][tried[k].dest], -bonus);
+}
+
+int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, bool allowNull)
+{
+    PlyState& state = plies_[ply];
+    state.pvLength = 0;
+    bool root = ply == 0;
+    bool pvNode = beta - alpha > 1;
+
+    // 1. Time, the node budget and the poll; a stopped search unwinds with any score.
+    if (limits_.nodes > 0 && nodes_ >= limits_.nodes)
+        stopped_ = true;
+    if ((nodes_ & (PollInterval - 1)) == 0)
+        CheckLimits();
+    if (stopped_)
+        return 0;
+    if (ply >= StrongPlies - 1)
+        return StaticEvaluation(board);
+
+    // 2. Draws, then the mate-distance bounds: no line can mate sooner than this.
+    if (!root) {
+        if (IsDrawn(board, ply))
+            return 0;
+        alpha = std::max(alpha, -MateValue + ply);
+        beta = std::min(beta, MateValue - ply - 1);
+        if (alpha >= beta)
+            return alpha;
+    }
+
+    // 3. A king in check searches one ply deeper; at the horizon, the quiescence.
+    bool inCheck = InCheck(board);
+    if (inCheck && features.checkExtension && !root)
+        ++depth;
+    if (depth <= 0)
+        return Quiesce(board, alpha, beta, ply, true);
+    ++nodes_;
+    selectiveDepth_ = std::max(selectiveDepth_, ply);
+
+    // 4. The table: a deep enough score that settles the window ends the node; its
+    //    move, whatever it is, only goes first if the generator lists it too.
+    std::uint64_t key = SearchKey(board);
+    const TableEntry* entry = features.table ? table_.Probe(key) : nullptr;
+    Move tableMove = entry != nullptr ? UnpackMove(entry->move) : NullMove;
+    if (entry != nullptr && !pvNode && entry->depth >= depth) {
+        int s = FromTable(entry->score, ply);
+        Bound b = entry->GetBound();
+        if (b == Bound::Exact || (b == Bound::Lower && s >= beta) ||
+            (b == Bound::Upper && s <= alpha))
+            return s;
+    }
+
+    // 5. The static evaluation, for the pruning below.
+    int evaluation = -Infinite;
+    if (!inCheck)
+        evaluation = entry != nullptr ? entry->evaluation : StaticEvaluation(board);
+    state.staticEvaluation = evaluation;
+
+    Side side = board.sideToMove;
+    const Material& own = board.material[side];
+    bool hasPieces = own.NonKingCount() > own.Count(Pawn);
+    if (!pvNode && !inCheck && !root) {
+        // 6. Far above beta near the horizon: the opponent will not allow this.
+        if (features.futility && depth <= 3 && std::abs(beta) < MateBound &&
+            evaluation - ReverseFutilityMargin * depth >= beta)
+            return evaluation;
+        // 7. The null move: if passing still holds beta, a real move will too.
+        //    Not in pawn endings, where passing may be the only thing that is bad.
+        if (features.nullMove && allowNull && depth >= 2 && hasPieces && evaluation >= beta) {
+            int r = 2 + depth / 4 + std::min((evaluation - beta) / 128, 2);
+            Make(board, NullMove, ply);
+            int value = -Search(board, -beta, -beta + 1, depth - 1 - r, ply + 1, false);
+            Unmake(board, ply);
+            if (stopped_)
+                return 0;
+            if (value >= beta)
+                return value >= MateBound ? beta : value;
+        }
+    }
+
+    // 8. The moves, best-looking first.
+    Move moves[MoveCapacity];
+    int scores[MoveCapacity];
+    int count = MoveGenerator(board).GenerateMoves(moves, false);
+    ScoreMoves(board, moves, count, tableMove, ply, scores);
+
+    int best = -Infinite;
+    Move bestMove = NullMove;
+    int legal = 0;
+    Move quietTried[MoveCapacity];
+    int quietCount = 0;
+    int originalAlpha = alpha;
+    bool canPruneQuiet = features.futility && !pvNode && !inCheck && depth <= 3 &&
+        evaluation + FutilityMargin + ReverseFutilityMargin * depth <= alpha;
+    for (int n = 0; n < count; ++n) {
+        // Selection: the best of those left comes next.
+        int pick = n;
+        for (int k = n + 1; k < count; ++k)
+            if (scores[k] > scores[pick])
+                pick = k;
+        std::swap(moves[n], moves[pick]);
+        std::swap(scores[n], scores[pick]);
+        const Move move = moves[n];
+        bool quiet = !IsCaptureOrPromotion(board, move);
+        bool killer = scores[n] == KillerScore || scores[n] == KillerScore + 1;
+
+        if (!Make(board, move, ply))
+            continue;
+        ++legal;
+        bool givesCheck = InCheck(board);
+
+        // 9. Once some move was tried, shallow quiet moves that cannot reach alpha,
+        //    and late ones at shallow depth, are left out unless they give check.
+        if (quiet && legal > 1 && !givesCheck && features.futility && !pvNode && !inCheck &&
+            depth <= 3 && std::abs(alpha) < MateBound &&
+            (canPruneQuiet || legal > 4 + depth * depth * 2)) {
+            Unmake(board, ply);
+            continue;
+        }
+
+        // 10. The first move with the full window; the others with a null window,
+        //     late quiet ones reduced, and searched again when they beat alpha.
+        int newDepth = depth - 1;
+        int value;
+        if (legal == 1) {
+            value = -Search(board, -beta, -alpha, newDepth, ply + 1, true);
+        } else {
+            int reduction = 0;
+            if (features.lateMoveReductions && depth >= 3 && legal > 3 && quiet && !inCheck &&
+                !givesCheck && !killer) {
+                reduction = Reductions.plies[std::min(depth, 63)][std::min(legal, 63)];
+                if (pvNode)
+                    --reduction;
+                if (features.history && historyScores_[side][move.start][move.dest] > 4000)
+                    --reduction;
+                reduction = std::clamp(reduction, 0, newDepth - 1);
+            }
+            value = -Search(board, -alpha - 1, -alpha, newDepth - reduction, ply + 1, true);
+            if (value > alpha && reduction > 0)
+                value = -Search(board, -alpha - 1, -alpha, newDepth, ply + 1, true);
+            if (value > alpha && value < beta)
+                value = -Search(board, -beta, -alpha, newDepth, ply + 1, true);
+        }
+        Unmake(board, ply);
+        if (stopped_)
+            return 0;
+
+        // 11. A better move: the line below it becomes the node's line.
+        if (value > best) {
+            best = value;
+            bestMove = move;
+            if (value > alpha) {
+                alpha = value;
+                PlyState& child = plies_[ply + 1];
+                state.pv[0] = move;
+                std::copy(child.pv, child.pv + child.pvLength, state.pv + 1);
+                state.pvLength = child.pvLength + 1;
+                if (root) {
+                    rootBest_ = move;
+                    rootScore_ = value;
+                }
+                if (value >= beta) {
+                    if (quiet)
+                        UpdateHistory(move, depth, quietTried, quietCount, ply, board);
+                    break;
+                }
+            }
+        }
+        if (quiet)
+            quietTried[quietCount++] = move;
+    }
+
+    // 12. No legal move: mated, or stalemate.
+    if (legal == 0)
+        return inCheck ? -MateValue + ply : 0;
+
+    if (features.table) {
+        Bound bound = best >= beta  ? Bound::Lower
+            : alpha > originalAlpha ? Bound::Exact
+                                    : Bound::Upper;
+        table_.Store(key, bound == Bound::Upper ? NullMove : bestMove, ToTable(best, ply),
+            evaluation, depth, bound);
+    }
+    return best;
+}
+
+int StrongSearch::Quiesce(Board& board, int alpha, int beta, int ply, bool firstPly)
+{
+    PlyState& state = plies_[ply];
+    state.pvLength = 0;
+    if (limits_.nodes > 0 && nodes_ >= limits_.nodes)
+        stopped_ = true;
+    if ((nodes_ & (PollInterval - 1)) == 0)
+        CheckLimits();
+    if (stopped_)
+        return 0;
+    ++nodes_;
+    selectiveDepth_ = std::max(selectiveDepth_, ply);
+    if (ply >= StrongPlies - 1)
+        return StaticEvaluation(board);
+    if (SearchEngine::IsDraw(board))
+        return 0;
+
+    // 1. Out of check the side may stand pat on its evaluation and tries only
+    //    captures; in check it must answer with every evasion.
+    bool inCheck = InCheck(board);
+    int best = -Infinite;
+    int standPat = -Infinite;
+    if (!inCheck) {
+        standPat = StaticEvaluation(board);
+        if (standPat >= beta)
+            return standPat;
+        alpha = std::max(alpha, standPat);
+        best = standPat;
+    }
+    Move moves[MoveCapacity];
+    int scores[MoveCapacity];
+    int count = MoveGenerator(board).GenerateMoves(moves, !inCheck);
+    ScoreMoves(board, moves, count, NullMove, ply, scores);
+    int legal = 0;
+    for (int n = 0; n < count; ++n) {
+        int pick = n;
+        for (int k = n + 1; k < count; ++k)
+            if (scores[k] > scores[pick])
+                pick = k;
+        std::swap(moves[n], moves[pick]);
+        std::swap(scores[n], scores[pick]);
+        const Move move = moves[n];
+
+        // 2. A capture that loses material in the exchange, or that cannot lift
+        //    the score near alpha even if it won the piece for nothing, is left out.
+        //    At the first ply of the quiescence a losing capture that gives check
+        //    is still tried: a sacrifice that mates is often one.
+        bool losing = features.exchangePruning && scores[n] < GoodCaptureScore;
+        if (!inCheck && !firstPly && losing)
+            continue;
+        if (!inCheck && !losing) {
+            PieceType victim = TypeOf(board.squares[move.dest]);
+            if (move.promotion == NoPiece &&
+                standPat + PieceValue[IsPiece(victim) ? victim : Pawn] + DeltaMargin <= alpha)
+                continue;
+        }
+        if (!Make(board, move, ply))
+            continue;
+        if (!inCheck && losing && !InCheck(board)) {
+            Unmake(board, ply);
+            continue;
+        }
+        ++legal;
+        int value = -Quiesce(board, -beta, -alpha, ply + 1, false);
+        Unmake(board, ply);
+        if (stopped_)
+            return 0;
+        if (value > best) {
+            best = value;
+            if (value > alpha) {
+                alpha = value;
+                if (value >= beta)
+                    break;
+            }
+        }
+    }
+    if (inCheck && legal == 0)
+        return -MateValue + ply;
+    return best;
+}

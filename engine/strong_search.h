@@ -1,0 +1,121 @@
+#pragma once
+// The strong search, beside the original one and sharing its board, move
+// generator, evaluation and the game's history: a principal-variation search
+// with a transposition table, iterative deepening inside aspiration windows,
+// null-move pruning, late-move reductions, killer and history ordering, check
+// extensions and a quiescence search that leaves out losing captures. Mates count
+// their distance; repetitions, the fifty-move rule and dead material are draws
+// inside the tree. It runs on the caller's thread and asks its poll function
+// between nodes whether to stop.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "engine/transposition_table.h"
+#include "rules/board.h"
+#include "rules/move.h"
+#include "rules/move_generator.h"
+
+// The deepest ply any line reaches, quiescence included.
+inline constexpr int StrongPlies = 96;
+// A mate at ply p scores MateValue - p for the side that mates.
+inline constexpr int MateValue = 30000;
+inline constexpr int MateBound = MateValue - StrongPlies;
+
+// What one search may spend; 0 means no limit of that kind. No iteration starts
+// after softMs; the search unwinds at once after hardMs or nodes.
+struct StrongLimits {
+    int depth = StrongPlies - 1;
+    std::int64_t softMs = 0;
+    std::int64_t hardMs = 0;
+    std::int64_t nodes = 0;
+    // Half-moves since the last capture or pawn move before the first move of the
+    // game's history (a FEN's counter); the history adds its own.
+    int halfmovesBefore = 0;
+};
+
+// Each technique can be switched off, so that matches can measure what it is worth.
+struct StrongFeatures {
+    bool table = true;
+    bool aspiration = true;
+    bool nullMove = true;
+    bool lateMoveReductions = true;
+    bool killers = true;
+    bool history = true;
+    bool checkExtension = true;
+    bool exchangePruning = true;  // quiescence leaves out captures that lose material
+    bool futility = true;         // shallow nodes far above beta or below alpha
+};
+
+struct StrongInfo {
+    int depth = 0;
+    int selectiveDepth = 0;
+    int score = 0;  // for the side to move at the root; beyond MateBound a mate
+    std::int64_t nodes = 0;
+    std::int64_t milliseconds = 0;
+    int hashUsage = 0;  // per thousand
+    int pvLength = 0;
+    Move pv[StrongPlies];
+};
+
+class StrongSearch {
+public:
+    explicit StrongSearch(std::size_t hashMegabytes = TranspositionTable::DefaultMegabytes);
+
+    // The move to play, or the null move when the side to move has none. board is
+    // not changed. info holds the last finished iteration (or the partial one whose
+    // best move was kept).
+    Move FindMove(const Board& board, const StrongLimits& limits, StrongInfo& info);
+
+    void Stop() { stopped_ = true; }
+    void SetHashSize(std::size_t megabytes) { table_.Resize(megabytes); }
+    void ClearHash();
+    TranspositionTable& Table() { return table_; }
+
+    // Asked every few thousand nodes; true stops the search. The default pumps one
+    // message of the search host and stops on a close request.
+    std::function<bool()> poll;
+    // Told after every finished iteration.
+    std::function<void(const StrongInfo&)> onIteration;
+    StrongFeatures features;
+
+private:
+    struct PlyState {
+        Move pv[StrongPlies];
+        int pvLength = 0;
+        Move killers[2];
+        int halfmoves = 0;
+        int staticEvaluation = 0;
+        ReversibleMove undo;
+    };
+
+    int Search(Board& board, int alpha, int beta, int depth, int ply, bool allowNull);
+    int Quiesce(Board& board, int alpha, int beta, int ply, bool firstPly);
+    // Scores the generated moves for ordering: the table's move first, then good
+    // captures, killers, quiet moves by their history, losing captures last.
+    void ScoreMoves(const Board& board, const Move* moves, int count, const Move& tableMove,
+        int ply, int* scores) const;
+    // Makes the move, pushing the history; false (and nothing made) when it leaves
+    // the king attacked.
+    bool Make(Board& board, const Move& move, int ply);
+    void Unmake(Board& board, int ply);
+    bool IsDrawn(const Board& board, int ply) const;
+    void CheckLimits();
+    void UpdateHistory(const Move& move, int depth, const Move* tried, int triedCount, int ply,
+        const Board& board);
+    std::int64_t Elapsed() const;
+
+    TranspositionTable table_;
+    std::unique_ptr<PlyState[]> plies_;
+    // [side][start][dest]: how often a quiet move caused a cut-off, by depth squared.
+    int historyScores_[2][64][64] = {};
+    StrongLimits limits_;
+    std::int64_t startMs_ = 0;
+    std::int64_t nodes_ = 0;
+    int selectiveDepth_ = 0;
+    bool stopped_ = false;
+    Move rootBest_;
+    int rootScore_ = 0;
+    int rootDepth_ = 0;
+};
