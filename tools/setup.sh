@@ -13,6 +13,7 @@ PALLOMAR_PACKAGES=(
   libfreetype-dev libfontconfig-dev
   fonts-dejavu-core fonts-liberation fonts-liberation2
   xvfb xdotool x11-utils xauth xdg-utils
+  gettext appstream desktop-file-utils dpkg-dev fakeroot file lintian
 )
 
 # install_packages NAME...: apt-get install of those not yet installed, as root or
