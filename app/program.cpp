@@ -8,7 +8,9 @@
 
 #include "game/board/display.h"
 #include "game/chess.h"
+#include "platform/files/program_folders.h"
 #include "platform/gfx/image_io.h"
+#include "platform/text/translation.h"
 #include "skin/frame/main_frame.h"
 
 #ifndef PALLOMAR_VERSION
@@ -32,9 +34,22 @@ constexpr char HelpText[] =
     "  PALLOMAR_BACKEND=sdl|offscreen   the real desktop (default) or none\n"
     "  PALLOMAR_DESKTOP_SIZE=WxH        the offscreen desktop's size (1024x768)\n"
     "\n"
-    "The game reads skin/skin01.dll and writes ZEPCHESS.LOG in the current folder.\n";
+    "Started in a folder that holds skin/skin01.dll, the game reads its files there\n"
+    "and writes ZEPCHESS.LOG there; started anywhere else, it reads them from\n"
+    "$XDG_DATA_HOME/pallomar, $XDG_DATA_DIRS/pallomar and its install's share/pallomar,\n"
+    "and writes ZEPCHESS.LOG into $XDG_STATE_HOME/pallomar (~/.local/state/pallomar).\n"
+    "Settings and saved games: $XDG_CONFIG_HOME/Quillfen/Pallomar/registry.\n";
 
 }  // namespace
+
+void UsePlayersLanguage()
+{
+    const std::string language = platform::PlayerLanguage(platform::LocaleVariables::Current());
+    if (!platform::UseLanguage(
+            language, platform::LocaleFolders(platform::FolderEnvironment::Current())))
+        std::fprintf(stderr, "pallomar: no \"%s\" message catalogue was found; the texts stay as written\n",
+            language.c_str());
+}
 
 bool LoadProgramIcon(platform::Bitmap& out)
 {
@@ -107,6 +122,7 @@ int RunProgram(const std::vector<std::string>& arguments)
     case CommandLineAction::Run:
         break;
     }
+    UsePlayersLanguage();
     PallomarApp app;
     return app.Run();
 }

@@ -17,6 +17,10 @@ std::unique_ptr<platform::DocumentTemplate> MakeChessTemplate();
 // (app/pallomar.png, 72 x 72). False when it does not decode.
 bool LoadProgramIcon(platform::Bitmap& out);
 
+// Chooses the catalogue of the player's language (platform/text/translation.h) from
+// the locale folders of the start folder and of the install.
+void UsePlayersLanguage();
+
 class PallomarApp : public ChessApp {
 public:
     PallomarApp();

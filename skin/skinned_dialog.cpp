@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/registry/registry_key.h"
+#include "platform/text/translation.h"
 #include "skin/error_report.h"
 
 using platform::Point;
@@ -66,7 +67,7 @@ bool SkinnedDialog::OnDialogOpen()
     Relayout(scriptName_);
     // 4. The statics' first texts.
     for (std::size_t i = 0; i < initialStaticTexts.size() && i < statics_.size(); ++i)
-        statics_[i]->SetStaticText(initialStaticTexts[i]);
+        statics_[i]->SetStaticText(platform::Translate(initialStaticTexts[i]));
     // 5. The scrollers where they were left.
     LoadScrollerPositions();
     return true;
@@ -174,7 +175,7 @@ void SkinnedDialog::SetStaticText(std::string_view name, std::string_view text)
 {
     for (const auto& item : statics_) {
         if (item->Name() == name) {
-            item->SetStaticText(text);
+            item->SetStaticText(platform::Translate(text));
             return;
         }
     }

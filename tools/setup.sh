@@ -20,6 +20,7 @@ PALLOMAR_PACKAGES=(
   fonts-dejavu-core fonts-liberation fonts-liberation2
   xvfb xdotool x11-utils xauth xdg-utils
   pgn-extract
+  gettext appstream desktop-file-utils dpkg-dev fakeroot file lintian
 )
 
 # install_packages NAME...: apt-get install of those not yet installed, as root or

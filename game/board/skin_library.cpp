@@ -8,6 +8,7 @@
 #include <set>
 
 #include "platform/controls/message_box.h"
+#include "platform/files/program_folders.h"
 #include "platform/framework/application.h"
 #include "platform/text/ascii.h"
 #include "skin/program_key.h"
@@ -134,10 +135,33 @@ struct OpenedLibrary {
     bool fallback = false;  // this is skin01.dll found by its bare name
 };
 
+// A library path of the registry: an absolute one as it stands, a relative one in
+// the start folder, then in the installed data folders. Empty when none holds it.
+std::string FindLibrary(std::string_view path, const std::vector<std::string>& folders)
+{
+    return platform::FindFileIn(folders, path);
+}
+
+std::string FolderList(const std::vector<std::string>& folders)
+{
+    std::string list;
+    for (const std::string& folder : folders)
+        list += (list.empty() ? "" : ", ") + folder;
+    return list;
+}
+
 std::unique_ptr<platform::ResourceModule> LoadFallback()
 {
+    // By its bare name as it always was (the start folder, then beside the program),
+    // then where an install puts it.
     std::unique_ptr<platform::ResourceModule> module =
         platform::LoadResourceLibrary(FallbackSkinName);
+    if (!module) {
+        const std::string installed = FindLibrary(
+            DefaultSkinPath, platform::DataFolders(platform::FolderEnvironment::Current()));
+        if (!installed.empty())
+            module = platform::LoadResourceLibrary(installed);
+    }
     if (!module)
         Report("Загрузка skin01.dll неудалась");
     return module;
@@ -145,9 +169,23 @@ std::unique_ptr<platform::ResourceModule> LoadFallback()
 
 OpenedLibrary OpenLibrary(const std::string& path)
 {
-    if (std::unique_ptr<platform::ResourceModule> module = platform::LoadResourceLibrary(path))
-        return {std::move(module), false};
-    Report(Format("Нет файла %s", path.c_str()));
+    const platform::FolderEnvironment environment = platform::FolderEnvironment::Current();
+    const std::vector<std::string> folders = platform::DataFolders(environment);
+    std::string found = FindLibrary(path, folders);
+    // One in the start folder keeps the relative path it is named by.
+    if (found.starts_with(environment.startFolder + "/"))
+        found.erase(0, environment.startFolder.size() + 1);
+    if (!found.empty()) {
+        if (std::unique_ptr<platform::ResourceModule> module =
+                platform::LoadResourceLibrary(found))
+            return {std::move(module), false};
+        Report(Format("Нет файла %s", found.c_str()));
+    } else if (!path.empty() && platform::WithSlashes(path).front() == '/') {
+        Report(Format("Нет файла %s", path.c_str()));
+    } else {
+        // The message names the path the way the disk does, and where it was looked for.
+        Report("Нет файла " + platform::WithSlashes(path) + "\nИскали в: " + FolderList(folders));
+    }
     return {LoadFallback(), true};
 }
 

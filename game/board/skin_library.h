@@ -24,8 +24,9 @@ inline constexpr std::string_view BoardLibraryValue = "skin\\board";
 inline constexpr std::string_view PlainLibraryValue = "skin\\plain";
 inline constexpr std::string_view VolumeLibraryValue = "skin\\volume";
 inline constexpr std::string_view DefaultSkinPath = "skin\\skin01.dll";
-// Loaded by this bare name (the current folder, then beside the program) when a
-// named library does not load or cannot be drawn.
+// Loaded by this bare name (the current folder, then beside the program), else as
+// DefaultSkinPath from the installed data folders, when a named library does not
+// load or cannot be drawn.
 inline constexpr std::string_view FallbackSkinName = "skin01.dll";
 
 inline constexpr int SpriteCount = 12;
@@ -193,8 +194,11 @@ SkinPaths ReadSkinPaths(platform::RegistryKey& programKey);
 SkinPaths ReadSkinPaths();
 
 // Fills skin from the three libraries:
-// - a library that does not load: "Нет файла PATH", then "skin01.dll" by its bare
-//   name; when that fails too, "Загрузка skin01.dll неудалась";
+// - a relative path is looked for in the start folder, then in the installed data
+//   folders (platform/files/program_folders.h);
+// - a library that does not load: "Нет файла PATH" with the real path tried (and
+//   the folders searched when none holds it), then "skin01.dll" by its bare name;
+//   when that fails too, "Загрузка skin01.dll неудалась";
 // - BOARD or FIGURES missing: the platform's text for the error in a box captioned
 //   "Error";
 // - a board rectangle reaching outside its picture is cut to it (and told);

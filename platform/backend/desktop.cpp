@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/backend/backends.h"
+#include "platform/backend/offscreen.h"
 #include "platform/clock/clock.h"
 #include "platform/window/window_system.h"
 
@@ -60,6 +61,9 @@ bool StartPlatform(BackendKind kind)
     if (!WindowSystem::Start(std::move(backend), kind == BackendKind::Offscreen))
         return false;
     currentKind = kind;
+    if (const char* script = std::getenv("PALLOMAR_OFFSCREEN_SCRIPT");
+        script != nullptr && *script != '\0' && kind == BackendKind::Offscreen)
+        offscreen::RunScript(script);
     return true;
 }
 

@@ -41,6 +41,19 @@ void Advance(std::uint32_t ms);
 // no timer either the program could never wake, so it stops with a message.
 void SetIdleHandler(std::function<bool()> handler);
 
+// A scripted session for a program on the offscreen desktop, from the file that
+// $PALLOMAR_OFFSCREEN_SCRIPT names (StartPlatform reads it). One step a line, each
+// taken the next time the program waits for input, so the first comes once start-up
+// has drawn everything:
+//   move X Y, down X Y, up X Y   the pointer at a desktop point (the left button)
+//   wait MS                      the virtual clock moves on by MS milliseconds
+//   screenshot FILE              the composed desktop saved as a PNG
+//   close                        the desktop's close request
+// Blank lines and lines starting with # are passed over; the script ends before a
+// line that is no step, with a message. Once it has ended the program runs on with
+// no input. False when the file cannot be read.
+bool RunScript(const std::string& path);
+
 // Pixels of the composed desktop.
 Color PixelAt(Point desktop);
 // The areas (desktop coordinates) the last PresentNow put on the screen.

@@ -8,6 +8,7 @@
 #include "platform/controls/list_box.h"
 #include "platform/controls/static_text.h"
 #include "platform/text/text_draw.h"
+#include "platform/text/translation.h"
 #include "platform/window/desktop_services.h"
 
 namespace platform {
@@ -121,7 +122,8 @@ int Dialog::RunDialog(Window* owner, std::optional<Point> desktopTopLeft)
     const WindowHandle disabledOwner = top != nullptr && top->IsEnabled() ? top->Handle() : 0;
     if (top != nullptr)
         top->Enable(false);
-    if (!Create(top, Rect::FromSize(place, outer), style::DoubleClicks, 0, template_.caption)) {
+    if (!Create(top, Rect::FromSize(place, outer), style::DoubleClicks, 0,
+            Translate(template_.caption))) {
         if (Window* w = FromHandle(disabledOwner))
             w->Enable(true);
         return -1;
@@ -238,8 +240,8 @@ void Dialog::BuildItems()
         ApplyItemFlags(*control, item);
         control->SetFont(font_, false);
         const Rect r = DialogUnitsToPixels(item.x, item.y, item.width, item.height).Offset(origin);
-        if (!control->Create(
-                this, r, style::Child | style::Visible | style::DoubleClicks, item.id, item.text))
+        if (!control->Create(this, r, style::Child | style::Visible | style::DoubleClicks, item.id,
+                Translate(item.text)))
             continue;
         items_.push_back(std::move(control));
     }

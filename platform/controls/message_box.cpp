@@ -9,6 +9,7 @@
 #include "platform/controls/dialog.h"
 #include "platform/text/lines.h"
 #include "platform/text/text_draw.h"
+#include "platform/text/translation.h"
 #include "platform/text/utf8.h"
 #include "platform/window/desktop_services.h"
 
@@ -205,7 +206,7 @@ protected:
         okButton_->Create(this,
             Rect::FromSize(
                 Point{o.x + (clientWidth - ButtonSize.width) / 2, buttonTop}, ButtonSize),
-            style::Child | style::Visible, CommandOk, "OK");
+            style::Child | style::Visible, CommandOk, Translate("OK"));
         okButton_->TakeFocus();
         return false;
     }
@@ -227,9 +228,11 @@ private:
 
 }  // namespace
 
-int ShowMessageBox(
-    Window* owner, std::string_view text, std::string_view caption, MessageBoxIcon icon)
+int ShowMessageBox(Window* owner, std::string_view untranslatedText,
+    std::string_view untranslatedCaption, MessageBoxIcon icon)
 {
+    const std::string text = Translate(untranslatedText);
+    const std::string caption = Translate(untranslatedCaption);
     if (!PlatformStarted()) {
         std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(caption.size()), caption.data(),
             static_cast<int>(text.size()), text.data());

@@ -1,14 +1,13 @@
 #include "skin/frame/main_frame.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 #include "game/board/display.h"
 #include "game/board/skin_library.h"
 #include "game/chess.h"
 #include "game/game_commands.h"
 #include "platform/backend/blocking_wait.h"
+#include "platform/files/program_folders.h"
 #include "platform/shell/shell_open.h"
 #include "platform/window/desktop_services.h"
 #include "skin/frame/clock_view.h"
@@ -18,10 +17,12 @@
 
 namespace {
 
-bool FileExists(std::string_view path)
+// A file of the program's own beside the skin (the start-up picture, the shortcuts):
+// from a portable start folder, else from the installed data folders. Empty when
+// there is none.
+std::string ProgramFile(std::string_view name)
 {
-    std::error_code error;
-    return std::filesystem::exists(std::filesystem::path(path), error);
+    return platform::FindDataFile(name, platform::StartFolderUse::WhenPortable);
 }
 
 // The start-up picture, decoded from a file rather than a resource, at its own size.
@@ -155,7 +156,7 @@ bool CMainFrame::OnCreateClient(platform::FrameCreateContext* context)
                 clock = clock_.get();
             }
         } else if (const auto* logLine = std::get_if<LogElement>(&element)) {
-            auto view = std::make_unique<CLogView>(EngineLogFile);
+            auto view = std::make_unique<CLogView>(platform::StateFile(EngineLogFile));
             if (log == nullptr && view->CreateFromLayout(this, &face_, *logLine, corner)) {
                 view->SetAutoDelete(true);
                 view->AttachDocument(chess_);
@@ -197,7 +198,9 @@ bool CMainFrame::OnCreateClient(platform::FrameCreateContext* context)
 
 void CMainFrame::StartMusic()
 {
-    music_.SetTracks(FindMusic("."));
+    // Never a walk of the folder the program happens to start in, unless it is portable.
+    const std::string folder = platform::MusicFolder(platform::FolderEnvironment::Current());
+    music_.SetTracks(folder.empty() ? std::vector<MusicTrack>{} : FindMusic(folder));
     music_.CreateWindow(*this);
     music_.Play(MusicOn());
 }
@@ -208,7 +211,7 @@ void CMainFrame::ShowLinkButtons()
 {
     for (int id = CommandFirstLink; id <= CommandLastLink; ++id) {
         if (ImageButton* button = FindButton(id))
-            button->Show(FileExists(LinkFile(id)));
+            button->Show(!ProgramFile(LinkFile(id)).empty());
     }
 }
 
@@ -235,7 +238,8 @@ CFiguresView* CMainFrame::FiguresView() const
 void CMainFrame::ShowSplash()
 {
     SkinImage picture;
-    if (!picture.LoadJpegFile(SplashFile))
+    const std::string splash = ProgramFile(SplashFile);
+    if (splash.empty() || !picture.LoadJpegFile(splash))
         return;
     SplashView view(picture);
     const platform::Point at{faceRect_.left + (face_.Width() - picture.Width()) / 2,
@@ -292,7 +296,7 @@ bool CMainFrame::HandleCommand(int commandId, int code)
     }
     if (commandId >= CommandFirstLink && commandId <= CommandLastLink) {
         // A shell failure is ignored.
-        platform::ShellOpen(LinkFile(commandId), platform::ShowCommand::Show);
+        platform::ShellOpen(ProgramFile(LinkFile(commandId)), platform::ShowCommand::Show);
         return true;
     }
     return false;
@@ -316,8 +320,8 @@ void CMainFrame::ExitSequence()
     // 3. The exit shortcut and program while the frame still exists, each only when
     // its file does; the shell service starts them directly, never through a shell.
     for (const char* file : {ExitShortcutFile, ExitProgramFile}) {
-        if (FileExists(file))
-            platform::ShellOpen(file,
+        if (const std::string found = ProgramFile(file); !found.empty())
+            platform::ShellOpen(found,
                 file == ExitShortcutFile ? platform::ShowCommand::Show
                                          : platform::ShowCommand::ShowRestored);
     }

@@ -78,8 +78,8 @@ public:
     CMainFrame();
     ~CMainFrame() override;
 
-    // The start-up picture "logo.jpg" of the current folder over the face for three
-    // seconds (blocking); nothing, and no wait, without the file.
+    // The start-up picture "logo.jpg" (of a portable start folder, else of the installed
+    // data) over the face for three seconds (blocking); nothing, and no wait, without it.
     void ShowSplash();
     // FramePort: the text in a fading message over the face; returns when it is gone.
     void ShowMessage(std::string_view text) override;

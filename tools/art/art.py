@@ -53,6 +53,23 @@ def thumb_bitmap():
 # Where the 72 x 72 icon is cut from the main face: around the knight emblem.
 ICON_AT = (34, 18)
 ICON_SIZE = 72
+# The sizes a desktop's icon theme asks for, scaled from the same cut.
+THEME_ICON_SIZES = (48, 64, 128, 256)
+
+
+def write_icons(root):
+    """The program's icon (the desktop entry's and the window's): the emblem of the
+    face as the program decodes it, at 72 x 72, and the theme's sizes scaled from it
+    (app/icons/NxN/pallomar.png)."""
+    from PIL import Image
+    emblem = Image.open(os.path.join(root, "resources", "jpeg", "FACE2D.jpg")).convert("RGB")
+    icon = emblem.crop(ICON_AT + (ICON_AT[0] + ICON_SIZE, ICON_AT[1] + ICON_SIZE))
+    icon.save(os.path.join(root, "app", "pallomar.png"), optimize=False)
+    for size in THEME_ICON_SIZES:
+        folder = os.path.join(root, "app", "icons", "%dx%d" % (size, size))
+        os.makedirs(folder, exist_ok=True)
+        icon.resize((size, size), Image.LANCZOS).save(
+            os.path.join(folder, "pallomar.png"), optimize=False)
 
 
 def write(path, data):
@@ -116,12 +133,7 @@ def main():
     for name, data in layouts.dialog_templates().items():
         write(os.path.join(res, "dialog", name + ".txt"), data)
 
-    # The program's icon (the desktop entry's and the window's): the emblem of the
-    # face as the program decodes it.
-    from PIL import Image
-    emblem = Image.open(os.path.join(res, "jpeg", "FACE2D.jpg")).convert("RGB")
-    emblem.crop(ICON_AT + (ICON_AT[0] + ICON_SIZE, ICON_AT[1] + ICON_SIZE)).save(
-        os.path.join(args.root, "app", "pallomar.png"), optimize=False)
+    write_icons(args.root)
 
     skin_pictures, skin_texts = board.make()
     write_pictures(os.path.join(skin, "jpeg"), skin_pictures)

@@ -4,7 +4,9 @@
 // desktop, or with --sdl in real windows on the SDL desktop. It prints a line per
 // screen with the controls the script lists and those that were built with their
 // pictures, and every message the skin would have shown; it exits with 1 when any
-// control or picture is missing.
+// control or picture is missing. The template dialogs (promotion, game moves) and a
+// message box follow (dialog_NUMBER.png; message_box.png offscreen only). The texts
+// are in the language of the locale, as the program shows them.
 
 #include <algorithm>
 #include <cctype>
@@ -19,7 +21,13 @@
 #include <vector>
 
 #include "platform/backend/desktop.h"
+#include "platform/backend/offscreen.h"
 #include "platform/clock/clock.h"
+#include "platform/controls/dialog.h"
+#include "platform/controls/message_box.h"
+#include "platform/files/program_folders.h"
+#include "platform/text/translation.h"
+#include "platform/window/desktop_services.h"
 #include "platform/resources/resource_module.h"
 #include "platform/window/window.h"
 #include "skin/error_report.h"
@@ -160,6 +168,31 @@ private:
     std::filesystem::path shot_;
 };
 
+// A dialog of a template resource that takes its own picture, as GalleryDialog does.
+class TemplateDialog : public platform::Dialog {
+public:
+    explicit TemplateDialog(std::filesystem::path shot)
+        : shot_(std::move(shot))
+    {
+    }
+
+protected:
+    bool OnDialogOpen() override
+    {
+        if (!StartTimer(7002, 50, [this](platform::Window&, std::uint32_t) {
+                StopTimer(7002);
+                platform::PresentNow();
+                platform::SaveScreenshot(shot_.string());
+                FinishDialog(1);
+            }))
+            FinishDialog(0);
+        return true;
+    }
+
+private:
+    std::filesystem::path shot_;
+};
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -173,6 +206,9 @@ int main(int argc, char** argv)
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     SetSkinErrorReporter(&Record);
+    const platform::FolderEnvironment environment = platform::FolderEnvironment::Current();
+    platform::UseLanguage(platform::PlayerLanguage(platform::LocaleVariables::Current()),
+        platform::LocaleFolders(environment));
     if (!platform::StartPlatform(
             sdl ? platform::BackendKind::Sdl : platform::BackendKind::Offscreen))
         return 2;
@@ -212,6 +248,33 @@ int main(int argc, char** argv)
         for (const std::string& m : messages)
             std::printf("  %s\n", m.c_str());
         complete = complete && whole;
+    }
+    for (int id : {124, 133}) {
+        TemplateDialog dialog(folder / ("dialog_" + std::to_string(id) + ".png"));
+        std::string why;
+        const bool loaded = dialog.LoadTemplate(id, why);
+        const bool shown = loaded && dialog.DoModal(&main) == 1;
+        std::printf("dialog %d: %s\n", id, shown ? "shown" : why.c_str());
+        complete = complete && shown;
+    }
+    if (!sdl) {
+        bool taken = false;
+        platform::offscreen::SetIdleHandler([&] {
+            if (taken)
+                return false;
+            platform::PresentNow();
+            platform::SaveScreenshot((folder / "message_box.png").string());
+            platform::offscreen::PressKey(platform::Key::Enter);
+            taken = true;
+            return true;
+        });
+        platform::ShowMessageBox(&main,
+            "Нет файла skin/skin01.dll\nИскали в: " + environment.startFolder +
+                ", /usr/share/pallomar",
+            "", platform::MessageBoxIcon::Information);
+        platform::offscreen::SetIdleHandler(nullptr);
+        std::printf("message box: %s\n", taken ? "shown" : "not shown");
+        complete = complete && taken;
     }
     platform::StopPlatform();
     return complete ? 0 : 1;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/program_folders.h"
 #include "platform/registry/registry_key.h"
 #include "platform/text/ascii.h"
 #include "rules/piece.h"
@@ -205,7 +206,14 @@ TEST_F(SkinLoading, BrokenLibrariesAreToldAndGiveWayToTheFallback)
         std::vector<Shown> shown;
         std::vector<std::string> pictures;
     };
-    const std::string noFile = "Нет файла skin\\x.dll";
+    // Not found: the path with "/" and the folders searched; found but unreadable:
+    // the path tried.
+    std::string searched;
+    for (const std::string& folder :
+        platform::DataFolders(platform::FolderEnvironment::Current()))
+        searched += (searched.empty() ? "" : ", ") + folder;
+    const std::string noFile = "Нет файла skin/x.dll\nИскали в: " + searched;
+    const std::string unreadable = "Нет файла skin/x.dll";
     const std::string failed = "Загрузка skin01.dll неудалась";
     const std::vector<Case> cases = {
         {"missing file", nullptr, false, true, true, {{noFile, ""}, {noFile, ""}, {noFile, ""}},
@@ -213,7 +221,7 @@ TEST_F(SkinLoading, BrokenLibrariesAreToldAndGiveWayToTheFallback)
         {"missing file and fallback", nullptr, false, false, false, {{noFile, ""}, {failed, ""}},
             {}},
         {"truncated library", [](Resources&) {}, true, true, true,
-            {{noFile, ""}, {noFile, ""}, {noFile, ""}}, {}},
+            {{unreadable, ""}, {unreadable, ""}, {unreadable, ""}}, {}},
         {"no BOARD", remove("BOARD"), false, true, true,
             {{"The resource BOARD of type TXT was not found in the library "
               "skin/x.dll.",

@@ -1,0 +1,64 @@
+// The player's language reaches only the screen: what the program stores is the same
+// in every language, and a game saved in one loads in the other.
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/text/translation.h"
+#include "tests/app/program_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& file)
+{
+    std::ifstream in(file);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class LanguageTest : public ProgramTest {
+protected:
+    ~LanguageTest() override { platform::StopTranslating(); }
+    void Speak(const char* language)
+    {
+        ASSERT_TRUE(platform::UseLanguage(language, {PALLOMAR_RUN_DIR "/locale"}));
+    }
+    // 1. e4 and the book's reply, saved in slot 0, as the program stands after it.
+    void PlayAndSave(const char* title)
+    {
+        ASSERT_TRUE(Start());
+        Drag(52, 36);
+        ASSERT_TRUE(RunUntil([&] { return Game().Record().Count() == 2 && !Game().thinking; }));
+        ASSERT_TRUE(Game().SaveGameToSlot(0, title));
+        Stop();
+    }
+};
+
+TEST_F(LanguageTest, TheSavedGameTheRegistryAndTheLogAreTheSameInRussianAndInEnglish)
+{
+    const fs::path registry = run_.Path() / "config/Quillfen/Pallomar/registry";
+    Speak("ru");
+    PlayAndSave("партия");
+    const std::string russianRegistry = ReadAll(registry);
+    const std::string russianLog = ReadAll(run_.Path() / "ZEPCHESS.LOG");
+    ASSERT_NE(russianRegistry.find("партия"), std::string::npos) << russianRegistry;
+
+    // The Russian game loads under English as it was saved.
+    Speak("en");
+    ASSERT_TRUE(Start());
+    Game().LoadGame(0);
+    ASSERT_TRUE(RunUntil([&] { return !Game().thinking; }));
+    EXPECT_EQ(Game().Record().Count(), 2);
+    EXPECT_EQ(Game().Record().Entry(0).text, "e4");
+    EXPECT_TRUE(SkinMessages().empty()) << SkinMessages().front();
+    Stop();
+
+    fs::remove(registry);
+    PlayAndSave("партия");
+    EXPECT_EQ(ReadAll(registry), russianRegistry);
+    EXPECT_EQ(ReadAll(run_.Path() / "ZEPCHESS.LOG"), russianLog);
+}
+
+}  // namespace
