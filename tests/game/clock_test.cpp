@@ -163,8 +163,7 @@ TEST_F(ClockTest, AfterAResetNobodysTimeRunsUntilTheFirstMove)
     EXPECT_EQ(faces.shown[Black], 3);
 
     // A reset in the middle of Black's turn: Black's old turn start counts no more.
-    Move(10);
-    Wait(20);
+    Wait(17);
     clock.ResetClocks();
     Wait(1);
     EXPECT_EQ(faces.shown[Black], 0);
