@@ -23,6 +23,16 @@ namespace offscreen = platform::offscreen;
 constexpr int PauseButton = 2052;
 constexpr int HighlightButton = 2055;
 constexpr int SearchLimitsButton = 2042;
+constexpr int EffectsButton = 2015;
+
+// How many pixels of two equal-sized samples differ.
+int Differing(const std::vector<Color>& a, const std::vector<Color>& b)
+{
+    int n = 0;
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        n += a[i] != b[i];
+    return n;
+}
 
 // The framebuffer's pixels of a desktop rectangle.
 std::vector<Color> Pixels(const Rect& r)
@@ -173,6 +183,83 @@ TEST_F(FaceViews, TheClocksShowTheirTrueTime)
     EXPECT_EQ(Clocks().OwnText(), "00:01:00");
     Wait(3000);
     EXPECT_EQ(Clocks().OwnText(), "00:00:57");
+}
+
+// The Effects button changes what the shipped skin's board shows (the pieces'
+// shadows), and changes it back.
+TEST_F(FaceViews, EffectsShowOnTheShippedSkin)
+{
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(Board().Effects());
+    const Rect board = Board().ScreenRect();
+    const std::vector<Color> on = Pixels(board);
+    Save("effects_on.png");
+    const auto toggle = [&] {
+        offscreen::Click(ButtonPoint(EffectsButton));
+        ASSERT_TRUE(RunUntil(
+            [] { return dynamic_cast<FadingMessage*>(platform::Window::ActiveWindow()) == nullptr; },
+            10000));
+        platform::ProcessPending();
+    };
+    toggle();
+    EXPECT_FALSE(Board().Effects());
+    const std::vector<Color> off = Pixels(board);
+    Save("effects_off.png");
+    // Around each of the 32 pieces, not a pixel here and there.
+    EXPECT_GT(Differing(on, off), 32 * 40);
+    // Only next to the pieces: the empty middle of the board is the same.
+    const Rect middle{SquarePoint(40).x, SquarePoint(40).y - 20, SquarePoint(31).x,
+        SquarePoint(31).y + 20};  // a3 to h5
+    Board().Invalidate(false);
+    platform::ProcessPending();
+    const std::vector<Color> middleOff = Pixels(middle);
+    toggle();
+    EXPECT_TRUE(Board().Effects());
+    EXPECT_TRUE(Pixels(middle) == middleOff);
+    EXPECT_TRUE(Pixels(board) == on);
+}
+
+// A piece carried off the board stays under the pointer over the whole face, leaves
+// no trail, and goes home when it is dropped there.
+TEST_F(FaceViews, APieceDraggedOffTheBoardStaysUnderThePointer)
+{
+    ASSERT_TRUE(Start());
+    const Rect face = Frame()->FaceRect();
+    const std::vector<Color> before = Pixels(face);
+    // Where the piece is carried: over the Highlight button, then over the move list.
+    const Point overButton = OnFace(60, 254), overList = OnFace(730, 320);
+    const auto around = [](Point p) { return Rect{p.x - 16, p.y - 16, p.x + 16, p.y + 16}; };
+    const std::vector<Color> buttonBefore = Pixels(around(overButton));
+    const std::vector<Color> listBefore = Pixels(around(overList));
+
+    const Point g1 = SquarePoint(62);
+    offscreen::MouseMove(g1);
+    offscreen::MouseDown(g1);
+    platform::ProcessPending();
+    for (int i = 1; i <= 8; ++i) {
+        offscreen::MouseMove(
+            {g1.x + (overButton.x - g1.x) * i / 8, g1.y + (overButton.y - g1.y) * i / 8});
+        platform::ProcessPending();
+    }
+    EXPECT_TRUE(Board().PieceInTheAir());
+    EXPECT_GT(Differing(Pixels(around(overButton)), buttonBefore), 200);
+    Save("piece_over_the_face.png");
+    for (int i = 1; i <= 8; ++i) {
+        offscreen::MouseMove({overButton.x + (overList.x - overButton.x) * i / 8,
+            overButton.y + (overList.y - overButton.y) * i / 8});
+        platform::ProcessPending();
+    }
+    EXPECT_GT(Differing(Pixels(around(overList)), listBefore), 200);
+    EXPECT_TRUE(Pixels(around(overButton)) == buttonBefore);  // no trail
+    Save("piece_over_the_move_list.png");
+
+    // Dropped off the board: home again, the face as it was.
+    offscreen::MouseUp(overList);
+    platform::ProcessPending();
+    EXPECT_FALSE(Board().PieceInTheAir());
+    EXPECT_EQ(Game().Record().Count(), 0);
+    EXPECT_EQ(Game().board.squares[62], MakePiece(Knight, White));
+    EXPECT_EQ(Differing(Pixels(face), before), 0);
 }
 
 }  // namespace
