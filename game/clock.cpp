@@ -19,13 +19,18 @@ void Clock::ShowSide(Side s)
 
 void Clock::Repaint()
 {
-    ShowSide(White);
-    ShowSide(Black);
+    // The running turn included: a repaint between two ticks must not show the time
+    // the running side had when its turn began.
+    for (Side s : {White, Black})
+        if (display != nullptr)
+            display->ShowTime(Shown(UsedNow(s), s), s);
 }
 
 std::int32_t Clock::UsedNow(Side s) const
 {
-    if (s != side || fresh)
+    // Fresh clocks charge nobody for the first turn, so nobody's time runs; after a
+    // flag fall the fallen side's time is already in elapsed.
+    if (s != side || fresh || flagFell)
         return elapsed[s];
     std::int64_t end = running ? ClockSeconds() : stoppedAt;
     return elapsed[s] + static_cast<std::int32_t>(end - turnStart[s]);
@@ -63,8 +68,7 @@ void Clock::Tick()
 {
     if (!running)
         return;
-    std::int32_t total =
-        elapsed[side] + static_cast<std::int32_t>(ClockSeconds() - turnStart[side]);
+    std::int32_t total = UsedNow(side);
     std::int32_t shown = Shown(total, side);
     if (display != nullptr)
         display->ShowTime(shown, side);
@@ -139,6 +143,8 @@ void ResetPeriods(
     }
     ApplyPeriod(clock, periods[White], White);
     ApplyPeriod(clock, periods[Black], Black);
+    // A new mode or limit shows on both clocks at once, not at the waiting side's turn.
+    clock.Repaint();
 }
 
 void EndOfMove(Clock& clock, PeriodState (&periods)[2], const TimeControl& secondary,

@@ -29,10 +29,12 @@ public:
     void PauseToggle();
     // One clock's figure without the running turn.
     void ShowSide(Side s);
+    // Both clocks' figures as they stand now, the running turn included.
     void Repaint();
 
     std::int32_t SecondsUsed(int s) override { return elapsed[s & 1]; }
-    // Seconds side s has used, the running turn included (while it runs).
+    // Seconds side s has used, the running turn included; fresh clocks (before the
+    // first move of a game) have nobody's turn running.
     std::int32_t UsedNow(Side s) const;
 
     void SetDisplay(ClockDisplayPort* port) { display = port; }

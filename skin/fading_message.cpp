@@ -23,7 +23,25 @@ bool FadingMessage::OnDialogOpen()
     frame_.Create(size.width, size.height);
     if (!StartTimer(FadeTimerId, FadeTimerPeriod))
         FinishDialog(1);  // without a timer it could never go away
+    // The opener is disabled while the message shows, so a press on it would be lost:
+    // the message takes the mouse and hands a press on (5).
+    CaptureMouse();
     return false;
+}
+
+void FadingMessage::OnMouseDown(platform::MouseButton button, Point p, std::uint32_t)
+{
+    // 5. A left press on the opener's window ends the message at once and goes on to
+    //    what lies under it when the message is gone: a drag begun on the board while
+    //    the message shows is the user's move, not lost.
+    platform::Window* opener = Opener();
+    const Point at = ClientToDesktop(p);
+    if (button != platform::MouseButton::Left || opener == nullptr || !opener->Exists() ||
+        !opener->TopLevel()->ScreenRect().Contains(at))
+        return;
+    StopTimer(FadeTimerId);
+    RepostMousePress(button, at);
+    FinishDialog(1);
 }
 
 void FadingMessage::TakeBackground()

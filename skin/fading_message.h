@@ -1,6 +1,8 @@
 #pragma once
 // A short text over the main face that shows for half a second and then fades into
 // what lies behind it: the MESSAGE script's dialog, its static "msg" holding the text.
+// A left press on the face ends it at once, and the press then does what it does
+// without a message.
 
 #include <cstdint>
 #include <string>
@@ -30,6 +32,7 @@ protected:
     bool OnEraseBackground(platform::Surface& surface) override;
     void OnPaint(platform::Surface& surface, const platform::Rect& dirty) override;
     void OnTimer(std::uint32_t timerId) override;
+    void OnMouseDown(platform::MouseButton button, platform::Point p, std::uint32_t) override;
     void OnApplicationActivate(bool active) override;
 
 private:

@@ -18,7 +18,51 @@ using platform::Rect;
 int FloorDiv(int a, int b) { return a / b - (a % b != 0 && (a < 0) != (b < 0)); }
 int CeilDiv(int a, int b) { return -FloorDiv(-a, b); }
 
+// The dragged piece's shadow stands twice as far from it as a shadow on the board.
+constexpr int LiftInHand = 2;
+
 }  // namespace
+
+// A window of the dragged piece's size above the face: the piece can be carried over
+// the whole face, while the board view draws only inside itself. It takes no input
+// (the board view holds the mouse during a drag) and is never activated.
+class Display::PieceInAir : public platform::Window {
+public:
+    // Moves the window to desktop over owner's window and takes for its picture what
+    // owner shows there now, its children included; false when it cannot be made.
+    bool Place(platform::Window& owner, const Rect& desktop)
+    {
+        if (!Exists() && !Create(&owner, desktop, platform::style::Disabled))
+            return false;
+        Move(desktop, false);
+        const platform::Size size = desktop.GetSize();
+        if (picture.GetSize() != size && !picture.Create(size.width, size.height))
+            return false;
+        // Straight from the owner's pixels: its surface leaves out its children.
+        platform::Surface behind = owner.GetSurface();
+        if (!behind.IsNull() && behind.Target() != nullptr)
+            picture.Copy(Rect::FromSize(Point{}, size), behind.Target()->Ref(),
+                owner.DesktopToClient(desktop.TopLeft()) + behind.Origin());
+        return true;
+    }
+    platform::MemorySurface& Picture() { return picture; }
+    void Reveal()
+    {
+        Show(true);
+        Invalidate(false);
+        UpdateNow();
+    }
+
+protected:
+    bool OnEraseBackground(platform::Surface&) override { return true; }
+    void OnPaint(platform::Surface& surface, const Rect&) override
+    {
+        surface.Copy(ClientRect(), picture.Picture(), Point{});
+    }
+
+private:
+    platform::MemorySurface picture;
+};
 
 Display::Display() { rotated = ProgramKey().ReadNumber(RotationValue, 0) != 0; }
 
@@ -63,6 +107,9 @@ void Display::OnFirstUpdate()
 
 void Display::OnDestroy()
 {
+    HideInAir();
+    if (inAir && inAir->Exists())
+        inAir->Destroy();
     View::OnDestroy();
     ProgramKey().WriteNumber(RotationValue, rotated ? 1 : 0);
     if (chess != nullptr && chess->boardView == this)
@@ -155,6 +202,9 @@ void Display::OnDrawView(platform::Surface& surface)
     // board back under its old place.
     if (!OnBoard(drag.dragSource))
         pieceRect = {};
+    // A piece dropped in its own window stays there until the board is drawn again.
+    if (!OnBoard(drag.dragSource))
+        HideInAir();
 }
 
 void Display::Paint(platform::Surface& target, const Rect& area)
@@ -196,28 +246,40 @@ void Display::Compose(const Rect& area)
     }
     if (chess == nullptr)
         return;
-    // 3. The pieces row by row from the top, so that lower ones cover those above;
-    //    the dragged piece is slotted in by its height.
+    // 3. With effects, the shadows of the pieces on the board: they fall on the
+    //    board, under every piece.
     const Board& board = chess->board;
+    if (effects) {
+        for (int s = 0; s < 64; ++s)
+            if (s != drag.dragSource)
+                DrawShadow(board.squares[s], SquareCentre(s), 1, area);
+    }
+    // 4. The pieces row by row from the top, so that lower ones cover those above;
+    //    the dragged piece (with its shadow) is slotted in by its height, unless its
+    //    own window draws it.
     const bool dragging = OnBoard(drag.dragSource);
     const int dragged = dragging ? board.squares[drag.dragSource] : Empty;
-    bool draggedDrawn = !dragging;
+    bool draggedDrawn = !dragging || airborne;
+    const auto drawDragged = [&] {
+        if (effects)
+            DrawShadow(dragged, drag.dragPos, LiftInHand, area);
+        DrawPiece(dragged, drag.dragPos, area);
+        draggedDrawn = true;
+    };
     for (int r = 1; r <= 8; ++r) {
         for (int c = 1; c <= 8; ++c) {
             const int s = SquareShownAt(c, r);
             if (s == drag.dragSource)
                 continue;
             const Point centre = SquareCentre(s);
-            if (!draggedDrawn && drag.dragPos.y < centre.y) {
-                DrawPiece(dragged, drag.dragPos, area);
-                draggedDrawn = true;
-            }
+            if (!draggedDrawn && drag.dragPos.y < centre.y)
+                drawDragged();
             DrawPiece(board.squares[s], centre, area);
         }
     }
-    // 4. A dragged piece below every row is drawn last.
+    // 5. A dragged piece below every row is drawn last.
     if (!draggedDrawn)
-        DrawPiece(dragged, drag.dragPos, area);
+        drawDragged();
 }
 
 void Display::DrawPiece(int piece, Point centre, const Rect& area)
@@ -226,6 +288,63 @@ void Display::DrawPiece(int piece, Point centre, const Rect& area)
     const Rect rect = PieceRect(centre);
     if (sprite != nullptr && rect.Intersects(area))
         sprite->Plain().Draw(canvas, rect);
+}
+
+Rect Display::ShadowRect(const PieceSprite& sprite, Point centre, int lift) const
+{
+    return PieceRect(centre).Offset(sprite.shadowAnchor.x * lift, sprite.shadowAnchor.y * lift);
+}
+
+void Display::DrawShadow(int piece, Point centre, int lift, const Rect& area)
+{
+    const PieceSprite* sprite = skin.Sprite(piece);
+    if (sprite == nullptr || sprite->shadow.IsEmpty())
+        return;
+    const Rect rect = ShadowRect(*sprite, centre, lift);
+    if (rect.Intersects(area))
+        sprite->shadow.Draw(canvas, rect);
+}
+
+Rect Display::DraggedArea(Point centre) const
+{
+    const Rect piece = PieceRect(centre);
+    const PieceSprite* sprite =
+        OnBoard(drag.dragSource) ? skin.Sprite(chess->board.squares[drag.dragSource]) : nullptr;
+    if (!effects || sprite == nullptr || sprite->shadow.IsEmpty())
+        return piece;
+    return piece.Union(ShadowRect(*sprite, centre, LiftInHand));
+}
+
+void Display::ShowInAir()
+{
+    const PieceSprite* sprite = skin.Sprite(chess->board.squares[drag.dragSource]);
+    if (sprite == nullptr)
+        return;
+    // The window's pixels around the piece, in the view's and the desktop's coordinates.
+    const Rect area = DraggedArea(drag.dragPos);
+    const Rect inView{FloorDiv(area.left, divisor), FloorDiv(area.top, divisor),
+        CeilDiv(area.right, divisor), CeilDiv(area.bottom, divisor)};
+    if (!inAir)
+        inAir = std::make_unique<PieceInAir>();
+    if (!inAir->Place(*TopLevel(), inView.Offset(ClientToDesktop(Point{}))))
+        return;
+    const auto local = [&](const Rect& r) {
+        return Rect{FloorDiv(r.left, divisor), FloorDiv(r.top, divisor), FloorDiv(r.right, divisor),
+            FloorDiv(r.bottom, divisor)}
+            .Offset(-inView.left, -inView.top);
+    };
+    platform::MemorySurface& picture = inAir->Picture();
+    if (effects && !sprite->shadow.IsEmpty())
+        sprite->shadow.Draw(picture, local(ShadowRect(*sprite, drag.dragPos, LiftInHand)));
+    sprite->Plain().Draw(picture, local(PieceRect(drag.dragPos)));
+    inAir->Reveal();
+}
+
+void Display::HideInAir()
+{
+    airborne = false;
+    if (inAir && inAir->Exists())
+        inAir->Show(false);
 }
 
 void Display::RepaintNow()
@@ -251,6 +370,7 @@ void Display::OnMouseDown(platform::MouseButton button, Point p, std::uint32_t)
 {
     if (button != platform::MouseButton::Left || chess == nullptr)
         return;
+    HideInAir();
     const Point b = ToBoard(p);
     // 1. Not the user's turn.
     if (!chess->userToMove) {
@@ -329,11 +449,21 @@ void Display::RedrawDragged(Point p, const Rect& extra)
     // 3. The area to paint: the new block, the old one and the target mark.
     const Rect u = block.Union(pieceRect).Union(markRect[1]).Union(extra);
     pieceRect = block;
-    // 4. The new centre and pointer, then the paint.
+    // 4. The new centre and pointer. A piece reaching beyond the view goes into its
+    //    own window over the face, once the board beneath it is painted without it.
     drag.dragPos = n;
     drag.grabPoint = p;
+    const Rect shown{0, 0, skin.boardPicture.Width() / divisor * divisor,
+        skin.boardPicture.Height() / divisor * divisor};
+    const Rect covered = DraggedArea(n);
+    airborne = OnBoard(drag.dragSource) && covered.Intersection(shown) != covered;
+    // 5. The paint.
     platform::Surface surface = GetSurface();
     Paint(surface, u);
+    if (airborne)
+        ShowInAir();
+    else
+        HideInAir();
 }
 
 void Display::ReturnPiece()
@@ -420,7 +550,8 @@ void Display::ToggleHighlight()
     Invalidate(false);
 }
 
-// The flat board draws the same with and without effects; the setting is kept.
+// Effects are the pieces' shadows on the board, and a longer one under a piece in the
+// hand.
 void Display::ToggleEffects()
 {
     const bool was = effects;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "game/board/skin_library.h"
 #include "game/chess.h"
@@ -74,6 +75,8 @@ public:
     int DragSource() const { return drag.dragSource; }
     bool Highlighting() const { return highlighting; }
     bool Effects() const { return effects; }
+    // The dragged piece reaches beyond the view: its own window above the face draws it.
+    bool PieceInTheAir() const { return airborne; }
 
 protected:
     void OnFirstUpdate() override;
@@ -86,6 +89,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    class PieceInAir;
     struct DragState {
         Square dragSource = InvalidSquare;
         platform::Point dragPos;    // the dragged piece's centre
@@ -103,6 +107,15 @@ private:
     void Paint(platform::Surface& target, const platform::Rect& area);
     void Compose(const platform::Rect& area);
     void DrawPiece(int piece, platform::Point centre, const platform::Rect& area);
+    // With effects, a piece's shadow: its picture moved by its anchor, lift times over
+    // (a piece in the hand stands higher than one on the board).
+    platform::Rect ShadowRect(const PieceSprite& sprite, platform::Point centre, int lift) const;
+    void DrawShadow(int piece, platform::Point centre, int lift, const platform::Rect& area);
+    // What the dragged piece covers at centre, its shadow included.
+    platform::Rect DraggedArea(platform::Point centre) const;
+    // The dragged piece in its own window over the face, or that window hidden.
+    void ShowInAir();
+    void HideInAir();
     // Moves the dragged piece so that it follows the mouse to p and paints what changed;
     // extra is an area that must be painted with it.
     void RedrawDragged(platform::Point p, const platform::Rect& extra = {});
@@ -121,6 +134,8 @@ private:
     std::array<platform::Rect, 2> markRect{};
     platform::Rect pieceRect;
     DragState drag;
+    std::unique_ptr<PieceInAir> inAir;
+    bool airborne = false;  // the dragged piece is drawn by inAir, not by the view
     bool rotated = false;
     bool highlighting = true;
     bool effects = true;

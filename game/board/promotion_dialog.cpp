@@ -6,6 +6,8 @@ namespace {
 
 constexpr int ChoicePieces[4] = {Queen, Rook, Bishop, Knight};
 
+int PieceOf(int choice) { return choice >= 0 && choice < 4 ? ChoicePieces[choice] : NoPiece; }
+
 platform::DialogTemplate BuiltInTemplate()
 {
     using platform::ControlKind;
@@ -25,36 +27,88 @@ platform::DialogTemplate BuiltInTemplate()
     return t;
 }
 
+// The same choice in the framework's grey dialog: the last resort, so that a
+// promotion can always be chosen.
+class TemplatePromotionDialog : public platform::Dialog {
+public:
+    TemplatePromotionDialog()
+    {
+        LoadTemplateOr(PromotionDialogId, BuiltInTemplate, "the promotion choice");
+    }
+    int choice = 0;
+
+protected:
+    bool OnDialogOpen() override
+    {
+        CheckRadio(PromotionButtonIds[0], PromotionButtonIds[3], PromotionButtonIds[choice]);
+        return true;
+    }
+    void OnOkCommand() override
+    {
+        const int checked = CheckedRadio(PromotionButtonIds[0], PromotionButtonIds[3]);
+        for (int i = 0; i < 4; ++i)
+            if (checked == PromotionButtonIds[i])
+                choice = i;
+        FinishDialog(platform::CommandOk);
+    }
+};
+
 }  // namespace
 
-PromotionDialog::PromotionDialog()
+PromotionDialog::PromotionDialog(DialogPlace place, const platform::ResourceModule* module)
+    : SkinnedDialog(PromotionScript, place.origin, place.parent, module)
 {
-    LoadTemplateOr(PromotionDialogId, BuiltInTemplate, "the promotion choice");
 }
 
-int PromotionDialog::ChosenPiece() const
-{
-    return choice >= 0 && choice < 4 ? ChoicePieces[choice] : NoPiece;
-}
+int PromotionDialog::ChosenPiece() const { return PieceOf(choice); }
 
 int PromotionDialog::Choose(platform::Window* owner)
 {
-    PromotionDialog dialog;
-    return dialog.DoModal(owner) == platform::CommandOk ? dialog.ChosenPiece() : NoPiece;
+    DialogPlace place = MainFacePlace();
+    if (place.parent == nullptr && owner != nullptr)
+        place.parent = owner->TopLevel();
+    PromotionDialog dialog(place);
+    if (dialog.HasTemplate())
+        return dialog.DoModal() == platform::CommandOk ? dialog.ChosenPiece() : NoPiece;
+    TemplatePromotionDialog plain;
+    return plain.DoModal(place.parent) == platform::CommandOk ? PieceOf(plain.choice) : NoPiece;
 }
 
 bool PromotionDialog::OnDialogOpen()
 {
+    if (!SkinnedDialog::OnDialogOpen())
+        return false;
     if (choice >= 0 && choice < 4)
-        CheckRadio(PromotionButtonIds[0], PromotionButtonIds[3], PromotionButtonIds[choice]);
+        SetButtonState(PromotionRadioIds[choice], 1);
     return true;
+}
+
+bool PromotionDialog::OnButtonHook(std::string_view pictureName, int id)
+{
+    // A click on the checked kind keeps it: the dialog always holds a choice.
+    for (int i = 0; i < 4; ++i) {
+        if (id != PromotionRadioIds[i])
+            continue;
+        const ImageButton* button = FindButton({}, id);
+        return button != nullptr && button->State() == 1;
+    }
+    // OK: the checked kind is the choice; the base then ends the dialog with OK.
+    if (pictureName.find("OK") != std::string_view::npos)
+        TakeChoice();
+    return false;
 }
 
 void PromotionDialog::OnOkCommand()
 {
-    const int checked = CheckedRadio(PromotionButtonIds[0], PromotionButtonIds[3]);
-    for (int i = 0; i < 4; ++i)
-        if (checked == PromotionButtonIds[i])
-            choice = i;
+    // Enter, with no push button of the framework's to take it.
+    TakeChoice();
     FinishDialog(platform::CommandOk);
+}
+
+void PromotionDialog::TakeChoice()
+{
+    const int checked = CheckedButtonId();
+    for (int i = 0; i < 4; ++i)
+        if (checked == PromotionRadioIds[i])
+            choice = i;
 }

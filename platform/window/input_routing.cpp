@@ -248,6 +248,20 @@ void Window::ReleaseMouse()
         p->Send(msg::CaptureLost);
 }
 
+void Window::RepostMousePress(MouseButton button, Point desktop)
+{
+    WindowSystem* ws = WindowSystem::Get();
+    if (!ws)
+        return;
+    Message m;
+    m.window = InputTarget;
+    m.id = msg::MouseDown;
+    m.first = static_cast<std::uint64_t>(button);
+    m.point = desktop;
+    m.time = TickCount();
+    ws->queue->PostFront(m);
+}
+
 Window* Window::MouseCapture()
 {
     WindowSystem* ws = WindowSystem::Get();

@@ -171,6 +171,10 @@ public:
     void CaptureMouse();
     static void ReleaseMouse();
     static Window* MouseCapture();
+    // Puts a press back ahead of the desktop's waiting input, at a desktop point, to
+    // be routed afresh when it is taken: a modal window that ends on a press hands
+    // the press on to what lies under it once its loop is over.
+    static void RepostMousePress(MouseButton button, Point desktop);
     void TakeFocus();
     static Window* Focus();
     void Activate();  // top-level windows

@@ -149,16 +149,64 @@ TEST_F(ClockTest, CountUpControlsNeverFall)
     EXPECT_TRUE(flagFalls.empty());
 }
 
-TEST_F(ClockTest, ResetDuringBlacksTurnResetsOnlyWhitesTurnStart)
+TEST_F(ClockTest, AfterAResetNobodysTimeRunsUntilTheFirstMove)
+{
+    // The way the game starts its clocks: no switch to White first.
+    ResetPeriods(clock, periods, {2, 0, FixedPly}, 0);
+    clock.ResetClocks();
+    Wait(20);
+    EXPECT_EQ(faces.shown[White], 0);
+    Move(0);  // White's first move, charged to nobody
+    EXPECT_EQ(clock.elapsed[White], 0);
+    EXPECT_EQ(faces.shown[White], 0);
+    Wait(3);
+    EXPECT_EQ(faces.shown[Black], 3);
+
+    // A reset in the middle of Black's turn: Black's old turn start counts no more.
+    Wait(17);
+    clock.ResetClocks();
+    Wait(1);
+    EXPECT_EQ(faces.shown[Black], 0);
+    EXPECT_EQ(faces.shown[White], 0);
+    Move(5);
+    EXPECT_EQ(clock.elapsed[Black], 0);
+    Wait(2);
+    EXPECT_EQ(faces.shown[White], 2);
+}
+
+// What the clocks show the moment something other than a tick changes them.
+TEST_F(ClockTest, BothClocksShowTheirTrueFigureAtOnce)
 {
     Start({2, 0, FixedPly});
-    Move(10);
-    Wait(20);
-    clock.ResetClocks();
-    EXPECT_EQ(clock.elapsed[White], 0);
-    EXPECT_EQ(clock.elapsed[Black], 0);
-    Wait(1);
-    EXPECT_EQ(faces.shown[Black], 21);
+    Move(17);  // White
+    Wait(4);   // Black thinks
+    // A game in one minute set on Black's turn: White's clock has a minute, not 17 s,
+    // and Black's running turn counts already.
+    ResetPeriods(clock, periods, {0, 1, GameInFixedTime}, 1);
+    EXPECT_EQ(faces.shown[White], 60);
+    EXPECT_EQ(faces.shown[Black], 60 - 4);
+    // A repaint between ticks shows the running turn too.
+    platform::AdvanceVirtualClock(3000);
+    faces.shown[Black] = -1;
+    clock.Repaint();
+    EXPECT_EQ(faces.shown[Black], 60 - 7);
+    EXPECT_EQ(faces.shown[White], 60);
+    // Back to counting up: both clocks show time used.
+    ResetPeriods(clock, periods, {3, 0, FixedPly}, 1);
+    EXPECT_EQ(faces.shown[White], 0);
+    EXPECT_EQ(faces.shown[Black], 7);
+}
+
+TEST_F(ClockTest, AFallenFlagShowsTheTimeItFellAt)
+{
+    Start({0, 1, GameInFixedTime});
+    Wait(61);
+    ASSERT_EQ(flagFalls, std::vector<Side>{White});
+    EXPECT_EQ(clock.UsedNow(White), 60);
+    platform::AdvanceVirtualClock(5000);
+    clock.Repaint();
+    EXPECT_EQ(faces.shown[White], 0);
+    EXPECT_EQ(clock.UsedNow(White), 60);
 }
 
 TEST_F(ClockTest, NewGameCountsTournamentMovesFromItsStart)

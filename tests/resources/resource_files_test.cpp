@@ -140,6 +140,7 @@ const PictureCase ExecutablePictures[] = {
     {"FSEARCH", 472, 206, false},
     {"MESSAGE", 255, 31, false},
     {"FSECONDARY", 360, 190, false},
+    {"PROMOTION", 269, 210, false},
     {"URL1", 145, 46, true},
     {"URL2", 140, 14, true},
     {"URL3", 140, 14, true},
@@ -290,7 +291,7 @@ TEST(ResourceDigitFont, ScriptGivesTheCellOffsetsAndEveryCellEndsInABlankColumn)
 
 const char* const ScriptNames[] = {"BUTTONS", "EXIT", "NEW_GAME", "PREFERENCES", "LOAD", "SAVE",
     "SEARCH1", "SEARCH2", "SEARCH3", "SEARCH4", "SECONDARY1", "SECONDARY2", "SECONDARY3", "MESSAGE",
-    "DIGITS"};
+    "PROMOTION", "DIGITS"};
 
 TEST(ResourceScripts, AreSingleByteWithCrLfLinesAndNoLineEndAtTheEnd)
 {
@@ -377,6 +378,11 @@ TEST(ResourceScripts, ShippedScriptsHoldExactlyTheirElements)
                 "jbut SOK 2005 156 175", "jbut SCANCEL 2006 247 175", "image moves 289 50",
                 "image minutes 289 90"}},
         {"MESSAGE", {"face message 275 250", "static msg 35 3 240 10 45 255 0"}},
+        {"PROMOTION",
+            {"face PROMOTION 265 190", "jbut radio RADIO_BUTT_1 2000 130 54",
+                "jbut radio RADIO_BUTT_2 2001 130 84", "jbut radio RADIO_BUTT_3 2002 130 114",
+                "jbut radio RADIO_BUTT_4 2003 130 144", "jbut SOK 2004 85 178",
+                "jbut SCANCEL 2005 130 178"}},
     };
     expected["SAVE"] = SlotLines("SAVE_DLG");
     expected["SAVE"].push_back("image SAVE_MSG 130 245");

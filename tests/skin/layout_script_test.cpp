@@ -135,7 +135,7 @@ TEST(DialogScripts, EveryShippedScriptParsesWithAllItsPictures)
         for (const ImageElement& i : All<ImageElement>(*elements))
             EXPECT_TRUE(PictureExists(i.picture)) << name << " " << i.picture;
     }
-    EXPECT_EQ(scripts, 13);
+    EXPECT_EQ(scripts, 14);
     EXPECT_TRUE(messages.Messages().empty());
 }
 

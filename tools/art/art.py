@@ -94,7 +94,8 @@ def executable_pictures():
             "LOAD_DLG": faces.face_slots("Load game", "Double-click a slot, or choose it and press Enter"),
             "SAVE_DLG": faces.face_slots("Save game", "Type a title into a slot and press Enter"),
             "PREFERENCES1": faces.face_preferences(), "FSEARCH": faces.face_search(),
-            "FSECONDARY": faces.face_secondary(), "MESSAGE": faces.face_message()}
+            "FSECONDARY": faces.face_secondary(), "MESSAGE": faces.face_message(),
+            "PROMOTION": faces.face_promotion()}
     # Each button is drawn over what lies under it on the first face that places it.
     placements = [("FACE2D", name, x, y) for name, _, x, y in layouts.MAIN_BUTTONS]
     for (face, _, _), elements in layouts.DIALOGS.values():

@@ -1,7 +1,7 @@
 """The default board skin library: the flat board seen from either side, the mark tile
 in its three looks, the pieces, and the BOARD and FIGURES texts that name them."""
 
-from PIL import Image, ImageDraw
+from PIL import Image, ImageDraw, ImageFilter
 
 import draw
 import pieces
@@ -116,10 +116,20 @@ def figures_text():
     lines = ["1.0 1.0"]  # two numbers, no label word
     for line_name, colour, mask in sprite_names():
         # The relief and plain pictures are the same flat piece; its shadow is the
-        # black picture under the piece's own mask, its shape the mask itself.
+        # black picture under a softened copy of the piece's mask, its shape the mask.
         lines.append("%s %s %s SHADOW %s %s %s %s 0 0 3 3 0 0"
-                     % (line_name, colour, mask, mask, colour, mask, mask))
+                     % (line_name, colour, mask, shadow_mask_name(colour), colour, mask, mask))
     return "".join(line + "\r\n" for line in lines)
+
+
+def shadow_mask_name(sprite):
+    return sprite + "_SHADOW_MASK"
+
+
+def shadow_mask(mask):
+    """The piece's mask blurred, so that the shadow the effects draw has soft edges
+    and shows on both square colours."""
+    return mask.filter(ImageFilter.GaussianBlur(2.5)).point(lambda v: min(255, v * 3 // 2))
 
 
 def make():
@@ -135,5 +145,6 @@ def make():
             name = pieces.sprite_name(kind, white)
             jpeg[name] = colour
             jpeg[name + "_MASK"] = mask
+            jpeg[shadow_mask_name(name)] = shadow_mask(mask)
     txt = {"BOARD": board_text().encode("ascii"), "FIGURES": figures_text().encode("ascii")}
     return jpeg, txt

@@ -235,6 +235,20 @@ def face_secondary():
     return img
 
 
+def face_promotion():
+    """The pawn's new piece: a radio button a kind, each named and shown beside it in
+    both colours."""
+    img = dialog_face((269, 210), "Promotion")
+    texts = ["Queen", "Rook", "Bishop", "Knight"]
+    for e, text, kind in zip(layouts.PROMOTION_RADIOS, texts, ("queen", "rook", "bishop", "knight")):
+        x, y = e[4], e[5]
+        label_right_of(img, x + 25, y, 18, text)
+        for i, white in enumerate((True, False)):
+            colour, mask = pieces.draw_piece(kind, white, 28)
+            img.paste(colour, (x - 68 + 28 * i, y - 5), mask)
+    return img
+
+
 def face_message():
     """Square corners: the message is shown over the board, where rounded corners
     would show the face colour."""

@@ -39,6 +39,9 @@ SECONDARY_RADIOS = [("jbut", "radio", "RADIO_BUTT_1", 2000, 30, 52),
 SECONDARY_BUTTONS = [("jbut", "SECONDARY_OK", 2005, 110, 150),
                      ("jbut", "SECONDARY_CANCEL", 2006, 196, 150)]
 
+PROMOTION_RADIOS = [("jbut", "radio", "RADIO_BUTT_%d" % (i + 1), 2000 + i, 130, 54 + 30 * i)
+                    for i in range(4)]
+
 DIALOGS = {
     "EXIT": (("EXITDLG", 280, 140), [("jbut", "OK_EXIT", 2000, 57, 74),
                                      ("jbut", "CANCEL_EXIT", 2001, 160, 74)]),
@@ -73,6 +76,10 @@ DIALOGS = {
         ("edit", "MINUTES", 0, 2007, 230, 103, 305, 119, EDIT_COLOURS)] + SECONDARY_BUTTONS + [
         ("image", "moves", 204, 44), ("image", "minutes", 204, 84)]),
     "MESSAGE": (("message", 275, 250), [("static", "msg", 35, 3, 240, 10, 45, 255, 0)]),
+    # The promotion choice: queen, rook, bishop, knight; the radio button's order is
+    # the choice's.
+    "PROMOTION": (("PROMOTION", 265, 190), PROMOTION_RADIOS + [
+        ("jbut", "SOK", 2004, 85, 178), ("jbut", "SCANCEL", 2005, 130, 178)]),
 }
 
 DIGIT_OFFSETS = [("A", 0), ("B", 10), ("C", 19), ("D", 29), ("E", 39), ("F", 48), ("G", 55),

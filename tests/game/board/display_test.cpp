@@ -296,16 +296,41 @@ TEST_F(DisplayTest, ALostCaptureSendsThePieceHomeQuietly)
     EXPECT_TRUE(Beeps().empty());
 }
 
-TEST_F(DisplayTest, APawnOnTheLastRankOpensThePromotionChoiceWithTheRookChecked)
+// The choice is the skinned PROMOTION dialog over the board, its face on screen, the
+// queen checked when it opens.
+TEST_F(DisplayTest, APawnOnTheLastRankOpensTheSkinnedPromotionChoiceWithTheQueenChecked)
 {
     struct Case {
         const char* name;
-        int button;
+        std::function<void(PromotionDialog&)> answer;
         int piece;  // on e8 afterwards
+        const char* text;
+    };
+    const auto click = [](PromotionDialog& d, const char* picture) {
+        const ImageButton* button = d.FindButton(picture, -1);
+        ASSERT_NE(button, nullptr) << picture;
+        offscreen::Click(button->ClientToDesktop({8, 8}));
     };
     const Case cases[] = {
-        {"Cancel changes nothing", platform::CommandCancel, Empty},
-        {"Ok takes the rook", platform::CommandOk, MakePiece(Rook, White)},
+        {"Enter makes a queen", [](PromotionDialog&) { offscreen::PressKey(platform::Key::Enter); },
+            MakePiece(Queen, White), "e8=Q"},
+        {"OK makes a queen", [&](PromotionDialog& d) { click(d, "SOK"); }, MakePiece(Queen, White),
+            "e8=Q"},
+        {"a second click on the queen keeps it",
+            [&](PromotionDialog& d) {
+                click(d, "RADIO_BUTT_1");
+                click(d, "SOK");
+            },
+            MakePiece(Queen, White), "e8=Q"},
+        {"the knight, then OK",
+            [&](PromotionDialog& d) {
+                click(d, "RADIO_BUTT_4");
+                click(d, "SOK");
+            },
+            MakePiece(Knight, White), "e8=N"},
+        {"Cancel changes nothing", [&](PromotionDialog& d) { click(d, "SCANCEL"); }, Empty, ""},
+        {"Escape changes nothing",
+            [](PromotionDialog&) { offscreen::PressKey(platform::Key::Escape); }, Empty, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -313,21 +338,29 @@ TEST_F(DisplayTest, APawnOnTheLastRankOpensThePromotionChoiceWithTheRookChecked)
         Display& board = Open();
         const Point e7 = board.SquareCentre(Sq("e7")), e8 = board.SquareCentre(Sq("e8"));
         int checked = -1, opened = 0;
+        bool faceShown = false;
         offscreen::SetIdleHandler([&] {
             auto* dialog = dynamic_cast<PromotionDialog*>(platform::Window::ActiveWindow());
-            if (dialog == nullptr || dialog->Item(c.button) == nullptr)
+            if (dialog == nullptr || opened > 0)
                 return false;
             ++opened;
-            checked = dialog->CheckedRadio(PromotionButtonIds[0], PromotionButtonIds[3]);
+            checked = dialog->CheckedButtonId();
+            // The face is on the screen: its pixels, not the platform's grey box.
+            const Rect r = dialog->ScreenRect();
+            const SkinImage& face = dialog->Face();
+            faceShown = r.Width() == face.Width() && r.Height() == face.Height();
+            for (Point p : {Point{10, 10}, Point{r.Width() / 2, 18}, Point{40, r.Height() - 10}})
+                faceShown = faceShown &&
+                    offscreen::PixelAt(r.TopLeft() + p) == face.PixelAt(p.x, p.y);
             SavePng("promotion.png");
-            const platform::Window& button = *dialog->Item(c.button);
-            offscreen::Click(button.ClientToDesktop({5, 5}));
+            c.answer(*dialog);
             return true;
         });
         Drag("e7", "e8");
         offscreen::SetIdleHandler(nullptr);
         EXPECT_EQ(opened, 1);
-        EXPECT_EQ(checked, PromotionButtonIds[1]);
+        EXPECT_EQ(checked, PromotionRadioIds[0]);
+        EXPECT_TRUE(faceShown);
         EXPECT_EQ(chess->board.squares[Sq("e8")], c.piece);
         if (c.piece == Empty) {
             EXPECT_EQ(chess->board.squares[Sq("e7")], MakePiece(Pawn, White));
@@ -338,7 +371,7 @@ TEST_F(DisplayTest, APawnOnTheLastRankOpensThePromotionChoiceWithTheRookChecked)
             EXPECT_EQ(Screen(e8), Bare(e8));
         } else {
             ASSERT_GE(record.Count(), 1);
-            EXPECT_EQ(record.Entry(0).text.substr(0, 4), "e8=R");
+            EXPECT_EQ(record.Entry(0).text.substr(0, 4), c.text);
             EXPECT_NE(Screen(e8), Bare(e8));
         }
         view->Destroy();
