@@ -314,13 +314,12 @@ void CMainFrame::ExitSequence()
     if (!ExitConfirmed(result))
         return;
     // 3. The exit shortcut and program while the frame still exists, each only when
-    // its file does; the shell service starts them directly, never through a shell.
-    for (const char* file : {ExitShortcutFile, ExitProgramFile}) {
-        if (FileExists(file))
-            platform::ShellOpen(file,
-                file == ExitShortcutFile ? platform::ShowCommand::Show
-                                         : platform::ShowCommand::ShowRestored);
-    }
+    // its file does; the shell service starts them directly, never through a shell,
+    // and the program only when it is the user's own executable.
+    if (FileExists(ExitShortcutFile))
+        platform::ShellOpen(ExitShortcutFile, platform::ShowCommand::Show);
+    if (FileExists(ExitProgramFile))
+        platform::StartProgramFile(ExitProgramFile, platform::ShowCommand::ShowRestored);
     Destroy();
 }
 
