@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <set>
 
@@ -143,11 +144,36 @@ std::unique_ptr<platform::ResourceModule> LoadFallback()
     return module;
 }
 
+// Where a library that did not load stands, where the loader looks for it: in the
+// current folder, and a bare name beside the program too. Empty when it is nowhere.
+std::filesystem::path FoundLibraryFile(std::string path)
+{
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::error_code error;
+    if (std::filesystem::exists(path, error))
+        return path;
+    if (path.find('/') != std::string::npos)
+        return {};
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || !std::filesystem::exists(program.parent_path() / path, error))
+        return {};
+    return program.parent_path() / path;
+}
+
 OpenedLibrary OpenLibrary(const std::string& path)
 {
     if (std::unique_ptr<platform::ResourceModule> module = platform::LoadResourceLibrary(path))
         return {std::move(module), false};
-    Report(Format("Нет файла %s", path.c_str()));
+    // "No file" only when there is none; a file that is there but empty, damaged or
+    // unreadable is told as what it is.
+    const std::filesystem::path found = FoundLibraryFile(path);
+    std::error_code error;
+    if (found.empty())
+        Report(Format("Нет файла %s", path.c_str()));
+    else if (std::filesystem::is_regular_file(found, error) && std::filesystem::is_empty(found, error))
+        Report(Format("The file %s is not a resource library: it is empty.", found.c_str()));
+    else
+        Report(platform::LastErrorText());
     return {LoadFallback(), true};
 }
 
