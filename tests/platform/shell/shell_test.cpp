@@ -115,16 +115,15 @@ TEST_F(ShellTest, ShortcutsOpenOnlyWebAddresses)
 TEST_F(ShellTest, AProgramFileRunsOnlyWhenItIsTheUsersOwnExecutable)
 {
     const std::string here = root_.string() + "/";
-    WriteFile("mine.exe", "#!/bin/sh
-");
+    WriteFile("mine.exe", "#!/bin/sh\n");
     fs::permissions("mine.exe", fs::perms::owner_all);
     WriteFile("plain.exe", "MZ");
-    WriteFile("theirs.exe", "#!/bin/sh
-");
+    WriteFile("theirs.exe", "#!/bin/sh\n");
     fs::permissions("theirs.exe", fs::perms::owner_all | fs::perms::others_exec);
     const bool asRoot = ::getuid() == 0;
-    if (asRoot)
+    if (asRoot) {
         ASSERT_EQ(::chown("theirs.exe", 12345, 12345), 0);
+    }
     fs::create_symlink(here + "mine.exe", "link.exe");
     fs::create_directories("folder.exe");
     struct Case {
@@ -145,8 +144,9 @@ TEST_F(ShellTest, AProgramFileRunsOnlyWhenItIsTheUsersOwnExecutable)
         else
             EXPECT_EQ(command, std::nullopt) << c.path;
     }
-    if (asRoot)
+    if (asRoot) {
         EXPECT_EQ(ProgramFileCommand("theirs.exe"), std::nullopt);
+    }
     RecordShellOpens(true);
     ClearRecordedShellOpens();
     EXPECT_FALSE(StartProgramFile("plain.exe"));
