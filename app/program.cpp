@@ -9,6 +9,8 @@
 #include "game/board/display.h"
 #include "game/chess.h"
 #include "platform/files/program_folders.h"
+#include "game/preferences.h"
+#include "platform/controls/message_box.h"
 #include "platform/gfx/image_io.h"
 #include "platform/text/translation.h"
 #include "skin/frame/main_frame.h"
@@ -40,6 +42,20 @@ constexpr char HelpText[] =
     "and writes ZEPCHESS.LOG into $XDG_STATE_HOME/pallomar (~/.local/state/pallomar).\n"
     "Settings and saved games: $XDG_CONFIG_HOME/Quillfen/Pallomar/registry.\n";
 
+// The main frame of the program: a close that a stop signal sent ends the program's
+// loop at once instead of asking (a running search has unwound by the time it comes
+// here, and a modal loop passes the quit on as it ends).
+class ProgramFrame : public CMainFrame {
+protected:
+    void OnClose() override
+    {
+        if (StopSignals::Requested())
+            platform::PostQuit(0);
+        else
+            CMainFrame::OnClose();
+    }
+};
+
 }  // namespace
 
 void UsePlayersLanguage()
@@ -59,7 +75,7 @@ bool LoadProgramIcon(platform::Bitmap& out)
 
 std::unique_ptr<platform::DocumentTemplate> MakeChessTemplate()
 {
-    return platform::DocumentTemplate::Make<Chess, CMainFrame, Display>(141);
+    return platform::DocumentTemplate::Make<Chess, ProgramFrame, Display>(141);
 }
 
 PallomarApp::PallomarApp()
@@ -72,16 +88,39 @@ bool PallomarApp::OnStartUp()
 {
     // The music's random order.
     std::srand(static_cast<unsigned>(std::time(nullptr)));
+    stopSignals_.Start();
     if (!ChessApp::OnStartUp())
         return false;
-    // 8. The framework has shown the main window; then the start-up picture.
+    // The framework has shown the main window; then the start-up picture.
     auto* frame = dynamic_cast<CMainFrame*>(MainWindow());
     if (frame == nullptr)
         return false;
     if (platform::Bitmap icon; LoadProgramIcon(icon))
         frame->SetIcon(icon);
     frame->ShowSplash();
+    stopSignals_.Watch(frame->Handle());
+    // Damaged settings are told once, over the face: without a word the player would
+    // only find the preferences and saved games gone.
+    if (const std::string problem = SettingsProblemText(); !problem.empty())
+        platform::ShowMessageBox(frame, problem, Title(), platform::MessageBoxIcon::Warning);
     return true;
+}
+
+int PallomarApp::OnExit()
+{
+    const int code = ChessApp::OnExit();
+    stopSignals_.Stop();
+    return code;
+}
+
+std::string SettingsProblemText()
+{
+    std::string text = ProgramKey().Problem();
+    if (text.empty())
+        return text;
+    if (text[0] >= 'a' && text[0] <= 'z')
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text + ".";
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments)

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/stop_signals.h"
 #include "game/chess_app.h"
 #include "platform/framework/document_template.h"
 #include "platform/gfx/bitmap.h"
@@ -24,10 +25,20 @@ void UsePlayersLanguage();
 class PallomarApp : public ChessApp {
 public:
     PallomarApp();
-    // The services, the document and its frame, then the main window shown with the
-    // program's icon, and its start-up picture.
+    // The stop signals' handlers, the services, the document and its frame, then the
+    // main window shown with the program's icon, its start-up picture, and a box that
+    // tells of settings found damaged.
     bool OnStartUp() override;
+    int OnExit() override;
+
+private:
+    StopSignals stopSignals_;
 };
+
+// The settings key's problem found at start (lines left out and the file kept aside,
+// or a file that cannot be read), as the sentence the start-up box shows; empty when
+// there was none.
+std::string SettingsProblemText();
 
 enum class CommandLineAction { Run, Help, Version, Error };
 

@@ -294,7 +294,7 @@ void Chess::LoadGame(int slot)
     // board, and the history holds them for repetitions and take-back.
     ReplayOutcome outcome = ReplaySavedGame(text, board, Record(), GameHistory());
     if (!outcome.complete)
-        ShowMessage(InvalidMoveMessage(outcome.badToken));
+        ShowMessage(ReplayMessage(outcome));
     // 7. The state of a new game, periods and clocks afresh, with the computer as Black.
     ResetGameState(Black);
     clock.SwitchClock(board.sideToMove);

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/clock/clock.h"
+#include "platform/text/utf8.h"
 #include "rules/move_generator.h"
 #include "rules/notation.h"
 
@@ -20,22 +21,28 @@ public:
     {
     }
 
-    void SkipTitleAndTags()
+    // True when a "1" starts the moves; false at the end of the text, with
+    // otherText telling whether anything but blanks and tags came before it.
+    bool SkipTitleAndTags(bool& otherText)
     {
+        otherText = false;
         while (pos < text.size() && text[pos] != '\n')
             ++pos;
         // A "[" skips to its "]" (at most 256 characters); a "1" starts the moves.
         while (pos < text.size()) {
             char c = text[pos];
             if (c == '1')
-                return;
+                return true;
             ++pos;
-            if (c != '[')
+            if (c != '[') {
+                otherText = otherText || !EndsToken(c);
                 continue;
+            }
             for (int n = 0; n < 256 && pos < text.size(); ++n)
                 if (text[pos++] == ']')
                     break;
         }
+        return false;
     }
 
     // The next token starting at a letter, at most TokenCapacity characters; empty at
@@ -138,8 +145,13 @@ ReplayOutcome ReplaySavedGame(
     record.Clear();
     history.Clear();
     TextReader reader(text);
-    reader.SkipTitleAndTags();
     ReplayOutcome outcome;
+    bool otherText = false;
+    if (!reader.SkipTitleAndTags(otherText)) {
+        outcome.noMoves = otherText;
+        outcome.complete = !otherText;
+        return outcome;
+    }
     for (std::string token = reader.NextToken(); !token.empty(); token = reader.NextToken()) {
         Move move = ParseSavedMove(board, token);
         if (move.IsNull()) {
@@ -158,5 +170,27 @@ ReplayOutcome ReplaySavedGame(
 
 std::string InvalidMoveMessage(std::string_view token)
 {
-    return "Illegal or invalid move: " + std::string(token);
+    std::string shown;
+    std::size_t characters = 0;
+    for (std::size_t pos = 0; pos < token.size();) {
+        if (characters == TokenCapacity) {
+            shown += "...";
+            break;
+        }
+        const std::size_t start = pos;
+        const char32_t c = platform::DecodeUtf8(token, pos);
+        const bool printable = (c >= 0x20 && c < 0x7F) ||
+            (c >= 0xA0 && c != platform::ReplacementCharacter);
+        if (printable)
+            shown.append(token.substr(start, pos - start));
+        else
+            shown += '?';
+        ++characters;
+    }
+    return "Illegal or invalid move: " + shown;
+}
+
+std::string ReplayMessage(const ReplayOutcome& outcome)
+{
+    return outcome.noMoves ? std::string(NoMovesText) : InvalidMoveMessage(outcome.badToken);
 }

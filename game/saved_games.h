@@ -49,7 +49,10 @@ Move ParseSavedMove(const Board& board, std::string_view text);
 struct ReplayOutcome {
     bool complete = true;  // every token was a legal move
     std::string badToken;  // the first that was not
-    int moves = 0;         // moves replayed
+    // Text after the title and the tags but no move list (no "1" starts one): the
+    // slot holds no moves, which the load tells.
+    bool noMoves = false;
+    int moves = 0;  // moves replayed
 };
 
 // Replays a saved text from the initial position: board, record and history end
@@ -58,5 +61,11 @@ struct ReplayOutcome {
 ReplayOutcome ReplaySavedGame(
     std::string_view text, Board& board, GameRecord& record, BoardHistory& history);
 
-// "Illegal or invalid move: %s" with token.
+// "Illegal or invalid move: %s" with token, as far as it is printable: a byte that
+// is no printable character (a slot of binary bytes) shows as "?", and a token
+// longer than TokenCapacity characters is cut there, with "...".
 std::string InvalidMoveMessage(std::string_view token);
+inline constexpr char NoMovesText[] = "The saved game holds no moves.";
+// What a load tells when its replay was not complete: the bad token, or that the
+// slot holds no moves.
+std::string ReplayMessage(const ReplayOutcome& outcome);

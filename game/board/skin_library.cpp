@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <set>
 
@@ -179,7 +180,12 @@ OpenedLibrary OpenLibrary(const std::string& path)
         if (std::unique_ptr<platform::ResourceModule> module =
                 platform::LoadResourceLibrary(found))
             return {std::move(module), false};
-        Report(Format("Нет файла %s", found.c_str()));
+        // A file that is there but empty, damaged or unreadable is told as what it is.
+        std::error_code error;
+        if (std::filesystem::is_regular_file(found, error) && std::filesystem::is_empty(found, error))
+            Report(Format("The file %s is not a resource library: it is empty.", found.c_str()));
+        else
+            Report(platform::LastErrorText());
     } else if (!path.empty() && platform::WithSlashes(path).front() == '/') {
         Report(Format("Нет файла %s", path.c_str()));
     } else {

@@ -1,11 +1,12 @@
 #include "platform/registry/registry_file.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
+#include <cstring>
 #include <optional>
 
 #include "platform/text/ascii.h"
-#include "platform/text/lines.h"
 #include "platform/text/utf8.h"
 
 namespace platform {
@@ -25,6 +26,15 @@ void AppendQuoted(std::string& out, std::string_view s)
     static const char Hex[] = "0123456789ABCDEF";
     out += '"';
     for (std::size_t i = 0; i < s.size();) {
+        // Printable ASCII goes over in one piece.
+        std::size_t plain = i;
+        while (plain < s.size() && s[plain] >= 0x20 && s[plain] < 0x7F && s[plain] != '"' &&
+            s[plain] != '\\')
+            ++plain;
+        out.append(s.substr(i, plain - i));
+        i = plain;
+        if (i >= s.size())
+            break;
         unsigned char c = static_cast<unsigned char>(s[i]);
         if (c >= 0x80) {
             std::size_t length = Utf8SequenceLength(s, i);
@@ -75,78 +85,165 @@ int HexDigit(char c)
     return -1;
 }
 
-// Reads a line piece by piece; every reader returns false on anything unexpected.
+// Where the first byte at or after from stands for something else than itself inside
+// quotes: a quote, a backslash, or a control byte other than tab (an error, and the
+// end of the line). Eight bytes at a time, since a value may be megabytes long; the
+// first flagged byte of a word is exact (the flags above it may not be).
+std::size_t FirstSpecialByte(std::string_view s, std::size_t from)
+{
+    constexpr std::uint64_t Ones = 0x0101010101010101ull;
+    constexpr std::uint64_t Highs = 0x8080808080808080ull;
+    auto special = [](unsigned char u) { return u == '"' || u == '\\' || (u < 0x20 && u != '\t'); };
+    std::size_t i = from;
+    while (i + 8 <= s.size()) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + i, 8);
+        const std::uint64_t quotes = word ^ (Ones * '"');
+        const std::uint64_t backslashes = word ^ (Ones * '\\');
+        const std::uint64_t flags = (((word - Ones * 0x20) & ~word) |
+                                        ((quotes - Ones) & ~quotes) |
+                                        ((backslashes - Ones) & ~backslashes)) &
+            Highs;
+        if (flags == 0) {
+            i += 8;
+            continue;
+        }
+        // Little or big endian alike, look at the bytes from the first flagged one.
+        std::size_t end = i + 8;
+        for (; i < end; ++i) {
+            if (special(static_cast<unsigned char>(s[i])))
+                return i;
+        }
+    }
+    for (; i < s.size(); ++i) {
+        if (special(static_cast<unsigned char>(s[i])))
+            return i;
+    }
+    return s.size();
+}
+
+void AppendBytes(std::string& out, std::string_view bytes) { out.append(bytes); }
+
+void AppendBytes(std::vector<std::uint8_t>& out, std::string_view bytes)
+{
+    const auto* first = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    out.insert(out.end(), first, first + bytes.size());
+}
+
+// Takes the next line off the front of text, up to a line feed, a carriage return
+// and line feed, or a carriage return alone (a file from an old editor). False once
+// text is used up.
+bool TakeAnyLine(std::string_view& text, std::string_view& line)
+{
+    if (text.empty())
+        return false;
+    // Two searches for one byte each are far quicker than one for either byte, and a
+    // line may be megabytes long.
+    std::size_t end = text.find('\n');
+    std::size_t cr = text.substr(0, end).find('\r');
+    if (cr != std::string_view::npos)
+        end = cr;
+    if (end == std::string_view::npos) {
+        line = text;
+        text = {};
+        return true;
+    }
+    line = text.substr(0, end);
+    std::size_t next = end + 1;
+    if (text[end] == '\r' && next < text.size() && text[next] == '\n')
+        ++next;
+    text.remove_prefix(next);
+    return true;
+}
+
+std::string LowerCase(std::string_view s)
+{
+    std::string lower(s);
+    for (char& c : lower)
+        c = AsciiLower(c);
+    return lower;
+}
+
+// Reads a value's line piece by piece off the front of the text; every reader
+// returns false on anything unexpected. A quoted string stops at a line end, which
+// can only stand inside quotes as an escape.
 class LineReader {
 public:
-    explicit LineReader(std::string_view line)
-        : line_(line)
+    explicit LineReader(std::string_view text)
+        : text_(text)
     {
     }
 
     void SkipBlanks()
     {
-        while (pos_ < line_.size() && (line_[pos_] == ' ' || line_[pos_] == '\t'))
+        while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t'))
             ++pos_;
     }
-    bool AtEnd() const { return pos_ == line_.size(); }
+    bool AtLineEnd() const
+    {
+        return pos_ == text_.size() || text_[pos_] == '\n' || text_[pos_] == '\r';
+    }
+    std::size_t Position() const { return pos_; }
+    std::size_t Remaining() const { return text_.size() - pos_; }
 
     std::string_view Word()
     {
         std::size_t start = pos_;
-        while (pos_ < line_.size() && line_[pos_] >= 'a' && line_[pos_] <= 'z')
+        while (pos_ < text_.size() && text_[pos_] >= 'a' && text_[pos_] <= 'z')
             ++pos_;
-        return line_.substr(start, pos_ - start);
+        return text_.substr(start, pos_ - start);
     }
 
     bool Expect(char c)
     {
-        if (pos_ >= line_.size() || line_[pos_] != c)
+        if (pos_ >= text_.size() || text_[pos_] != c)
             return false;
         ++pos_;
         return true;
     }
 
-    bool Quoted(std::string& out)
+    // A quoted string into out, a std::string or a byte vector.
+    template <class Out>
+    bool Quoted(Out& out)
     {
         if (!Expect('"'))
             return false;
-        while (pos_ < line_.size()) {
-            char c = line_[pos_++];
+        while (pos_ < text_.size()) {
+            const std::size_t special = FirstSpecialByte(text_, pos_);
+            AppendBytes(out, text_.substr(pos_, special - pos_));
+            pos_ = special;
+            if (pos_ >= text_.size())
+                break;
+            char c = text_[pos_++];
             if (c == '"')
                 return true;
-            if (c != '\\') {
-                if (static_cast<unsigned char>(c) < 0x20 && c != '\t')
-                    return false;
-                out += c;
-                continue;
-            }
-            if (pos_ >= line_.size())
-                return false;
-            char e = line_[pos_++];
+            if (c != '\\' || pos_ >= text_.size())
+                return false;  // a control byte, or a backslash at the very end
+            char e = text_[pos_++];
             switch (e) {
             case '\\':
-                out += '\\';
+                out.push_back('\\');
                 break;
             case '"':
-                out += '"';
+                out.push_back('"');
                 break;
             case 'n':
-                out += '\n';
+                out.push_back('\n');
                 break;
             case 'r':
-                out += '\r';
+                out.push_back('\r');
                 break;
             case 't':
-                out += '\t';
+                out.push_back('\t');
                 break;
             case 'x': {
-                if (pos_ + 2 > line_.size())
+                if (pos_ + 2 > text_.size())
                     return false;
-                int high = HexDigit(line_[pos_]);
-                int low = HexDigit(line_[pos_ + 1]);
+                int high = HexDigit(text_[pos_]);
+                int low = HexDigit(text_[pos_ + 1]);
                 if (high < 0 || low < 0)
                     return false;
-                out += static_cast<char>(high * 16 + low);
+                out.push_back(static_cast<char>(high * 16 + low));
                 pos_ += 2;
                 break;
             }
@@ -161,8 +258,8 @@ public:
     bool Number(std::uint32_t& out)
     {
         bool negative = Expect('-');
-        const char* first = line_.data() + pos_;
-        const char* last = line_.data() + line_.size();
+        const char* first = text_.data() + pos_;
+        const char* last = text_.data() + text_.size();
         std::uint64_t magnitude = 0;
         auto [end, error] = std::from_chars(first, last, magnitude);
         if (error != std::errc() || end == first)
@@ -175,14 +272,17 @@ public:
     }
 
 private:
-    std::string_view line_;
+    std::string_view text_;
     std::size_t pos_ = 0;
 };
 
-std::optional<RegistryValue> ParseLine(std::string_view line)
+// The value on the line at the front of text, and in length the line's bytes (its
+// end not counted); nothing when the line holds no value.
+std::optional<RegistryValue> ParseLine(std::string_view text, std::size_t& length)
 {
-    LineReader reader(line);
+    LineReader reader(text);
     RegistryValue value;
+    reader.SkipBlanks();
     std::string_view kind = reader.Word();
     if (kind == "number")
         value.type = RegistryType::Number;
@@ -206,14 +306,14 @@ std::optional<RegistryValue> ParseLine(std::string_view line)
         value.data = {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
             static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24)};
     } else {
-        std::string content;
-        if (!reader.Quoted(content))
+        value.data.reserve(reader.Remaining());
+        if (!reader.Quoted(value.data))
             return std::nullopt;
-        value.data.assign(content.begin(), content.end());
     }
     reader.SkipBlanks();
-    if (!reader.AtEnd())
+    if (!reader.AtLineEnd())
         return std::nullopt;
+    length = reader.Position();
     return value;
 }
 
@@ -221,23 +321,20 @@ std::optional<RegistryValue> ParseLine(std::string_view line)
 
 const RegistryValue* RegistryValues::Find(std::string_view name) const
 {
-    for (const RegistryValue& value : values_) {
-        if (EqualIgnoringCase(value.name, name))
-            return &value;
-    }
-    return nullptr;
+    auto found = index_.find(LowerCase(name));
+    return found != index_.end() ? &values_[found->second] : nullptr;
 }
 
 void RegistryValues::Set(RegistryValue value)
 {
-    for (RegistryValue& existing : values_) {
-        if (EqualIgnoringCase(existing.name, value.name)) {
-            existing.type = value.type;
-            existing.data = std::move(value.data);
-            return;
-        }
+    auto [at, added] = index_.try_emplace(LowerCase(value.name), values_.size());
+    if (added) {
+        values_.push_back(std::move(value));
+        return;
     }
-    values_.push_back(std::move(value));
+    RegistryValue& existing = values_[at->second];
+    existing.type = value.type;
+    existing.data = std::move(value.data);
 }
 
 RegistryText ParseRegistryText(std::string_view text)
@@ -247,15 +344,23 @@ RegistryText ParseRegistryText(std::string_view text)
         text.remove_prefix(ByteOrderMark.size());
     RegistryText result;
     std::string_view rest = text;
-    std::string_view line;
-    while (TakeLine(rest, line)) {
-        std::size_t first = line.find_first_not_of(" \t");
-        if (first == std::string_view::npos || line[first] == '#')
-            continue;
-        std::optional<RegistryValue> value = ParseLine(line.substr(first));
-        if (value)
+    while (!rest.empty()) {
+        // Most lines are values, read straight off the text: a value of megabytes is
+        // looked at once. Anything else is taken as a line and sorted out.
+        std::size_t length = 0;
+        if (std::optional<RegistryValue> value = ParseLine(rest, length)) {
             result.values.Set(std::move(*value));
-        else
+            rest.remove_prefix(length);
+            if (rest.starts_with("\r\n"))
+                rest.remove_prefix(2);
+            else if (!rest.empty())
+                rest.remove_prefix(1);
+            continue;
+        }
+        std::string_view line;
+        TakeAnyLine(rest, line);
+        std::size_t first = line.find_first_not_of(" \t");
+        if (first != std::string_view::npos && line[first] != '#')
             result.skippedLines.emplace_back(line);
     }
     return result;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -21,17 +22,19 @@ struct RegistryValue {
 };
 
 // The values of one key in file order. Names compare without regard to ASCII case
-// and keep the case they were first written with.
+// and keep the case they were first written with. A name is found through an index,
+// so a key of many thousand values reads and writes as quickly as a small one.
 class RegistryValues {
 public:
     const RegistryValue* Find(std::string_view name) const;
     // Replaces the value of that name or appends a new one.
     void Set(RegistryValue value);
     const std::vector<RegistryValue>& All() const { return values_; }
-    bool operator==(const RegistryValues&) const = default;
+    bool operator==(const RegistryValues& other) const { return values_ == other.values_; }
 
 private:
     std::vector<RegistryValue> values_;
+    std::unordered_map<std::string, std::size_t> index_;  // lower-case name -> position
 };
 
 // The key's file is text, one value a line, so that people can read and mend it:
@@ -39,7 +42,8 @@ private:
 //   text "skin\\board" = "skin\\skin01.dll"
 //   bytes "game1" = "1. e4 e5\r\n"
 // Inside quotes \\ \" \n \r \t and \xHH stand for bytes; every other byte from space
-// up stands for itself, so any name, text and byte string survives. Blank lines,
+// up stands for itself, so any name, text and byte string survives. Lines end with a
+// line feed, a carriage return and line feed, or a carriage return alone. Blank lines,
 // lines starting with # and a leading UTF-8 byte-order mark are skipped. A line that
 // is none of these and no value (a number out of range, an edit gone wrong) is
 // skipped too and handed back as it stood, so that one bad line costs no other value.

@@ -1,5 +1,6 @@
 #include "platform/registry/registry_key.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +39,8 @@ const char* KindOfNonFile(mode_t mode)
 // device put at the path cannot stop the program, and only a regular file is read.
 // A settings file is a few kilobytes: reading stops at the limit whatever stat says,
 // since a file can grow while it is read.
-ReadResult ReadSettingsFile(const std::string& path, std::string& out, std::string& why)
+ReadResult ReadSettingsFile(
+    const std::string& path, std::string& out, std::string& why, struct stat& info)
 {
     out.clear();
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -48,7 +50,6 @@ ReadResult ReadSettingsFile(const std::string& path, std::string& out, std::stri
         why = std::strerror(errno);
         return ReadResult::Failed;
     }
-    struct stat info;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         why = std::string("it is ") + KindOfNonFile(info.st_mode);
         ::close(fd);
@@ -58,27 +59,41 @@ ReadResult ReadSettingsFile(const std::string& path, std::string& out, std::stri
         ::close(fd);
         return ReadResult::TooLarge;
     }
-    char buffer[16384];
+    // Read straight into the text, in room for what stat says and a little more.
+    std::size_t length = 0;
+    out.resize(static_cast<std::size_t>(info.st_size) + 4096);
     for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (length == out.size())
+            out.resize(std::min(out.size() * 2, MaxFileBytes + 1));
+        ssize_t n = ::read(fd, out.data() + length, out.size() - length);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
             why = std::strerror(errno);
             ::close(fd);
+            out.clear();
             return ReadResult::Failed;
         }
         if (n == 0)
             break;
-        out.append(buffer, static_cast<std::size_t>(n));
-        if (out.size() > MaxFileBytes) {
+        length += static_cast<std::size_t>(n);
+        if (length > MaxFileBytes) {
             ::close(fd);
             out.clear();
             return ReadResult::TooLarge;
         }
     }
+    out.resize(length);
     ::close(fd);
     return ReadResult::Read;
+}
+
+void (*writeHook)(RegistryWriteStage) = nullptr;
+
+void AtWriteStage(RegistryWriteStage stage)
+{
+    if (writeHook != nullptr)
+        writeHook(stage);
 }
 
 bool WriteAll(int fd, std::string_view data)
@@ -121,8 +136,14 @@ bool ReplaceFile(const std::string& file, std::string_view text)
     struct stat info;
     if (::stat(file.c_str(), &info) == 0)
         ::fchmod(fd, info.st_mode & 07777);
-    bool written = WriteAll(fd, text) && ::fsync(fd) == 0;
+    const std::string_view firstHalf = text.substr(0, text.size() / 2);
+    bool written = WriteAll(fd, firstHalf);
+    if (written)
+        AtWriteStage(RegistryWriteStage::HalfWritten);
+    written = written && WriteAll(fd, text.substr(firstHalf.size())) && ::fsync(fd) == 0;
     written = ::close(fd) == 0 && written;
+    if (written)
+        AtWriteStage(RegistryWriteStage::BeforeRename);
     if (!written || ::rename(temporary.c_str(), file.c_str()) != 0) {
         ::unlink(temporary.c_str());
         return false;
@@ -201,6 +222,8 @@ std::filesystem::path ConfigFolder()
 
 }  // namespace
 
+void SetRegistryWriteHook(void (*hook)(RegistryWriteStage stage)) { writeHook = hook; }
+
 std::string RegistryKey::UserKeyFile(std::string_view keyPath)
 {
     std::filesystem::path folder = ConfigFolder();
@@ -230,6 +253,7 @@ void RegistryKey::Open(std::string file)
 {
     file_ = std::move(file);
     values_ = RegistryValues();
+    loaded_ = FileIdentity();
     problem_.clear();
     Refresh();
 }
@@ -238,6 +262,35 @@ void RegistryKey::Close()
 {
     file_.clear();
     values_ = RegistryValues();
+    loaded_ = FileIdentity();
+}
+
+RegistryKey::FileIdentity RegistryKey::IdentityOf(const std::string& path)
+{
+    FileIdentity identity;
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+        identity.known = errno == ENOENT;
+        identity.missing = true;
+        return identity;
+    }
+    identity.known = S_ISREG(info.st_mode);
+    identity.device = info.st_dev;
+    identity.inode = info.st_ino;
+    identity.size = info.st_size;
+    identity.modified = info.st_mtim;
+    identity.changed = info.st_ctim;
+    return identity;
+}
+
+bool RegistryKey::SameFile(const FileIdentity& a, const FileIdentity& b)
+{
+    if (!a.known || !b.known || a.missing != b.missing)
+        return false;
+    return a.missing ||
+        (a.device == b.device && a.inode == b.inode && a.size == b.size &&
+            a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec &&
+            a.changed.tv_sec == b.changed.tv_sec && a.changed.tv_nsec == b.changed.tv_nsec);
 }
 
 void RegistryKey::Report(std::string problem)
@@ -253,9 +306,13 @@ RegistryKey::LoadResult RegistryKey::Load(std::string& text, std::size_t& skippe
 {
     std::string why;
     values_ = RegistryValues();
+    loaded_ = FileIdentity();
     skipped = 0;
-    switch (ReadSettingsFile(file_, text, why)) {
+    struct stat info{};
+    switch (ReadSettingsFile(file_, text, why, info)) {
     case ReadResult::Missing:
+        loaded_.known = true;
+        loaded_.missing = true;
         return LoadResult::Loaded;
     case ReadResult::TooLarge:
         return LoadResult::Damaged;
@@ -269,13 +326,25 @@ RegistryKey::LoadResult RegistryKey::Load(std::string& text, std::size_t& skippe
     RegistryText parsed = ParseRegistryText(text);
     values_ = std::move(parsed.values);
     skipped = parsed.skippedLines.size();
-    return skipped == 0 ? LoadResult::Loaded : LoadResult::Damaged;
+    if (skipped != 0)
+        return LoadResult::Damaged;
+    // The identity of the file that was read, from its own descriptor: a file put
+    // in its place meanwhile has another one and is read at the next look.
+    loaded_.known = true;
+    loaded_.device = info.st_dev;
+    loaded_.inode = info.st_ino;
+    loaded_.size = info.st_size;
+    loaded_.modified = info.st_mtim;
+    loaded_.changed = info.st_ctim;
+    return LoadResult::Loaded;
 }
 
 bool RegistryKey::Refresh()
 {
     if (!IsOpen())
         return false;
+    if (SameFile(IdentityOf(file_), loaded_))
+        return true;
     std::string text;
     std::size_t skipped = 0;
     LoadResult result = Load(text, skipped);
@@ -405,6 +474,9 @@ bool RegistryKey::SetValue(
     if (!ReplaceFile(target, FormatRegistryText(updated)))
         return false;
     values_ = std::move(updated);
+    // The file just written is what the values hold; with the lock still held,
+    // nobody has replaced it since.
+    loaded_ = IdentityOf(file_);
     return true;
 }
 

@@ -1,14 +1,23 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <span>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 #include <vector>
 
 #include "platform/registry/registry_file.h"
 
 namespace platform {
+
+// The points of a write where a test may stop the program, as a crash or a kill
+// would: half of the temporary written, and the temporary whole and flushed but not
+// yet renamed over the file.
+enum class RegistryWriteStage : std::uint8_t { HalfWritten, BeforeRename };
+// Tests only: called at each such point of every write (null: nothing is called).
+void SetRegistryWriteHook(void (*hook)(RegistryWriteStage stage));
 
 // One key of the user's settings, kept in a text file (see registry_file.h).
 //
@@ -17,8 +26,10 @@ namespace platform {
 // moment leaves the old file or the new one. A file that is a symbolic link stays
 // one: the write goes to the link's target, in the target's folder. Writers take a
 // lock on a companion file and re-read the key before replacing it, so two
-// programs writing the same key keep each other's values. Reads see other
-// programs' writes.
+// programs writing the same key keep each other's values. The file is read once
+// and kept in memory; a read looks at the file's identity (its inode, size and
+// times) and reads it again only when another program has replaced it, so reads
+// see other programs' writes at the price of one stat.
 //
 // Damage costs only what is damaged. Lines that do not parse are left out and the
 // file as it was is kept aside ("registry.corrupt.N") for its owner; the values
@@ -74,6 +85,20 @@ public:
     bool WriteBytes(std::string_view name, std::span<const std::uint8_t> bytes);
 
 private:
+    // What the file at the path was when it was last read: a write of any program
+    // replaces the file by another one, with another inode and other times.
+    struct FileIdentity {
+        bool known = false;  // false: read the file before trusting values_
+        bool missing = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        timespec modified{};
+        timespec changed{};
+    };
+    static FileIdentity IdentityOf(const std::string& path);
+    static bool SameFile(const FileIdentity& a, const FileIdentity& b);
+
     // Damaged: some lines did not parse (or the file is far too large); the values
     // that did are loaded.
     enum class LoadResult { Loaded, Damaged, Unreadable };
@@ -87,6 +112,7 @@ private:
 
     std::string file_;
     RegistryValues values_;
+    FileIdentity loaded_;
     std::string problem_;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +47,16 @@ bool IsAddress(std::string_view s)
             return false;
     }
     return false;
+}
+
+// An address the opener hands to a web browser, the only kind a shortcut may hold.
+bool IsWebAddress(std::string_view s)
+{
+    std::size_t colon = s.find(':');
+    if (colon == std::string_view::npos)
+        return false;
+    std::string_view scheme = s.substr(0, colon);
+    return EqualIgnoringCase(scheme, "http") || EqualIgnoringCase(scheme, "https");
 }
 
 // Starts argv[0] with its arguments and does not wait: a child starts the command
@@ -122,6 +133,13 @@ std::optional<std::vector<std::string>> ShellOpenCommand(std::string_view target
         std::optional<std::string> address = ReadInternetShortcut(text);
         if (!address)
             return std::nullopt;
+        if (!IsWebAddress(*address)) {
+            std::fprintf(stderr,
+                "pallomar: the shortcut %s is not opened: its address is not a web address "
+                "(http: or https:)\n",
+                path.c_str());
+            return std::nullopt;
+        }
         return std::vector<std::string>{Opener, *address};
     }
     // An absolute path: it never starts with "-" and never goes through a search.
@@ -134,9 +152,36 @@ std::optional<std::vector<std::string>> ShellOpenCommand(std::string_view target
     return std::vector<std::string>{Opener, absolute};
 }
 
-bool ShellOpen(std::string_view target, ShowCommand)
+std::optional<std::vector<std::string>> ProgramFileCommand(std::string_view target)
 {
-    std::optional<std::vector<std::string>> command = ShellOpenCommand(target);
+    if (target.empty())
+        return std::nullopt;
+    std::string path(target);
+    struct stat info;
+    if (::lstat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    const char* why = nullptr;
+    if (!S_ISREG(info.st_mode))
+        why = S_ISLNK(info.st_mode) ? "it is a symbolic link" : "it is not a regular file";
+    else if (::access(path.c_str(), X_OK) != 0)
+        why = "it may not be executed";
+    else if (info.st_uid != ::getuid() && info.st_uid != 0)
+        why = "it belongs to another user";
+    std::error_code error;
+    std::string absolute = std::filesystem::absolute(path, error).lexically_normal().string();
+    if (why == nullptr && error)
+        why = "its folder cannot be named";
+    if (why != nullptr) {
+        std::fprintf(stderr, "pallomar: the program %s is not started: %s\n", path.c_str(), why);
+        return std::nullopt;
+    }
+    return std::vector<std::string>{absolute};
+}
+
+namespace {
+
+bool Start(std::optional<std::vector<std::string>> command)
+{
     if (!command)
         return false;
     {
@@ -147,6 +192,15 @@ bool ShellOpen(std::string_view target, ShowCommand)
         }
     }
     return Launch(*command);
+}
+
+}  // namespace
+
+bool ShellOpen(std::string_view target, ShowCommand) { return Start(ShellOpenCommand(target)); }
+
+bool StartProgramFile(std::string_view path, ShowCommand)
+{
+    return Start(ProgramFileCommand(path));
 }
 
 void RecordShellOpens(bool on)

@@ -318,13 +318,12 @@ void CMainFrame::ExitSequence()
     if (!ExitConfirmed(result))
         return;
     // 3. The exit shortcut and program while the frame still exists, each only when
-    // its file does; the shell service starts them directly, never through a shell.
-    for (const char* file : {ExitShortcutFile, ExitProgramFile}) {
-        if (const std::string found = ProgramFile(file); !found.empty())
-            platform::ShellOpen(found,
-                file == ExitShortcutFile ? platform::ShowCommand::Show
-                                         : platform::ShowCommand::ShowRestored);
-    }
+    // its file does; the shell service starts them directly, never through a shell,
+    // and the program only when it is the user's own executable.
+    if (const std::string found = ProgramFile(ExitShortcutFile); !found.empty())
+        platform::ShellOpen(found, platform::ShowCommand::Show);
+    if (const std::string found = ProgramFile(ExitProgramFile); !found.empty())
+        platform::StartProgramFile(found, platform::ShowCommand::ShowRestored);
     Destroy();
 }
 

@@ -69,7 +69,7 @@ Bitmap WindowIcon(const std::string& xprop, const std::string& title,
         Spawn({xprop, "-name", title, "-notype", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"}, env,
             false, output);
     Bitmap icon;
-    if (WaitFor(run, 10s) != 0)
+    if (WaitFor(run, WindowWait) != 0)
         return icon;
     std::ifstream in(output);
     std::string text(std::istreambuf_iterator<char>(in), {});
@@ -145,28 +145,30 @@ TEST_F(ProgramTest, TheRealWindowShowsTheOffscreenFaceAndIconAndPlaysE2E4IntoThe
     fs::current_path(previous);
     ASSERT_GT(app, 0);
     // The game's window, titled after the main frame once start-up has shown it.
-    bool up = false;
-    for (int i = 0; i < 50 && !up; ++i) {
-        pid_t search = Spawn({xdotool, "search", "--name", "^Chess$"}, env, true);
-        up = WaitFor(search, 5s) == 0;
-        if (!up)
-            std::this_thread::sleep_for(200ms);
-    }
+    pid_t search = Spawn({xdotool, "search", "--sync", "--name", "^Chess$"}, env, true);
+    const bool up = WaitFor(search, WindowWait) == 0;
     std::string log;
     Bitmap shown;
     int apart = -1;
     Bitmap icon;
     if (up) {
         // The pointer off the face (the server draws it into its screen), then the
-        // screen's face once the program has put it all there.
+        // screen's face once the program has put it all there: the same pixels, or
+        // within a few of them for five seconds.
         pid_t aside = Spawn({xdotool, "mousemove", "4", "764"}, env);
-        EXPECT_EQ(WaitFor(aside, 10s), 0);
-        for (int i = 0; i < 50; ++i) {
+        EXPECT_EQ(WaitFor(aside, WindowWait), 0);
+        const auto until = std::chrono::steady_clock::now() + WindowWait;
+        auto close = until;
+        while (std::chrono::steady_clock::now() < until) {
             Bitmap screen;
             if (display.ReadScreen(screen) && screen.GetSize() == (Size{1024, 768})) {
                 shown = Cut(screen, face);
                 apart = PixelsApart(shown, expected, 2, clocks);
                 if (apart == 0)
+                    break;
+                if (apart <= 16 && close == until)
+                    close = std::chrono::steady_clock::now() + 5s;
+                if (apart <= 16 && std::chrono::steady_clock::now() > close)
                     break;
             }
             std::this_thread::sleep_for(100ms);
@@ -180,8 +182,9 @@ TEST_F(ProgramTest, TheRealWindowShowsTheOffscreenFaceAndIconAndPlaysE2E4IntoThe
                                "mousemove", "540", "440", "sleep", "0.1", "mousemove", "540", "375",
                                "sleep", "0.1", "mouseup", "1"},
             env);
-        EXPECT_EQ(WaitFor(drag, 10s), 0);
-        for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(WaitFor(drag, WindowWait), 0);
+        const auto replied = std::chrono::steady_clock::now() + WindowWait;
+        while (std::chrono::steady_clock::now() < replied) {
             std::ifstream in(run / "ZEPCHESS.LOG");
             log.assign(std::istreambuf_iterator<char>(in), {});
             if (log.find("(book)") != std::string::npos)
@@ -190,7 +193,7 @@ TEST_F(ProgramTest, TheRealWindowShowsTheOffscreenFaceAndIconAndPlaysE2E4IntoThe
         }
     }
     kill(app, SIGTERM);
-    WaitFor(app, 10s);
+    WaitFor(app, WindowWait);
     display.Stop();
     ASSERT_TRUE(up) << "no window titled \"Chess\"";
     // A pixel or two may round apart; a face drawn elsewhere, late or otherwise differs

@@ -1,7 +1,10 @@
 // BOARD and FIGURES come from skin libraries anyone can make: the skin loader must
 // take any text, with any numbers, without reading outside its pictures. The input
 // is BOARD, a zero byte, then FIGURES (without the zero byte, both are the input).
-// The library's pictures are the program's digit font, under the shipped skin's names.
+// The library's pictures, under the shipped skin's names, are small ones made once
+// (a board of 24 x 24, square sheets, marks and pieces of 8 x 8 with their masks),
+// so that a run is a parse and small decodes and cut-outs in memory, thousands a
+// second; the rectangles of a skin's text reach outside them as easily as before.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -13,25 +16,43 @@
 #include "platform/resources/resource_container.h"
 #include "platform/resources/resource_module.h"
 #include "skin/error_report.h"
+#include "tests/skin/skin_fixture.h"
 
 namespace {
 
+// Colour that changes across the picture, so that cut-outs and masks differ by place.
+std::vector<std::uint8_t> Picture(int size, int seed)
+{
+    return skin_testing::EncodeJpeg(size, size, 3, [seed](int x, int y, JSAMPLE* out) {
+        out[0] = static_cast<JSAMPLE>(x * 4 + seed);
+        out[1] = static_cast<JSAMPLE>(y * 4);
+        out[2] = static_cast<JSAMPLE>((x ^ y) * 8 + seed);
+    });
+}
+
+// A mask: opaque in its middle, clear at its edges.
+std::vector<std::uint8_t> Mask(int size)
+{
+    return skin_testing::EncodeJpeg(size, size, 3, [size](int x, int y, JSAMPLE* out) {
+        const bool inside = x > size / 4 && x < size * 3 / 4 && y > size / 4 && y < size * 3 / 4;
+        out[0] = out[1] = out[2] = inside ? 255 : 0;
+    });
+}
+
 std::vector<platform::ResourceInput> Pictures()
 {
-    const platform::Resource* glyphs = platform::ResourceModule::Program().Find("JPEG", "digits");
-    const platform::Resource* mask = platform::ResourceModule::Program().Find("JPEG", "digits_");
-    if (glyphs == nullptr || mask == nullptr)
-        std::abort();
-    const std::vector<std::uint8_t> colour(glyphs->bytes.begin(), glyphs->bytes.end());
-    const std::vector<std::uint8_t> alpha(mask->bytes.begin(), mask->bytes.end());
     std::vector<platform::ResourceInput> inputs;
-    for (const char* name : {"F", "F_", "MARK1", "MARK2", "MARK3", "SQUARE", "SHADOW"})
-        inputs.push_back({"JPEG", name, platform::NoResourceId, colour});
-    inputs.push_back({"JPEG", "MARKMASK", platform::NoResourceId, alpha});
+    inputs.push_back({"JPEG", "F", platform::NoResourceId, Picture(24, 0)});
+    inputs.push_back({"JPEG", "F_", platform::NoResourceId, Picture(24, 50)});
+    int seed = 0;
+    for (const char* name : {"MARK1", "MARK2", "MARK3", "SQUARE", "SHADOW"})
+        inputs.push_back({"JPEG", name, platform::NoResourceId, Picture(8, seed += 20)});
+    inputs.push_back({"JPEG", "MARKMASK", platform::NoResourceId, Mask(8)});
+    const std::vector<std::uint8_t> pieceMask = Mask(8);
     for (const char* piece :
         {"BP", "BN", "BB", "BR", "BQ", "BK", "WP", "WN", "WB", "WR", "WQ", "WK"}) {
-        inputs.push_back({"JPEG", piece, platform::NoResourceId, colour});
-        inputs.push_back({"JPEG", std::string(piece) + "_MASK", platform::NoResourceId, alpha});
+        inputs.push_back({"JPEG", piece, platform::NoResourceId, Picture(8, seed += 10)});
+        inputs.push_back({"JPEG", std::string(piece) + "_MASK", platform::NoResourceId, pieceMask});
     }
     return inputs;
 }

@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 #include "engine/game_record.h"
 #include "game/saved_games.h"
+#include "platform/text/utf8.h"
 #include "rules/board.h"
 #include "rules/board_history.h"
 #include "rules/move_generator.h"
@@ -26,8 +28,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (outcome.moves != record.Count() || record.Cursor() != record.Count() ||
         history.Top() != record.Count())
         std::abort();
-    if (!outcome.complete && (outcome.badToken.empty() || outcome.badToken.size() > TokenCapacity))
+    // Not complete: a bad token, or text with no move list (then nothing replayed).
+    if (!outcome.complete && !outcome.noMoves &&
+        (outcome.badToken.empty() || outcome.badToken.size() > TokenCapacity))
         std::abort();
+    if (outcome.noMoves && (outcome.complete || outcome.moves != 0))
+        std::abort();
+    // What the load shows is printable, and short, whatever bytes the slot holds.
+    if (!outcome.complete) {
+        const std::string message = ReplayMessage(outcome);
+        if (message.size() > 100)
+            std::abort();
+        for (std::size_t pos = 0; pos < message.size();) {
+            const char32_t c = platform::DecodeUtf8(message, pos);
+            if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == platform::ReplacementCharacter)
+                std::abort();
+        }
+    }
     Board replay;
     for (int i = 0; i < record.Count(); ++i) {
         const ReversibleMove& rm = record.Entry(i).move;

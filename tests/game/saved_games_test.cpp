@@ -177,6 +177,38 @@ TEST_F(SavedGamesTest, BadTokensStopTheReplayAndKeepWhatWasReplayed)
     EXPECT_EQ(InvalidMoveMessage("Ke3"), "Illegal or invalid move: Ke3");
 }
 
+// What a load tells: the bad token as printable text of a sane length, whatever
+// bytes the slot holds, and that a slot with text but no move list holds no moves.
+TEST_F(SavedGamesTest, LoadMessagesArePrintableAndSayWhenThereAreNoMoves)
+{
+    struct Case {
+        std::string text;
+        bool complete;
+        std::string message;  // when not complete
+    } cases[] = {
+        {"t\n1. e4 Li\xff\xdc\x01\x7f", false, "Illegal or invalid move: Li????"},
+        {"t\n1. e4 Kb\xd0\xa8x", false, "Illegal or invalid move: Kb\xd0\xa8x"},  // UTF-8 stays
+        {"t\n1. e4 e5 Zyxwvutsrqponmlkjihgfedcba", false,
+            "Illegal or invalid move: Zyxwvutsrqponmlkjih"},
+        {"my game\n[Event \"?\"]\n\ne4 e5 Nf3\n", false, NoMovesText},
+        {"my game\n\xde\xad\xbe\xef", false, NoMovesText},
+        {"my game\n[Event \"?\"]\n[Result \"*\"]\n\n", true, ""},  // saved before a move
+        {"just a title", true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Game game;
+        ReplayOutcome outcome = ReplaySavedGame(c.text, game.board, game.record, game.history);
+        EXPECT_EQ(outcome.complete, c.complete);
+        if (!c.complete) {
+            EXPECT_EQ(ReplayMessage(outcome), c.message);
+        }
+    }
+    EXPECT_EQ(InvalidMoveMessage(std::string(40, 'x')),
+        "Illegal or invalid move: " + std::string(TokenCapacity, 'x') + "...");
+    EXPECT_EQ(InvalidMoveMessage("a\nb\x1b[31m"), "Illegal or invalid move: a?b?[31m");
+}
+
 TEST_F(SavedGamesTest, FailedSavesKeepTheSlot)
 {
     Game game;

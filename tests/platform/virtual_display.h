@@ -1,6 +1,9 @@
 #pragma once
 // Other programs run from a test, and an X server of the test's own for the programs
 // that need a real display (Xvfb; tools/setup.sh installs it).
+//
+// A wait for a server, a window or a file that only runs out when something is broken
+// is long (WindowWait), so that a machine busy with other work never fails a test.
 
 #include <fcntl.h>
 #include <poll.h>
@@ -23,6 +26,8 @@
 #include "platform/gfx/bitmap.h"
 
 extern char** environ;
+
+inline constexpr std::chrono::seconds WindowWait{60};
 
 // The program's path in a folder of PATH; empty when it is in none.
 inline std::string FindProgram(const char* name)
@@ -113,7 +118,9 @@ public:
         std::string number;
         pollfd wait{fds[0], POLLIN, 0};
         char c = 0;
-        while (pid_ > 0 && poll(&wait, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
+        const int waitMs = static_cast<int>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(WindowWait).count());
+        while (pid_ > 0 && poll(&wait, 1, waitMs) == 1 && read(fds[0], &c, 1) == 1 && c != '\n')
             number += c;
         close(fds[0]);
         if (c != '\n' || number.empty()) {

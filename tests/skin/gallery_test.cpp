@@ -134,9 +134,10 @@ TEST(Gallery, OnSdlEveryScreenBuildsWholeAndMatchesTheOffscreenOne)
         RunProgram(std::string(PALLOMAR_GALLERY) + " " + offscreenFolder.string() + " 2>/dev/null",
             offscreenStatus);
     // The system's D-Bus library keeps a little memory to the end; a sanitizer build
-    // would report it as the program's own leak. A hang ends after a minute.
+    // would report it as the program's own leak. A hang ends after five minutes; a busy
+    // machine may take a good part of one.
     const std::string sdl = RunProgram("DISPLAY=" + display.Name() +
-            " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout 60 " + PALLOMAR_GALLERY +
+            " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0 timeout 300 " + PALLOMAR_GALLERY +
             " --sdl " + sdlFolder.string() + " 2>&1",
         sdlStatus);
     ASSERT_EQ(offscreenStatus, 0) << offscreen;

@@ -197,74 +197,87 @@ TEST_F(SkinLoading, BrokenLibrariesAreToldAndGiveWayToTheFallback)
     std::string figures = SourceText("FIGURES.txt");
     const std::string fiveFigures = figures.substr(0, figures.find("BlackKing"));
 
+    enum Damage { Whole, Truncated, Empty, Folder };
     struct Case {
         const char* what;
         std::function<void(Resources&)> change;  // null: no library at skin\x.dll
-        bool truncated;
+        Damage damage;
         bool fallback;  // skin01.dll in the start folder
         bool loads;
         std::vector<Shown> shown;
         std::vector<std::string> pictures;
     };
     // Not found: the path with "/" and the folders searched; found but unreadable:
-    // the path tried.
+    // what is wrong with it.
     std::string searched;
     for (const std::string& folder :
         platform::DataFolders(platform::FolderEnvironment::Current()))
         searched += (searched.empty() ? "" : ", ") + folder;
     const std::string noFile = "Нет файла skin/x.dll\nИскали в: " + searched;
-    const std::string unreadable = "Нет файла skin/x.dll";
     const std::string failed = "Загрузка skin01.dll неудалась";
+    const std::string truncated = "The file skin/x.dll is not a resource library: resource 2 "
+                                  "lies outside the file (the file is truncated).";
+    const std::string empty = "The file skin/x.dll is not a resource library: it is empty.";
     const std::vector<Case> cases = {
-        {"missing file", nullptr, false, true, true, {{noFile, ""}, {noFile, ""}, {noFile, ""}},
+        {"missing file", nullptr, Whole, true, true, {{noFile, ""}, {noFile, ""}, {noFile, ""}},
             {}},
-        {"missing file and fallback", nullptr, false, false, false, {{noFile, ""}, {failed, ""}},
+        {"missing file and fallback", nullptr, Whole, false, false, {{noFile, ""}, {failed, ""}},
             {}},
-        {"truncated library", [](Resources&) {}, true, true, true,
-            {{unreadable, ""}, {unreadable, ""}, {unreadable, ""}}, {}},
-        {"no BOARD", remove("BOARD"), false, true, true,
+        {"truncated library", [](Resources&) {}, Truncated, true, true,
+            {{truncated, ""}, {truncated, ""}, {truncated, ""}}, {}},
+        {"empty library", [](Resources&) {}, Empty, true, true,
+            {{empty, ""}, {empty, ""}, {empty, ""}}, {}},
+        // A folder is no library file: the search goes on past it and tells where it looked.
+        {"a folder in its place", [](Resources&) {}, Folder, true, true,
+            {{noFile, ""}, {noFile, ""}, {noFile, ""}}, {}},
+        {"no BOARD", remove("BOARD"), Whole, true, true,
             {{"The resource BOARD of type TXT was not found in the library "
               "skin/x.dll.",
                 "Error"}},
             {}},
-        {"no FIGURES", remove("FIGURES"), false, true, true,
+        {"no FIGURES", remove("FIGURES"), Whole, true, true,
             {{"The resource FIGURES of type TXT was not found in the library "
               "skin/x.dll.",
                 "Error"}},
             {}},
-        {"no FIGURES and no fallback", remove("FIGURES"), false, false, false,
+        {"no FIGURES and no fallback", remove("FIGURES"), Whole, false, false,
             {{"The resource FIGURES of type TXT was not found in the library "
               "skin/x.dll.",
                  "Error"},
                 {failed, ""}},
             {}},
-        {"board rectangle off the picture", replaceText("BOARD", offBoard), false, false, true,
+        {"board rectangle off the picture", replaceText("BOARD", offBoard), Whole, false, true,
             {{"BOARD of skin/x.dll: the board rectangle (-50, 28, 9999, 476) does not lie on "
               "picture F (504 x 504); (0, 28, 504, 476) is used",
                 ""}},
             {}},
-        {"board picture missing", replaceText("BOARD", missingBoardPicture), false, true, true,
+        {"board picture missing", replaceText("BOARD", missingBoardPicture), Whole, true, true,
             {{"BOARD of skin/x.dll names no board picture that opens (\"Q\")", ""}},
             {"Error opening JPEG resource (Q)", "Error opening JPEG resource (Q_)"}},
-        {"five figures", replaceText("FIGURES", fiveFigures), false, true, true,
+        {"five figures", replaceText("FIGURES", fiveFigures), Whole, true, true,
             {{"FIGURES of skin/x.dll has 5 piece lines of 12", ""}}, {}},
-        {"a flat piece missing", remove("WQ"), false, true, true,
+        {"a flat piece missing", remove("WQ"), Whole, true, true,
             {{"The flat pictures of skin/x.dll lack pieces: WhiteQueen", ""}},
             {"Error opening JPEG resource (WQ)"}},
-        {"a flat piece missing, no fallback", remove("WQ"), false, false, false,
+        {"a flat piece missing, no fallback", remove("WQ"), Whole, false, false,
             {{"The flat pictures of skin/x.dll lack pieces: WhiteQueen", ""}, {failed, ""}},
             {"Error opening JPEG resource (WQ)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::filesystem::remove(folder_.Path() / "skin/x.dll");
+        std::filesystem::remove_all(folder_.Path() / "skin/x.dll");
         std::filesystem::remove(folder_.Path() / "skin01.dll");
         if (c.fallback)
             WriteShipped("skin01.dll");
         if (c.change) {
             WriteChanged("skin/x.dll", c.change);
-            if (c.truncated)
-                std::filesystem::resize_file(folder_.Path() / "skin/x.dll", 5000);
+            const std::filesystem::path library = folder_.Path() / "skin/x.dll";
+            if (c.damage == Truncated || c.damage == Empty)
+                std::filesystem::resize_file(library, c.damage == Empty ? 0 : 5000);
+            if (c.damage == Folder) {
+                std::filesystem::remove(library);
+                std::filesystem::create_directory(library);
+            }
         }
         Messages().clear();
         PictureMessages().clear();

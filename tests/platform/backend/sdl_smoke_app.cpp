@@ -80,7 +80,7 @@ int main(int argc, char** argv)
         !square.Create(&desk, {100, 100, 200, 200}, style::Child | style::Visible))
         return 2;
     desk.StartTimer(1, 200);
-    desk.StartTimer(2, 20000);
+    desk.StartTimer(2, 300000);  // longer than the test waits for anything
     int code = RunLoop();
     StopPlatform();
     return code;

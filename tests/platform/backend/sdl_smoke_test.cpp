@@ -65,26 +65,27 @@ TEST_P(SdlSmoke, AClickOnTheRealDesktopReachesTheWindowAndShowsOnTheScreen)
         "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0"};
     pid_t app = Spawn({SDL_SMOKE_APP, out.string()}, env);
     ASSERT_GT(app, 0);
-    bool ready = WaitForFile(out / "ready", 15s);
+    bool ready = WaitForFile(out / "ready", WindowWait);
     Bitmap before;
     Bitmap after;
     if (ready) {
         EXPECT_TRUE(display.ReadScreen(before));
         // The main window's text is what the desktop shows as the program's title.
-        pid_t search = Spawn({xdotool, "search", "--name", "^Pallomar smoke$"}, env, true);
-        EXPECT_EQ(WaitFor(search, 10s), 0) << "no window titled \"Pallomar smoke\"";
+        pid_t search = Spawn({xdotool, "search", "--sync", "--name", "^Pallomar smoke$"}, env, true);
+        EXPECT_EQ(WaitFor(search, WindowWait), 0) << "no window titled \"Pallomar smoke\"";
         std::string at = std::to_string(150 * s);
         pid_t click = Spawn({xdotool, "mousemove", at, at, "click", "1"}, env);
-        EXPECT_EQ(WaitFor(click, 10s), 0);
+        EXPECT_EQ(WaitFor(click, WindowWait), 0);
         // What the screen shows while the program still runs; a second click ends it.
-        EXPECT_TRUE(WaitForFile(out / "painted", 15s));
+        EXPECT_TRUE(WaitForFile(out / "painted", WindowWait));
         EXPECT_TRUE(display.ReadScreen(after));
-        search = Spawn({xdotool, "search", "--name", "^Pallomar smoke clicked$"}, env, true);
-        EXPECT_EQ(WaitFor(search, 10s), 0) << "the new text did not retitle the window";
+        search = Spawn(
+            {xdotool, "search", "--sync", "--name", "^Pallomar smoke clicked$"}, env, true);
+        EXPECT_EQ(WaitFor(search, WindowWait), 0) << "the new text did not retitle the window";
         click = Spawn({xdotool, "click", "1"}, env);
-        EXPECT_EQ(WaitFor(click, 10s), 0);
+        EXPECT_EQ(WaitFor(click, WindowWait), 0);
     }
-    int code = WaitFor(app, 15s);
+    int code = WaitFor(app, WindowWait);
     ASSERT_TRUE(ready) << "the program did not come up on the display";
     EXPECT_EQ(code, 0);
 

@@ -229,6 +229,44 @@ TEST(RegistryText, SkipsMalformedLinesAndAcceptsCommentsAndBlanks)
     ASSERT_EQ(parsed.values.All().size(), 2u);
     EXPECT_EQ(parsed.values.Find("A")->data, (std::vector<std::uint8_t>{0xFE, 0xFF, 0xFF, 0xFF}));
     EXPECT_EQ(parsed.values.Find("b")->data, (std::vector<std::uint8_t>{'A', 'b'}));
+
+    // An old editor's carriage returns alone end lines too, also mixed with the others.
+    for (const char* text : {"number \"a\" = 1\rtext \"b\" = \"x\"\r\rnumber \"c\" = 3\r",
+             "number \"a\" = 1\r\ntext \"b\" = \"x\"\rnumber \"c\" = 3\n",
+             "# comment\rnumber \"a\" = 1\rtext \"b\" = \"x\"\n\rnumber \"c\" = 3"}) {
+        RegistryText lines = ParseRegistryText(text);
+        EXPECT_TRUE(lines.skippedLines.empty()) << text;
+        EXPECT_EQ(lines.values.All().size(), 3u) << text;
+        ASSERT_NE(lines.values.Find("c"), nullptr) << text;
+        EXPECT_EQ(lines.values.Find("c")->data[0], 3) << text;
+    }
+}
+
+// Many thousand names and one value of many megabytes read and write like any
+// other key (the start-up figures with such files are in the registry benchmark).
+TEST_F(RegistryTest, ManyNamesAndAHugeValueKeepEveryValue)
+{
+    constexpr int Names = 20000;
+    std::string text;
+    for (int i = 0; i < Names; ++i)
+        text += "number \"LOAD\\\\scroller" + std::to_string(i) + "\" = " + std::to_string(i) + "\n";
+    const std::string huge(8 * 1024 * 1024, 'x');
+    text += "bytes \"game1\" = \"" + huge + "\"\n";
+    WriteFile(file_, text);
+    RegistryKey key(file_);
+    EXPECT_EQ(key.ReadNumber("load\\SCROLLER19999", -1), 19999);
+    EXPECT_EQ(key.ReadNumber("LOAD\\scroller0", -1), 0);
+    ASSERT_TRUE(key.WriteNumber("load\\scroller7", -7));
+    ASSERT_TRUE(key.WriteNumber("turned", 1));
+    RegistryKey again(file_);
+    EXPECT_EQ(again.ReadNumber("LOAD\\scroller7", 0), -7);
+    EXPECT_EQ(again.ReadNumber("LOAD\\scroller8", 0), 8);
+    EXPECT_EQ(again.ReadNumber("turned", 0), 1);
+    EXPECT_EQ(again.ReadBytes("game1").size(), huge.size());
+    RegistryText parsed = ParseRegistryText(ReadFile(file_));
+    EXPECT_TRUE(parsed.skippedLines.empty());
+    EXPECT_EQ(parsed.values.All().size(), Names + 2u);
+    EXPECT_EQ(parsed.values.All()[7].name, "LOAD\\scroller7");  // kept in place and spelling
 }
 
 // A text or bytes read asks for the size and then for the bytes; another program
@@ -370,48 +408,50 @@ TEST_F(RegistryTest, WithoutAHomeInTheEnvironmentThePasswordDatabaseGivesIt)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
-// A writer killed at any moment leaves the old file or the new one, never a torn
-// one: the file always parses and the big value is always whole.
-TEST_F(RegistryTest, WriterKilledMidWriteLeavesAWholeFile)
+// A writer killed in the middle of a write, with half the new file written or the
+// whole of it not yet in place, leaves the old file whole; the next write replaces
+// the torn temporary and goes through.
+TEST_F(RegistryTest, WriterKilledMidWriteLeavesTheOldFileWhole)
 {
     const std::string a(200000, 'a');
     const std::string b(300000, 'b');
     {
         RegistryKey key(file_);
         ASSERT_TRUE(key.WriteString("big", a));
+        ASSERT_TRUE(key.WriteNumber("turned", 1));
     }
-    int tornWrites = 0;
-    for (int round = 0; round < 20; ++round) {
+    const std::string before = ReadFile(file_);
+    for (RegistryWriteStage stage : {RegistryWriteStage::HalfWritten,
+             RegistryWriteStage::BeforeRename}) {
+        const int at = static_cast<int>(stage);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            static RegistryWriteStage killAt;
+            killAt = stage;
+            SetRegistryWriteHook([](RegistryWriteStage reached) {
+                if (reached == killAt)
+                    raise(SIGKILL);
+            });
             RegistryKey key(file_);
-            for (int i = 0;; ++i)
-                key.WriteString("big", i % 2 ? a : b);
+            key.WriteString("big", b);
+            _exit(0);  // not killed: the write did not pass the stage
         }
-        // Kill the writer once it has begun writing (a slow build takes a while to get
-        // there): on even rounds the moment its temporary is seen, so that some kills
-        // land mid-write however the processes are scheduled; on odd rounds at a
-        // different later point each time.
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (!fs::exists(file_ + ".tmp") && std::chrono::steady_clock::now() < until) {
-            if (round % 2 == 1)
-                usleep(250);
-        }
-        if (round % 2 == 1)
-            usleep(static_cast<useconds_t>(round * 700));
-        kill(child, SIGKILL);
         int status = 0;
         waitpid(child, &status, 0);
-        // The temporary is there only while a write is under way.
-        tornWrites += fs::exists(file_ + ".tmp");
-        RegistryText parsed = ParseRegistryText(ReadFile(file_));
-        ASSERT_TRUE(parsed.skippedLines.empty()) << "torn file in round " << round;
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "stage " << at;
+        EXPECT_TRUE(fs::exists(file_ + ".tmp")) << "stage " << at;
+        EXPECT_EQ(ReadFile(file_), before) << "stage " << at;
         RegistryKey key(file_);
-        std::string big = key.ReadString("big", "");
-        EXPECT_TRUE(big == a || big == b) << "round " << round << ", size " << big.size();
+        EXPECT_EQ(key.ReadString("big", ""), a) << "stage " << at;
+        EXPECT_TRUE(key.Problem().empty()) << key.Problem();
     }
-    EXPECT_GT(tornWrites, 0) << "no writer was killed in the middle of a write";
+    RegistryKey key(file_);
+    ASSERT_TRUE(key.WriteString("big", b));
+    EXPECT_FALSE(fs::exists(file_ + ".tmp"));
+    RegistryKey again(file_);
+    EXPECT_EQ(again.ReadString("big", ""), b);
+    EXPECT_EQ(again.ReadNumber("turned", 0), 1);
 }
 
 TEST_F(RegistryTest, TwoWritersKeepEachOthersValues)

@@ -75,6 +75,86 @@ TEST_F(ShellTest, EachKindOfTargetBecomesADirectCommand)
         EXPECT_EQ(ShellOpenCommand(c.target), c.command) << c.target;
 }
 
+// A shortcut may send only a web address to the opener: any other scheme would start
+// whatever program handles it (a file manager on a file:, a terminal on an sh:).
+TEST_F(ShellTest, ShortcutsOpenOnlyWebAddresses)
+{
+    struct Case {
+        const char* address;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"http://pallomar.invalid/", true},
+        {"https://pallomar.invalid/play?a=1", true},
+        {"HTTPS://pallomar.invalid/", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"sh:rm -rf ~", false},
+        {"mailto:someone@pallomar.invalid", false},
+        {"ftp://pallomar.invalid/", false},
+        {"httpx://pallomar.invalid/", false},
+        {"steam://run/1", false},
+    };
+    for (const Case& c : cases) {
+        WriteFile("play.url", std::string("[InternetShortcut]\r\nURL=") + c.address + "\r\n");
+        ::testing::internal::CaptureStderr();
+        std::optional<Command> command = ShellOpenCommand("play.url");
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        if (c.opened) {
+            EXPECT_EQ(command, (Command{"xdg-open", c.address})) << c.address;
+            EXPECT_EQ(said, "") << c.address;
+        } else {
+            EXPECT_EQ(command, std::nullopt) << c.address;
+            EXPECT_NE(said.find("play.url"), std::string::npos) << c.address << ": " << said;
+        }
+    }
+}
+
+// The program started at exit runs only when it is a program of the user's own (or
+// root's), and is never handed to the opener, which would pick some program to run it.
+TEST_F(ShellTest, AProgramFileRunsOnlyWhenItIsTheUsersOwnExecutable)
+{
+    const std::string here = root_.string() + "/";
+    WriteFile("mine.exe", "#!/bin/sh\n");
+    fs::permissions("mine.exe", fs::perms::owner_all);
+    WriteFile("plain.exe", "MZ");
+    WriteFile("theirs.exe", "#!/bin/sh\n");
+    fs::permissions("theirs.exe", fs::perms::owner_all | fs::perms::others_exec);
+    const bool asRoot = ::getuid() == 0;
+    if (asRoot) {
+        ASSERT_EQ(::chown("theirs.exe", 12345, 12345), 0);
+    }
+    fs::create_symlink(here + "mine.exe", "link.exe");
+    fs::create_directories("folder.exe");
+    struct Case {
+        const char* path;
+        bool started;
+    };
+    const Case cases[] = {
+        {"mine.exe", true},
+        {"plain.exe", false},  // not executable
+        {"link.exe", false},
+        {"folder.exe", false},
+        {"missing.exe", false},
+    };
+    for (const Case& c : cases) {
+        std::optional<Command> command = ProgramFileCommand(c.path);
+        if (c.started)
+            EXPECT_EQ(command, (Command{here + c.path})) << c.path;
+        else
+            EXPECT_EQ(command, std::nullopt) << c.path;
+    }
+    if (asRoot) {
+        EXPECT_EQ(ProgramFileCommand("theirs.exe"), std::nullopt);
+    }
+    RecordShellOpens(true);
+    ClearRecordedShellOpens();
+    EXPECT_FALSE(StartProgramFile("plain.exe"));
+    EXPECT_TRUE(StartProgramFile("mine.exe"));
+    RecordShellOpens(false);
+    EXPECT_EQ(RecordedShellOpens(), (std::vector<Command>{{here + "mine.exe"}}));
+}
+
 TEST(InternetShortcut, ReadsTheAddressOfItsSection)
 {
     EXPECT_EQ(
@@ -131,7 +211,7 @@ TEST_F(ShellTest, StartsTheOpenerAndProgramsWithoutAShell)
     ASSERT_TRUE(waitFor(bin / "xdg-open.args"));
     EXPECT_EQ(ReadFile(bin / "xdg-open.args"), root_.string() + "/" + HostileName + "\n");
 
-    EXPECT_TRUE(ShellOpen("fscommand/wgame.exe", ShowCommand::ShowRestored));
+    EXPECT_TRUE(StartProgramFile("fscommand/wgame.exe", ShowCommand::ShowRestored));
     ASSERT_TRUE(waitFor("started"));
     EXPECT_EQ(ReadFile("started"), "started 0\n");
     EXPECT_FALSE(ShellOpen("play.url"));  // missing: nothing starts, nothing breaks
