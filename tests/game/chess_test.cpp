@@ -157,8 +157,8 @@ TEST_F(ChessTest, ComputerSideIsBlackBeforeTheFirstNewGame)
 {
     Chess fresh(key);
     EXPECT_EQ(fresh.computerSide, Black);
-    EXPECT_EQ(fresh.pendingCommand, CommandNone);
-    EXPECT_EQ(fresh.userToMove, 1);
+    EXPECT_EQ(fresh.PendingCommand(), CommandNone);
+    EXPECT_TRUE(fresh.UserToMove());
 }
 
 TEST_F(ChessTest, UserMoveAndBookReplyAndSearchedReplyAreLoggedAndAnnounced)
@@ -167,7 +167,7 @@ TEST_F(ChessTest, UserMoveAndBookReplyAndSearchedReplyAreLoggedAndAnnounced)
     UserPlays("e4");
     ASSERT_EQ(record.Count(), 2);
     EXPECT_EQ(chess->result.nodes, 0);
-    EXPECT_EQ(chess->userToMove, 1);
+    EXPECT_TRUE(chess->UserToMove());
     chess->Prefs().useBook = 0;
     UserPlays("d4");
     ASSERT_EQ(record.Count(), 4);
@@ -210,23 +210,22 @@ TEST_F(ChessTest, FlagFallUnderGameInFiveMinutesNamesWhite)
     EXPECT_EQ(chess->GetClock().running, 0);
 }
 
-TEST_F(ChessTest, GoWhileTheEngineThinksPlaysTheBestMoveSoFar)
+TEST_F(ChessTest, GoWhileTheComputerThinksPlaysItsBestMoveSoFarOnce)
 {
     SetTimeControl({20, 0, FixedPly});
-    int searchesSeen = 0;
     watch.onIteration = [&](int depth) {
-        if (depth == 1)
-            ++searchesSeen;
-        if (searchesSeen == 1 && depth == 3)
+        if (depth == 3)
             chess->PostCommand(CommandGo);  // Ctrl+G while the engine thinks
-        if (searchesSeen == 2 && depth == 2)
-            chess->Engine().Stop();
     };
     UserPlays("e4");
-    // The interrupted Go played its best move, the posted Go the next side's.
-    EXPECT_EQ(record.Count(), 3);
-    EXPECT_EQ(chess->userToMove, 0);
-    EXPECT_EQ(chess->thinking, 0);
+    // The search stops in the next iteration, its move is played, and then it is
+    // the user's turn.
+    ASSERT_EQ(watch.searches.size(), 1u);
+    EXPECT_EQ(watch.searches[0].back(), 4);
+    EXPECT_EQ(record.Count(), 2);
+    EXPECT_TRUE(chess->UserToMove());
+    EXPECT_FALSE(chess->Thinking());
+    EXPECT_EQ(chess->GetClock().side, White);
     ExpectConsistent();
 }
 
@@ -253,8 +252,8 @@ TEST_F(ChessTest, LimitsChangedWhileTheComputerThinksMakeItPlayOnceUnderTheNewLi
     };
     UserPlays("e4");
     EXPECT_EQ(RecordTexts().size(), 2u);
-    EXPECT_EQ(chess->userToMove, 1);
-    EXPECT_EQ(chess->thinking, 0);
+    EXPECT_TRUE(chess->UserToMove());
+    EXPECT_FALSE(chess->Thinking());
     ASSERT_EQ(watch.searches.size(), 2u);
     EXPECT_EQ(watch.searches[1].back(), 2);
     ExpectConsistent();
@@ -291,7 +290,7 @@ TEST_F(ChessTest, PromotionCancelLeavesEverythingUnchanged)
     UserPlays("bxa8=Q");
     EXPECT_EQ(chess->board.hash, hash);
     EXPECT_EQ(record.Count(), 8);
-    EXPECT_EQ(chess->userToMove, 1);
+    EXPECT_TRUE(chess->UserToMove());
     EXPECT_EQ(chess->GetClock().side, before.side);
     EXPECT_EQ(chess->GetClock().elapsed[White], before.elapsed[White]);
     view.promotion = Knight;
@@ -314,7 +313,7 @@ TEST_F(ChessTest, SaveAndLoadBackKeepPositionRecordAndTakeBack)
     chess->LoadGame(4);
     EXPECT_EQ(chess->board.hash, hash);
     EXPECT_EQ(RecordTexts(), texts);
-    EXPECT_EQ(chess->userToMove, 1);
+    EXPECT_TRUE(chess->UserToMove());
     EXPECT_EQ(chess->computerSide, Black);
     ExpectConsistent();
     EXPECT_TRUE(chess->TakeBack());
@@ -354,30 +353,28 @@ TEST_F(ChessTest, TakeBackTwiceAndForwardTwiceDuringAnIdleSearch)
         UserPlays(m);
     ASSERT_EQ(record.Count(), 4);
     chess->Prefs().thinkWhenIdle = 1;
-    std::vector<std::uint32_t> hashesDuringSearch;
-    int step = 0;
+    // Each runs once its search has unwound; the idle search then starts again on
+    // the new position.
+    std::vector<int> cursors;
     watch.onIteration = [&](int depth) {
         if (depth != 2)
             return;
         std::uint32_t hash = chess->board.hash;
         int top = GameHistory().Top();
-        if (step == 0)
+        cursors.push_back(record.Cursor());
+        if (cursors.size() == 1)
             chess->UndoMoves();  // the frame's UNDO_MOVE: two take-backs
-        else if (step == 1)
+        else if (cursors.size() == 2)
             chess->RedoMoves();
-        ++step;
         EXPECT_EQ(chess->board.hash, hash);
         EXPECT_EQ(GameHistory().Top(), top);
     };
     Post(CommandThinkWhenIdle);
-    EXPECT_EQ(record.Cursor(), 2);
+    EXPECT_EQ(cursors, (std::vector<int>{4, 2, 4}));
+    EXPECT_EQ(record.Cursor(), 4);
     EXPECT_EQ(record.Count(), 4);
     ExpectConsistent();
-    Post(CommandThinkWhenIdle);
-    EXPECT_EQ(record.Cursor(), 4);
-    ExpectConsistent();
-    EXPECT_EQ(step, 2);
-    EXPECT_EQ(chess->userToMove, 1);
+    EXPECT_TRUE(chess->UserToMove());
 }
 
 TEST_F(ChessTest, DropDuringTheIdleSearchStopsItBeforeTheMoveIsPlayed)
@@ -386,7 +383,7 @@ TEST_F(ChessTest, DropDuringTheIdleSearchStopsItBeforeTheMoveIsPlayed)
     chess->Prefs().beepAfterMove = 0;  // the drop stopped nothing by itself then
     int idleSearches = 0;
     watch.onIteration = [&](int depth) {
-        if (chess->Engine().timeControl.value != 20 || depth != 3)
+        if (!chess->UserToMove() || depth != 3)
             return;
         if (idleSearches++ == 0)
             EXPECT_TRUE(chess->DropPiece(Sq("d2"), Sq("d4")));
@@ -403,10 +400,6 @@ TEST_F(ChessTest, DropDuringTheIdleSearchStopsItBeforeTheMoveIsPlayed)
 TEST_F(ChessTest, ComputerGoesOnFromTheIdleSearchOnlyAfterThePredictedMove)
 {
     chess->Prefs().thinkWhenIdle = 1;
-    watch.onIteration = [&](int depth) {
-        if (chess->Engine().timeControl.value == 20 && depth == 4)
-            chess->Engine().Stop();
-    };
     for (bool predicted : {true, false}) {
         SCOPED_TRACE(predicted ? "the predicted move" : "another move");
         chess->NewGame();
@@ -452,7 +445,7 @@ TEST_F(ChessTest, TakeBackWithNothingAndComputerPlays)
     Post(CommandComputerPlays);
     EXPECT_EQ(chess->computerSide, White);
     EXPECT_EQ(record.Count(), 1);
-    EXPECT_EQ(chess->userToMove, 1);
+    EXPECT_TRUE(chess->UserToMove());
     ExpectConsistent();
     chess->NewGame(Black);
     Settle();
@@ -480,8 +473,8 @@ TEST_F(ChessTest, NewGameAsWhiteChosenWhileTheComputerThinksUnrotatesTheBoard)
     EXPECT_FALSE(view.rotated);
     EXPECT_EQ(record.Count(), 0);  // the stopped search played nothing
     EXPECT_EQ(chess->board.sideToMove, White);
-    EXPECT_EQ(chess->userToMove, 1);
-    EXPECT_EQ(chess->thinking, 0);
+    EXPECT_TRUE(chess->UserToMove());
+    EXPECT_FALSE(chess->Thinking());
     EXPECT_EQ(chess->computerSide, Black);
     ExpectConsistent();
 }
