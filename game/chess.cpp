@@ -184,6 +184,17 @@ bool Chess::RunWhenIdle(int commandId)
     return true;
 }
 
+bool Chess::TakeHeld(int commandId)
+{
+    auto held = std::find(heldCommands.begin(), heldCommands.end(), commandId);
+    if (held == heldCommands.end())
+        return false;
+    heldCommands.erase(held);
+    if (heldCommands.empty())
+        pendingCommand = CommandNone;
+    return true;
+}
+
 void Chess::StopSearch()
 {
     if (!thinking)

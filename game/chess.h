@@ -162,6 +162,9 @@ private:
     bool IdleSearchDone() const;
     // Stops a running search; it unwinds at once.
     void StopSearch();
+    // Takes one held commandId back, answered by the step that holds it: false when
+    // none is held.
+    bool TakeHeld(int commandId);
     void RunHeldCommands();
     // The computer's move marked on the board for a moment, the window answering
     // meanwhile and neither clock charged for it.

@@ -120,14 +120,13 @@ void Chess::Go()
     // Stopped by a held command: a Go among them asked for the best move so far and
     // is answered by it; any other runs once this has unwound, and the computer
     // searches again after it when it is still its turn.
-    if (result.code == ResultAborted && !heldCommands.empty()) {
-        auto go = std::find(heldCommands.begin(), heldCommands.end(), CommandGo);
-        if (go == heldCommands.end())
-            return;
-        heldCommands.erase(go);
-    }
-    if (!m.IsNull() && preferences->showCompMove && boardView != nullptr)
+    if (result.code == ResultAborted && !heldCommands.empty() && !TakeHeld(CommandGo))
+        return;
+    if (!m.IsNull() && preferences->showCompMove && boardView != nullptr) {
         ShowComputerMove(m);
+        // A Go pressed while the move was shown asked for this very move.
+        TakeHeld(CommandGo);
+    }
     PlayMove(m, &result, true);
     if (m.IsNull()) {
         endShown = result.code == ResultMated || result.code == ResultStalemate;
