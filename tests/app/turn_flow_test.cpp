@@ -8,10 +8,11 @@
 #include "game/game_commands.h"
 #include "platform/window/message.h"
 #include "skin/frame/figures_view.h"
+#include "rules/attack_table.h"
+#include "rules/fen.h"
+#include "rules/move_generator.h"
 #include "skin/fading_message.h"
 #include "skin/skinned_dialog.h"
-#include "rules/attack_table.h"
-#include "rules/move_generator.h"
 #include "tests/app/program_fixture.h"
 
 namespace {
@@ -317,5 +318,158 @@ INSTANTIATE_TEST_SUITE_P(EveryPress, PressTable,
         return std::string(std::get<0>(param.param).name) + "During" +
             MomentName(std::get<1>(param.param));
     });
+
+}  // namespace
+
+namespace {
+
+// As Black after 1. ? h5 2. ?, the user plays 2... a5 and takes it back while the
+// computer searches: both half-moves go, the computer plays its second move again
+// and the user, to move, can drag.
+TEST_F(TurnFlowTest, TakeBackWhileTheComputerThinksLeavesTheUserAbleToMove)
+{
+    ASSERT_TRUE(StartFor(Moment::ComputersSearch));
+    Game().NewGame(Black);
+    ASSERT_TRUE(RunUntil([&] { return Settled() && Game().UserToMove(); }));
+    Play("h7", "h5");
+    ASSERT_EQ(Game().Record().Cursor(), 3);
+    watch_.when = [&] { return Game().Thinking() && !Game().UserToMove(); };
+    watch_.action = [&] { ClickButton(*this, CommandUndoMoves); };
+    Drag(Sq("a7"), Sq("a5"));
+    ASSERT_TRUE(RunUntil([&] { return Settled() && Game().UserToMove() && !watch_.action; }));
+    EXPECT_EQ(Game().Record().Cursor(), 3);
+    EXPECT_EQ(Game().board.sideToMove, Black);
+    EXPECT_NE(Game().board.squares[Sq("a7")], Empty);
+    ExpectGameGoesOn();
+    Play("a7", "a5");
+    EXPECT_EQ(Game().Record().Cursor(), 5);
+    ExpectGameGoesOn();
+}
+
+// Exit pressed while the computer searches opens the exit dialog once the search has
+// unwound; confirmed, the program ends.
+TEST_F(TurnFlowTest, ExitWhileTheComputerThinksOpensTheDialogAndAConfirmedExitEnds)
+{
+    ASSERT_TRUE(StartFor(Moment::ComputersSearch));
+    const Point corner = Corner();
+    bool searchUnwound = false;
+    WhenIdle({[&] {
+        if (!DialogOpen())
+            return false;
+        searchUnwound = !Game().Busy();
+        offscreen::Click({corner.x + 280 + 57 + 8, corner.y + 140 + 74 + 8});  // OK_EXIT
+        return true;
+    }});
+    watch_.when = [&] { return Game().Thinking() && !Game().UserToMove(); };
+    watch_.action = [&] { ClickButton(*this, CommandExit); };
+    Drag(Sq("e2"), Sq("e4"));
+    ASSERT_TRUE(RunUntil([&] { return Frame() == nullptr; }, 10000));
+    EXPECT_TRUE(StepsDone());
+    EXPECT_TRUE(searchUnwound);
+}
+
+// Search limits pressed while the computer searches: the dialog opens once the search
+// has unwound, and after OK the computer plays once, under the new limits.
+TEST_F(TurnFlowTest, SearchLimitsWhileTheComputerThinksMakeItPlayOnceUnderTheNewLimits)
+{
+    ASSERT_TRUE(StartFor(Moment::ComputersSearch));
+    Game().Prefs().primary = {20, 0, FixedPly};
+    Game().NewGame();
+    platform::ProcessPending();
+    bool searchUnwound = false;
+    WhenIdle({[&] {
+                  auto* dialog = dynamic_cast<SkinnedDialog*>(platform::Window::ActiveWindow());
+                  if (dialog == nullptr || !DialogOpen())
+                      return false;
+                  searchUnwound = !Game().Busy();
+                  dialog->SetEditText("PLY", "3");
+                  return true;
+              },
+        [&] {
+            offscreen::Click(DialogButton("SOK"));
+            return true;
+        }});
+    watch_.when = [&] { return Game().Thinking() && !Game().UserToMove(); };
+    watch_.action = [&] { ClickButton(*this, CommandSearchLimits); };
+    Drag(Sq("e2"), Sq("e4"));
+    ASSERT_TRUE(RunUntil([&] { return Settled() && Game().UserToMove() && !watch_.action; }));
+    EXPECT_TRUE(searchUnwound);
+    EXPECT_EQ(Game().Prefs().primary, (TimeControl{3, 0, FixedPly}));
+    EXPECT_EQ(Game().Record().Cursor(), 2);
+    // The stopped search, then the one under the new limits.
+    ASSERT_EQ(watch_.searches.size(), 2u);
+    EXPECT_EQ(watch_.searches[1], (std::vector<int>{1, 2, 3}));
+    ExpectGameGoesOn();
+}
+
+// A new game as Black clears the move list and the captured pieces before the
+// computer's first move is shown.
+TEST_F(TurnFlowTest, NewGameAsBlackClearsEveryViewAtOnce)
+{
+    ASSERT_TRUE(StartFor(Moment::BookMoveShown));
+    const Rect list = Frame()->LogView()->ScreenRect();
+    const Rect strip = Frame()->FiguresView()->ScreenRect();
+    const auto emptyList = Pixels(list);
+    const auto emptyStrip = Pixels(strip);
+    // A game with moves and a capture on screen: 1. e4 d5 2. exd5.
+    ASSERT_TRUE(ReadFen("rnbqkbnr/ppp1pppp/8/3P4/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2", Game().board));
+    Game().RefreshViews(nullptr);
+    Play("a7", "a6");
+    ASSERT_NE(Pixels(list), emptyList);
+    ASSERT_NE(Pixels(strip), emptyStrip);
+    const Point corner = Corner();
+    bool checked = false;
+    WhenIdle({[&] {
+                  if (!DialogOpen())
+                      return false;
+                  offscreen::Click({corner.x + 280 + 159 + 8, corner.y + 140 + 74 + 8});
+                  return true;
+              },
+        [&] {
+            // The computer's first move is being shown.
+            if (!Game().Busy() || Game().Record().Count() != 0)
+                return false;
+            EXPECT_EQ(Pixels(list), emptyList);
+            EXPECT_EQ(Pixels(strip), emptyStrip);
+            checked = true;
+            return true;
+        }});
+    ClickButton(*this, CommandNewGameButton);
+    ASSERT_TRUE(RunUntil([&] { return Settled() && Game().Record().Count() == 1; }));
+    EXPECT_TRUE(checked);
+}
+
+// While the computer's move is shown the window answers: a panel uncovered then is
+// painted again before the move is played.
+TEST_F(TurnFlowTest, TheWindowKeepsPaintingWhileTheComputersMoveIsShown)
+{
+    ASSERT_TRUE(StartFor(Moment::BookMoveShown));
+    const Rect list = Frame()->LogView()->ScreenRect();
+    std::vector<platform::Color> before;
+    platform::Window cover;
+    cover.SetBackground(platform::Rgb(255, 0, 255));
+    bool repainted = false;
+    WhenIdle({[&] {
+                  if (!Game().Busy())
+                      return false;
+                  before = Pixels(list);
+                  cover.Create(nullptr, list, platform::style::Visible);
+                  return true;
+              },
+        [&] {
+            // Painted over the list first, then gone.
+            if (offscreen::PixelAt({list.left + 2, list.top + 2}) != platform::Rgb(255, 0, 255))
+                return false;
+            cover.Destroy();
+            return true;
+        },
+        [&] {
+            repainted = Game().Record().Count() == 1 && Pixels(list) == before;
+            return true;
+        }});
+    Drag(Sq("e2"), Sq("e4"));
+    ASSERT_TRUE(RunUntil([&] { return Settled() && Game().Record().Count() == 2; }));
+    EXPECT_TRUE(repainted);
+}
 
 }  // namespace
