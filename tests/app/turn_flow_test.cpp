@@ -7,11 +7,11 @@
 #include "game/board/display.h"
 #include "game/game_commands.h"
 #include "platform/window/message.h"
-#include "skin/frame/figures_view.h"
 #include "rules/attack_table.h"
 #include "rules/fen.h"
 #include "rules/move_generator.h"
 #include "skin/fading_message.h"
+#include "skin/frame/figures_view.h"
 #include "skin/skinned_dialog.h"
 #include "tests/app/program_fixture.h"
 
@@ -51,7 +51,6 @@ struct Snapshot {
     int beepAfterMove = 0;
     Side computerSide = Black;
 };
-
 
 class TurnFlowTest : public ProgramTest {
 public:
@@ -144,10 +143,14 @@ struct PressCase {
     // is shown. The command runs once the search has unwound, or once the shown move
     // is played; then the computer answers when it is its turn.
     int search, idle, book;
-    int newGame = -1;         // the cursor afterwards whatever it was, when 0 or more
-    bool dialog = false;      // opens a dialog, which Escape (or its White choice) ends
+    int newGame = -1;     // the cursor afterwards whatever it was, when 0 or more
+    bool dialog = false;  // opens a dialog, which Escape (or its White choice) ends
     std::function<void(const Snapshot& before, const Snapshot& after, Moment)> check;
 };
+
+// Test names say the case; gtest prints a parameter with these.
+void PrintTo(const PressCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(Moment m, std::ostream* os) { *os << static_cast<int>(m); }
 
 void ClickButton(TurnFlowTest& t, int id) { offscreen::Click(t.Button(id)); }
 void PressCtrl(platform::Key key) { offscreen::PressKey(key, platform::modifier::Ctrl); }
@@ -155,7 +158,7 @@ void PressCtrl(platform::Key key) { offscreen::PressKey(key, platform::modifier:
 class PressTable : public TurnFlowTest,
                    public ::testing::WithParamInterface<std::tuple<PressCase, Moment>> { };
 
-auto Flipped(bool Snapshot::* field)
+auto Flipped(bool Snapshot::*field)
 {
     return [field](const Snapshot& before, const Snapshot& after, Moment) {
         EXPECT_NE(before.*field, after.*field);
@@ -168,25 +171,22 @@ const PressCase PressCases[] = {
     // The Black choice: the computer opens, the board turns.
     {"NewGame", [](TurnFlowTest& t) { ClickButton(t, CommandNewGameButton); }, 0, 0, 0, 1, true,
         [](const Snapshot&, const Snapshot& after, Moment) { EXPECT_TRUE(after.rotated); }},
-    {"LoadGame", [](TurnFlowTest& t) { ClickButton(t, CommandLoadButton); }, 1, 0, 1, -1,
-        true},
-    {"SaveGame", [](TurnFlowTest& t) { ClickButton(t, CommandSaveButton); }, 1, 0, 1, -1,
-        true},
+    {"LoadGame", [](TurnFlowTest& t) { ClickButton(t, CommandLoadButton); }, 1, 0, 1, -1, true},
+    {"SaveGame", [](TurnFlowTest& t) { ClickButton(t, CommandSaveButton); }, 1, 0, 1, -1, true},
     {"Exit", [](TurnFlowTest& t) { ClickButton(t, CommandExit); }, 1, 0, 1, -1, true},
-    {"Preferences", [](TurnFlowTest& t) { ClickButton(t, CommandPreferences); }, 1, 0, 1, -1,
+    {"Preferences", [](TurnFlowTest& t) { ClickButton(t, CommandPreferences); }, 1, 0, 1, -1, true},
+    {"SearchLimits", [](TurnFlowTest& t) { ClickButton(t, CommandSearchLimits); }, 1, 0, 1, -1,
         true},
-    {"SearchLimits", [](TurnFlowTest& t) { ClickButton(t, CommandSearchLimits); }, 1, 0, 1,
-        -1, true},
     {"Sound", [](TurnFlowTest& t) { ClickButton(t, CommandSoundEffects); }, 1, 0, 1, -1, false,
         [](const Snapshot& before, const Snapshot& after, Moment) {
             EXPECT_NE(before.beepAfterMove, after.beepAfterMove);
         }},
-    {"Highlight", [](TurnFlowTest& t) { ClickButton(t, CommandHighlight); }, 1, 0, 1, -1,
-        false, Flipped(&Snapshot::highlighting)},
-    {"Effects", [](TurnFlowTest& t) { ClickButton(t, CommandVisualEffects); }, 1, 0, 1, -1,
-        false, Flipped(&Snapshot::effects)},
-    {"Rotate", [](TurnFlowTest& t) { ClickButton(t, CommandRotateButton); }, 1, 0, 1, -1,
-        false, Flipped(&Snapshot::rotated)},
+    {"Highlight", [](TurnFlowTest& t) { ClickButton(t, CommandHighlight); }, 1, 0, 1, -1, false,
+        Flipped(&Snapshot::highlighting)},
+    {"Effects", [](TurnFlowTest& t) { ClickButton(t, CommandVisualEffects); }, 1, 0, 1, -1, false,
+        Flipped(&Snapshot::effects)},
+    {"Rotate", [](TurnFlowTest& t) { ClickButton(t, CommandRotateButton); }, 1, 0, 1, -1, false,
+        Flipped(&Snapshot::rotated)},
     {"Pause", [](TurnFlowTest& t) { ClickButton(t, CommandPause); }, 1, 0, 1, -1, false,
         [](const Snapshot&, const Snapshot&, Moment moment) {
             // The clocks stand until the next move starts them again.
@@ -210,8 +210,7 @@ const PressCase PressCases[] = {
     // The computer takes the side to move: on its own turn that changes nothing.
     {"CtrlW", [](TurnFlowTest&) { PressCtrl(platform::Key('W')); }, 1, 1, 2, -1, false,
         [](const Snapshot& before, const Snapshot& after, Moment moment) {
-            EXPECT_EQ(before.computerSide != after.computerSide,
-                moment != Moment::ComputersSearch);
+            EXPECT_EQ(before.computerSide != after.computerSide, moment != Moment::ComputersSearch);
         }},
     {"CtrlB", [](TurnFlowTest&) { PressCtrl(platform::Key('B')); }, 1, 1, 2},
 };
@@ -278,10 +277,10 @@ TEST_P(PressTable, DoesWhatItDoesWhenNothingRunsAndTheGameGoesOn)
     EXPECT_TRUE(StepsDone());
     EXPECT_EQ(dialogSeen, c.dialog);
     ASSERT_NE(Frame(), nullptr) << "the program ended";
-    const int expected = c.newGame >= 0 ? c.newGame
+    const int expected = c.newGame >= 0     ? c.newGame
         : moment == Moment::ComputersSearch ? cursorAtPress + c.search
-        : moment == Moment::IdleSearch     ? cursorAtPress + c.idle
-                                           : cursorAtPress + c.book;
+        : moment == Moment::IdleSearch      ? cursorAtPress + c.idle
+                                            : cursorAtPress + c.book;
     EXPECT_EQ(Game().Record().Cursor(), expected);
     ExpectGameGoesOn();
     if (c.check)
@@ -412,7 +411,8 @@ TEST_F(TurnFlowTest, NewGameAsBlackClearsEveryViewAtOnce)
     const auto emptyList = Pixels(list);
     const auto emptyStrip = Pixels(strip);
     // A game with moves and a capture on screen: 1. e4 d5 2. exd5.
-    ASSERT_TRUE(ReadFen("rnbqkbnr/ppp1pppp/8/3P4/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2", Game().board));
+    ASSERT_TRUE(
+        ReadFen("rnbqkbnr/ppp1pppp/8/3P4/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2", Game().board));
     Game().RefreshViews(nullptr);
     Play("a7", "a6");
     ASSERT_NE(Pixels(list), emptyList);
