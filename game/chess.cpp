@@ -219,6 +219,9 @@ void Chess::RunHeldCommands()
             main->SendCommand(id);
         else
             HandleCommand(id, 0);
+        // A confirmed exit ends the program, and this document with it.
+        if (CurrentChess() != this)
+            return;
     }
     pendingCommand = CommandNone;
     PostCommand(CommandResume);
