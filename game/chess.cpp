@@ -1,9 +1,12 @@
 #include "game/chess.h"
 
+#include <algorithm>
+
 #include "engine/evaluation.h"
 #include "game/game_commands.h"
 #include "game/sound_thread.h"
 #include "platform/backend/blocking_wait.h"
+#include "platform/clock/clock.h"
 #include "platform/controls/message_box.h"
 #include "platform/framework/application.h"
 #include "platform/resources/resource_module.h"
@@ -14,6 +17,12 @@
 namespace {
 
 Chess* currentChess = nullptr;
+
+// The command window's timers beside the clock's timer 1: the end of the wait that
+// shows the computer's move, and another try at Resume once a dialog has closed.
+constexpr std::uint32_t ShowMoveTimer = 20;
+constexpr std::uint32_t ResumeTimer = 21;
+constexpr std::uint32_t ResumeRetryMs = 100;
 
 // The search timers' callbacks by id; the window layer's timer procedure carries
 // no callback of its own.
@@ -58,8 +67,12 @@ protected:
     }
     void OnTimer(std::uint32_t timerId) override
     {
-        if (timerId == 1)
+        if (timerId == 1) {
             chess.clock.Tick();
+        } else if (timerId == ResumeTimer) {
+            StopTimer(ResumeTimer);
+            chess.Resume();
+        }
     }
     // The desktop's close goes to the program's first window, which this one is: it
     // is the main window's to answer (the exit dialog), never a reason to go.
@@ -161,24 +174,57 @@ void Chess::RefreshAll()
 
 // --- the turn flow ---
 
-bool Chess::InterruptThinking()
+bool Chess::RunWhenIdle(int commandId)
 {
-    // 1. Idle, and no stopped search still on the stack: the caller goes on.
-    if (!thinking && searchDepth == 0)
+    if (!Busy())
         return false;
-    // 2. The command runs again from the queue once the search has unwound.
-    if (thinking) {
-        engine->Stop();
-        thinking = 0;
-    }
-    PostCommand(pendingCommand);
+    heldCommands.push_back(commandId);
+    pendingCommand = commandId;
+    StopSearch();
     return true;
 }
 
-bool Chess::Interrupted(int commandId)
+bool Chess::TakeHeld(int commandId)
 {
-    pendingCommand = commandId;
-    return InterruptThinking();
+    auto held = std::find(heldCommands.begin(), heldCommands.end(), commandId);
+    if (held == heldCommands.end())
+        return false;
+    heldCommands.erase(held);
+    if (heldCommands.empty())
+        pendingCommand = CommandNone;
+    return true;
+}
+
+void Chess::StopSearch()
+{
+    if (!thinking)
+        return;
+    engine->Stop();
+    thinking = 0;
+}
+
+void Chess::RunHeldCommands()
+{
+    // A step that started before this came round is stopped; it posts this again.
+    if (Busy()) {
+        StopSearch();
+        return;
+    }
+    // Through the main window as the face's buttons and the keys go, so that the
+    // frame's own commands (Exit, Search limits) reach it too.
+    std::vector<int> commands;
+    commands.swap(heldCommands);
+    for (int id : commands) {
+        if (platform::Window* main = MainWindow())
+            main->SendCommand(id);
+        else
+            HandleCommand(id, 0);
+        // A confirmed exit ends the program, and this document with it.
+        if (CurrentChess() != this)
+            return;
+    }
+    pendingCommand = CommandNone;
+    PostCommand(CommandResume);
 }
 
 void Chess::ComputeReply(PeriodState& period, bool ponder, SearchResult& out, ExtendedMove& move)
@@ -215,9 +261,17 @@ void Chess::ComputeReply(PeriodState& period, bool ponder, SearchResult& out, Ex
     SetRandomizeMoves(preferences->randomizeMoves != 0);
     clockWindow->StopTimer(1);
     ++searchDepth;
+    searchStartMs = platform::TickCount64();
     Move found =
         engine->FindMove(clockWindow, board, period.control, out, played, reuseAllowed && fromIdle);
     --searchDepth;
+    // A reply that the idle search had already searched deep enough runs no iteration
+    // of its own: its figures are that search's, and it is no book move.
+    if (fromIdle && out.nodes == 0 && !found.IsNull()) {
+        out.nodes = idleResult.nodes;
+        out.evaluations = idleResult.evaluations;
+        out.completedDepth = std::max(out.completedDepth, idleResult.completedDepth - 1);
+    }
     move = ExtendedMove(board, found);
     clockWindow->StartTimer(1, 1000);
     if (ponder)
@@ -225,6 +279,74 @@ void Chess::ComputeReply(PeriodState& period, bool ponder, SearchResult& out, Ex
     else
         lastMove = ReversibleMove(board, move);
     thinking = 0;
+}
+
+void Chess::ShowComputerMove(const Move& move)
+{
+    boardView->ShowMoveMarks(move);
+    // The computer's time ends when its move is found; the user's starts when it is
+    // played.
+    const bool charging = clock.running != 0;
+    if (charging)
+        clock.StopClocks();
+    showingMove = true;
+    WaitHandlingMessages(ShowMoveMilliseconds);
+    showingMove = false;
+    if (charging && !clock.running)
+        clock.PauseToggle();
+    boardView->ClearMarks();
+}
+
+void Chess::WaitHandlingMessages(std::uint32_t ms)
+{
+    // The window paints and answers meanwhile; the commands that would change the
+    // game are held, as during a search. A timer wakes the wait at its end.
+    const std::uint64_t end = platform::TickCount64() + ms;
+    if (!commandWindow->StartTimer(ShowMoveTimer, ms)) {
+        platform::BlockFor(ms);
+        return;
+    }
+    platform::Message m;
+    while (platform::TickCount64() < end) {
+        if (!platform::NextMessage(m)) {
+            platform::PostQuit(static_cast<int>(static_cast<std::int64_t>(m.first)));
+            break;
+        }
+        if (!platform::PreTranslate(m)) {
+            platform::TranslateKeys(m);
+            platform::Dispatch(m);
+        }
+    }
+    commandWindow->StopTimer(ShowMoveTimer);
+}
+
+TimeControl Chess::IdleControl() const
+{
+    const TimeControl& own = periods[computerSide].control;
+    if (own.type == FixedPly)
+        return TimeControl{std::clamp(own.value + 1, 1, 20), 0, FixedPly};
+    return own;
+}
+
+bool Chess::IdleSearchDone() const { return idleDone && idleDoneHash == board.hash; }
+
+void Chess::Resume()
+{
+    if (Busy() || !heldCommands.empty())
+        return;
+    // A dialog's loop would run the search inside it: once it has closed.
+    if (platform::Window* main = MainWindow(); main != nullptr && !main->IsEnabled()) {
+        commandWindow->StartTimer(ResumeTimer, ResumeRetryMs);
+        return;
+    }
+    if (!userToMove) {
+        // A computer with no move was told it had lost or drawn once, in this position.
+        if (!(endShown && endHash == board.hash))
+            Go();
+        return;
+    }
+    if (preferences->thinkWhenIdle)
+        ThinkWhenIdle();
 }
 
 void Chess::PlayMove(const Move& move, const SearchResult* searchResult, bool log)
@@ -318,6 +440,7 @@ void Chess::ResetGameState(Side computer)
     // 7. No search result, and no think-when-idle search to go on from.
     result.Clear();
     ForgetIdleSearch();
+    endShown = false;
 }
 
 bool Chess::DropPiece(int start, int destination)
@@ -325,7 +448,8 @@ bool Chess::DropPiece(int start, int destination)
     if (!userToMove || !IsLegalUserMove(start, destination))
         return false;
     lastMove = ReversibleMove(board, start, destination);
-    PostCommand(CommandUserMove);
+    if (!RunWhenIdle(CommandUserMove))
+        PostCommand(CommandUserMove);
     return true;
 }
 
@@ -366,6 +490,11 @@ void Chess::StopTimer(HostWindow window, std::uint32_t timerId)
 
 PumpResult Chess::PumpOneMessage()
 {
+    // The move budget to the millisecond: the engine's own timer looks once a second
+    // and in whole seconds, so a second's budget would last two.
+    if (searchDepth > 0 && engine->timeControl.type != FixedPly && !engine->timeUp &&
+        platform::TickCount64() - searchStartMs >= 1000 * std::uint64_t{engine->budgetSeconds})
+        engine->timeUp = 1;
     platform::Message m;
     if (!platform::TakeMessage(m))
         return PumpResult::Idle;

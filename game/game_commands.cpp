@@ -3,6 +3,7 @@
 
 #include "game/game_commands.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/evaluation.h"
@@ -10,7 +11,6 @@
 #include "game/game_dialogs.h"
 #include "game/saved_games.h"
 #include "game/sound_thread.h"
-#include "platform/backend/blocking_wait.h"
 #include "rules/attack_table.h"
 
 bool Chess::HandleCommand(int commandId, int)
@@ -56,6 +56,15 @@ bool Chess::HandleCommand(int commandId, int)
     case CommandThinkWhenIdle:
         ThinkWhenIdle();
         return true;
+    case CommandResume:
+        Resume();
+        return true;
+    case CommandRunHeld:
+        RunHeldCommands();
+        return true;
+    case CommandStopAndGo:
+        // Held only to stop the computer's search: the turn goes on after it.
+        return true;
     case CommandFlagFall:
         FlagFall();
         return true;
@@ -79,7 +88,7 @@ bool Chess::HandleCommand(int commandId, int)
 void Chess::UserMove()
 {
     // Nothing changes the game while a search runs on it: the idle search stops first.
-    if (Interrupted(CommandUserMove))
+    if (RunWhenIdle(CommandUserMove))
         return;
     if (boardView != nullptr)
         boardView->ClearMarks();
@@ -98,40 +107,50 @@ void Chess::UserMove()
     PlayMove(lastMove, nullptr, true);
     if (preferences->beepAfterMove)
         AnnounceMove(played);
-    PostCommand(CommandGo);
+    PostCommand(CommandResume);
 }
 
 void Chess::Go()
 {
-    if (Interrupted(CommandGo))
+    if (RunWhenIdle(CommandGo))
         return;
+    TurnStep step(*this);
     ExtendedMove m;
     ComputeReply(periods[board.sideToMove], false, result, m);
-    // Stopped by another command, which runs from the queue.
-    if (result.code == ResultAborted && pendingCommand != CommandGo)
+    // Stopped by a held command: a Go among them asked for the best move so far and
+    // is answered by it; any other runs once this has unwound, and the computer
+    // searches again after it when it is still its turn.
+    if (result.code == ResultAborted && !heldCommands.empty() && !TakeHeld(CommandGo))
         return;
     if (!m.IsNull() && preferences->showCompMove && boardView != nullptr) {
-        boardView->ShowMoveMarks(m);
-        platform::BlockForWallSeconds(2);
-        boardView->ClearMarks();
+        ShowComputerMove(m);
+        // A Go pressed while the move was shown asked for this very move.
+        TakeHeld(CommandGo);
     }
     PlayMove(m, &result, true);
-    if (m.IsNull())
+    if (m.IsNull()) {
+        endShown = result.code == ResultMated || result.code == ResultStalemate;
+        endHash = board.hash;
         return;
+    }
+    // A mate was said with the move: not again when the other side finds no move.
+    endShown = result.code == ResultMateInOne;
+    endHash = board.hash;
     if (preferences->beepAfterMove)
         AnnounceMove(m);
-    if (userToMove && preferences->thinkWhenIdle)
-        PostCommand(CommandThinkWhenIdle);
+    // The computer also plays the next move when Go made it play the user's.
+    PostCommand(CommandResume);
 }
 
 void Chess::ThinkWhenIdle()
 {
-    if (Interrupted(CommandThinkWhenIdle))
+    if (RunWhenIdle(CommandThinkWhenIdle))
         return;
-    if (!preferences->thinkWhenIdle)
+    if (!preferences->thinkWhenIdle || !userToMove || IdleSearchDone())
         return;
+    TurnStep step(*this);
     PeriodState idle;
-    idle.control = TimeControl{20, 0, FixedPly};
+    idle.control = IdleControl();
     SearchResult local;
     ExtendedMove m;
     std::uint32_t searched = board.hash;
@@ -141,6 +160,10 @@ void Chess::ThinkWhenIdle()
     idleResult.moves[0] = m;
     idleHash = searched;
     idleResultValid = !m.IsNull() && local.nodes != 0;
+    // Searched to its limits, it does not start again on this position: the program
+    // sleeps until the user moves.
+    idleDone = local.code != ResultAborted;
+    idleDoneHash = searched;
 }
 
 bool Chess::TakeBackStep()
@@ -170,9 +193,12 @@ bool Chess::TakeBackStep()
 
 bool Chess::TakeBack()
 {
-    if (Interrupted(CommandTakeBack))
+    if (RunWhenIdle(CommandTakeBack))
         return true;
-    return TakeBackStep();
+    if (!TakeBackStep())
+        return false;
+    PostCommand(CommandResume);
+    return true;
 }
 
 void Chess::ForwardStep()
@@ -187,25 +213,24 @@ void Chess::ForwardStep()
 
 void Chess::Forward()
 {
-    if (Interrupted(CommandForward))
+    if (RunWhenIdle(CommandForward))
         return;
     ForwardStep();
+    PostCommand(CommandResume);
 }
 
 void Chess::ComputerPlaysStep()
 {
+    // The computer takes the side to move, and so has the turn, whoever had it.
     computerSide = board.sideToMove;
-    userToMove = !userToMove;
+    userToMove = 0;
     ForgetIdleSearch();
-    if (!userToMove)
-        PostCommand(CommandGo);
-    else if (preferences->thinkWhenIdle)
-        PostCommand(CommandThinkWhenIdle);
+    PostCommand(CommandResume);
 }
 
 void Chess::ComputerPlays()
 {
-    if (Interrupted(CommandComputerPlays))
+    if (RunWhenIdle(CommandComputerPlays))
         return;
     ComputerPlaysStep();
 }
@@ -215,16 +240,18 @@ void Chess::NewGameStep()
     board.SetInitialPosition();
     if (boardView != nullptr)
         boardView->ClearMarks();
-    RefreshAll();
+    // The views are refreshed from the emptied record, before the computer may open.
     ResetGame();
+    RefreshAll();
     clock.SwitchClock(White);
 }
 
 void Chess::NewGame()
 {
-    if (Interrupted(CommandNewGame))
+    if (RunWhenIdle(CommandNewGame))
         return;
     NewGameStep();
+    PostCommand(CommandResume);
 }
 
 void Chess::NewGame(Side userSide)
@@ -233,28 +260,33 @@ void Chess::NewGame(Side userSide)
     // White is the plain new game, which leaves the rotation as it finds it.
     if (boardView != nullptr)
         boardView->SetRotated(userSide == Black);
-    if (Interrupted(userSide == Black ? CommandNewGameAsBlack : CommandNewGame))
+    if (RunWhenIdle(userSide == Black ? CommandNewGameAsBlack : CommandNewGame))
         return;
     NewGameStep();
     if (userSide == Black)
         ComputerPlaysStep();
+    else
+        PostCommand(CommandResume);
 }
 
 void Chess::UndoMoves()
 {
-    if (Interrupted(CommandUndoMoves))
+    if (RunWhenIdle(CommandUndoMoves))
         return;
-    // Two moves back; with only one there, the computer plays it again.
-    if (TakeBackStep() && !TakeBackStep())
-        Go();
+    // Two moves back. Whoever is then to move moves: with only one there, or pressed
+    // while the computer was searching, the computer plays again.
+    if (TakeBackStep())
+        TakeBackStep();
+    PostCommand(CommandResume);
 }
 
 void Chess::RedoMoves()
 {
-    if (Interrupted(CommandRedoMoves))
+    if (RunWhenIdle(CommandRedoMoves))
         return;
     ForwardStep();
     ForwardStep();
+    PostCommand(CommandResume);
 }
 
 void Chess::Rotate()
@@ -266,13 +298,16 @@ void Chess::Rotate()
 
 void Chess::Pause()
 {
+    // The clocks stand while the computer's move is shown: after it, this toggles.
+    if (showingMove && RunWhenIdle(CommandPause))
+        return;
     ShowMessage(clock.running ? ClockStoppedText : ClockStartedText);
     clock.PauseToggle();
 }
 
 void Chess::FlagFall()
 {
-    if (Interrupted(CommandFlagFall))
+    if (RunWhenIdle(CommandFlagFall))
         return;
     ShowMessage(std::string(clock.side == White ? WhiteName : BlackName) + " loses on time!");
 }
@@ -280,8 +315,8 @@ void Chess::FlagFall()
 void Chess::LoadGame(int slot)
 {
     pendingSlot = slot;
-    // 1. A running search stops first; the posted command comes back with the slot.
-    if (Interrupted(CommandLoadGame))
+    // 1. A running search stops first; the held command comes back with the slot.
+    if (RunWhenIdle(CommandLoadGame))
         return;
     pendingSlot = -1;
     if (boardView != nullptr)
@@ -299,12 +334,13 @@ void Chess::LoadGame(int slot)
     ResetGameState(Black);
     clock.SwitchClock(board.sideToMove);
     RefreshAll();
+    PostCommand(CommandResume);
 }
 
 void Chess::ChooseGameToLoad()
 {
-    // 1. A running search stops first; the posted command comes back here.
-    if (Interrupted(CommandLoadGame))
+    // 1. A running search stops first; the held command comes back here.
+    if (RunWhenIdle(CommandLoadGame))
         return;
     if (boardView != nullptr)
         boardView->ClearMarks();
@@ -317,9 +353,9 @@ void Chess::ChooseGameToLoad()
 
 void Chess::SaveGame()
 {
-    // 1. Not posted again: a stopped search of the computer's plays its best move so
-    // far once the dialog has closed and the search has unwound.
-    engine->Stop();
+    // 1. Not held: a stopped search of the computer's plays its best move so far once
+    // the dialog has closed and the search has unwound.
+    StopSearch();
     // 2. The save form saves into the slots itself.
     RunSlotDialog(
         SlotForm::Save, key,
@@ -367,15 +403,11 @@ void Chess::ApplySearchLimits(const TimeControl& primary, const TimeControl& sec
         preferences->secondary.type = NoSearchType;
     }
     ResetPeriods();
-    // The computer's search stops and Go runs once it has unwound, under the new
-    // limits. The stopped Go sees another pending command and plays nothing, so the
-    // computer moves once.
-    if (!userToMove && thinking) {
-        pendingCommand = CommandStopAndGo;
-        engine->Stop();
-        thinking = 0;
-        PostCommand(CommandGo);
-    }
+    ForgetIdleSearch();
+    // Confirmed while a search runs (the face's button holds the dialog until none
+    // does): the stopped search plays nothing and the turn goes on under the new
+    // limits, so the computer moves once.
+    RunWhenIdle(CommandStopAndGo);
 }
 
 std::vector<std::string> Chess::MoveListItems() const

@@ -1,6 +1,8 @@
 #pragma once
 // The command ids the game document answers, and its texts.
 
+#include <cstdint>
+
 inline constexpr int CommandLoadGame = 1026;
 inline constexpr int CommandSaveGame = 1027;
 inline constexpr int CommandTakeBack = 1030;
@@ -25,6 +27,12 @@ inline constexpr int CommandPause = 2052;
 // The document's own, only ever posted to itself: a new game in which the computer
 // takes White (the new-game step and the computer's start in one command).
 inline constexpr int CommandNewGameAsBlack = 3036;
+// The turn goes on once a command has run: the computer's move, or the idle search.
+inline constexpr int CommandResume = 3045;
+// The commands held while the game was busy, sent again once it has unwound.
+inline constexpr int CommandRunHeld = 3046;
+// How long the computer's move is shown before it is played, in milliseconds.
+inline constexpr std::uint32_t ShowMoveMilliseconds = 1500;
 
 inline constexpr char CheckmateText[] = "Шах и мат!";
 inline constexpr char StalemateText[] = "Пат!";

@@ -4,6 +4,8 @@
 // - start-up to the first complete frame on the screen;
 // - resident memory after start-up;
 // - CPU use over five idle seconds with the clocks running;
+// - CPU use over five seconds of the user's turn after a reply found by search, with
+//   thinking on the user's time on (the idle search ends and the program sleeps);
 // then, with a file name, e2-e4 and the reply played and the screen saved there.
 
 #include <sys/resource.h>
@@ -84,6 +86,29 @@ int main(int argc, char** argv)
     const double wall = std::chrono::duration<double>(Steady::now() - w0).count();
     std::printf("idle CPU with the clocks running: %.3f %% over %.1f s\n",
         100.0 * (CpuSeconds() - cpu0) / wall, wall);
+
+    {
+        // 1. d4 with the book off: a searched reply, then the idle search.
+        Chess& chess = *CurrentChess();
+        const int book = chess.Prefs().useBook;
+        const int idle = chess.Prefs().thinkWhenIdle;
+        chess.Prefs().useBook = 0;
+        chess.Prefs().thinkWhenIdle = 1;
+        chess.DropPiece(51, 35);
+        for (int i = 0; i < 500 && (chess.Record().Count() < 2 || chess.Busy()); ++i)
+            RunFor(20);
+        const double cpu1 = CpuSeconds();
+        const auto w1 = Steady::now();
+        RunFor(5000);
+        const double wall1 = std::chrono::duration<double>(Steady::now() - w1).count();
+        std::printf("idle CPU after a searched reply, thinking on the user's time: %.3f %% "
+                    "over %.1f s\n",
+            100.0 * (CpuSeconds() - cpu1) / wall1, wall1);
+        chess.Prefs().useBook = book;
+        chess.Prefs().thinkWhenIdle = idle;
+        chess.NewGame();
+        RunFor(100);
+    }
 
     if (argc > 1) {
         Chess& chess = *CurrentChess();

@@ -104,10 +104,34 @@ void BM_IdleWithClocksRunning(benchmark::State& state)
     }
 }
 
+// A second a move on the real clock: from the drop to the reply played, and the
+// search's own share of it (the rest is the turn flow around it). The shown move's
+// pause comes on top and is charged to nobody's clock.
+void BM_FixedSecondPerMove(benchmark::State& state)
+{
+    Game game(false);
+    platform::UseRealClock();
+    game.chess->Prefs().primary = TimeControl{1, 0, FixedTimePerMove};
+    for (auto _ : state) {
+        game.chess->NewGame();
+        const auto start = std::chrono::steady_clock::now();
+        game.chess->DropPiece(52, 36);  // e2-e4
+        Settle();
+        const double reply =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+        if (game.record.Count() != 2)
+            state.SkipWithError("no reply");
+        state.counters["reply_ms"] = reply;
+        state.counters["over_budget_ms"] = reply - 1000.0;
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_BookReply)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SearchedReply2Ply)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FixedSecondPerMove)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_IdleWithClocksRunning)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();

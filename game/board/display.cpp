@@ -373,7 +373,7 @@ void Display::OnMouseDown(platform::MouseButton button, Point p, std::uint32_t)
     HideInAir();
     const Point b = ToBoard(p);
     // 1. Not the user's turn.
-    if (!chess->userToMove) {
+    if (!chess->UserToMove()) {
         if (chess->Prefs().beepOnError)
             platform::PlayBeep(platform::BeepKind::Plain);
         chess->selectedSquare = InvalidSquare;
@@ -495,10 +495,6 @@ void Display::OnMouseUp(platform::MouseButton button, Point p, std::uint32_t)
     const int t = SquareAt(ToBoard(p));
     // 4. The piece stays where it was dropped until the move repaints the board.
     if (chess->DropPiece(chess->selectedSquare, t)) {
-        if (chess->Prefs().beepAfterMove && chess->thinking) {
-            chess->pendingCommand = CommandUserMove;
-            chess->Engine().Stop();
-        }
         drag.dragSource = InvalidSquare;
         return;
     }

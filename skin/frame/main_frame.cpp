@@ -274,7 +274,6 @@ bool CMainFrame::HandleCommand(int commandId, int code)
         ExitSequence();
         return true;
     case CommandLoadButton:
-        chess_->pendingCommand = CommandLoadButton;
         return chess_->HandleCommand(CommandLoadGame, 0);
     case CommandNewGameButton:
         NewGameCommand();
@@ -307,9 +306,8 @@ void CMainFrame::ExitSequence()
     // A close request while the exit dialog is open is that dialog's business.
     if (exiting_ || chess_ == nullptr)
         return;
-    // 1. A running search stops first; the posted exit comes back here.
-    chess_->pendingCommand = CommandExit;
-    if (chess_->InterruptThinking())
+    // 1. A running search stops first; the held exit comes back here.
+    if (chess_->RunWhenIdle(CommandExit))
         return;
     // 2. The exit dialog; only a confirmed exit goes on.
     exiting_ = true;
@@ -336,8 +334,8 @@ void CMainFrame::NewGameCommand()
 
 void CMainFrame::SearchLimitsCommand()
 {
-    chess_->pendingCommand = CommandSearchLimits;
-    if (chess_->InterruptThinking())
+    // A running search stops first; the dialog opens once it has unwound.
+    if (chess_->RunWhenIdle(CommandSearchLimits))
         return;
     Chess& chess = *chess_;
     RunSearchLimitsDialog(this, FaceCorner(), chess.Prefs().primary, chess.Prefs().secondary,

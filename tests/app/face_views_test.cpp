@@ -179,7 +179,7 @@ TEST_F(FaceViews, TheClocksShowTheirTrueTime)
 
     // The first move is charged to nobody; then White's minute runs down.
     Drag(52, 36);
-    ASSERT_TRUE(RunUntil([&] { return Game().Record().Count() == 2 && Game().userToMove; }));
+    ASSERT_TRUE(RunUntil([&] { return Game().Record().Count() == 2 && Game().UserToMove(); }));
     EXPECT_EQ(Clocks().OwnText(), "00:01:00");
     Wait(3000);
     EXPECT_EQ(Clocks().OwnText(), "00:00:57");

@@ -231,14 +231,14 @@ TEST_F(ProgramTest, NewGameAsBlackTurnsTheBoardAndTheComputerOpens)
     platform::offscreen::Click(ButtonPoint(CommandNewGameButton));
     ASSERT_TRUE(RunUntil([&] { return Game().Record().Count() == 1; }));
     EXPECT_TRUE(Frame()->BoardView()->Rotated());
-    EXPECT_EQ(Game().userToMove, 1);
+    EXPECT_TRUE(Game().UserToMove());
 }
 
 TEST_F(ProgramTest, TakeBackAndForwardThroughTheButtons)
 {
     ASSERT_TRUE(Start());
     Game().DropPiece(52, 36);
-    ASSERT_TRUE(RunUntil([&] { return Game().Record().Count() == 2 && !Game().thinking; }));
+    ASSERT_TRUE(RunUntil([&] { return Game().Record().Count() == 2 && !Game().Thinking(); }));
     const std::string after = WriteFen(Game().board);
     platform::offscreen::Click(ButtonPoint(2046));
     ASSERT_TRUE(RunUntil([&] { return Game().Record().Cursor() == 0; }));
@@ -254,7 +254,7 @@ TEST_F(ProgramTest, DraggingE2ToE4GetsTheBookReplyWithBothLinesInTheLogAndTheClo
 {
     ASSERT_TRUE(Start());
     Drag(52, 36);
-    ASSERT_TRUE(RunUntil([&] { return Game().Record().Count() == 2 && !Game().thinking; }));
+    ASSERT_TRUE(RunUntil([&] { return Game().Record().Count() == 2 && !Game().Thinking(); }));
     EXPECT_EQ(Game().Record().Entry(0).text, "e4");
     EXPECT_EQ(Game().board.sideToMove, White);
     // White's clock runs again on the user's turn.

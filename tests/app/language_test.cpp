@@ -30,7 +30,7 @@ protected:
     {
         ASSERT_TRUE(Start());
         Drag(52, 36);
-        ASSERT_TRUE(RunUntil([&] { return Game().Record().Count() == 2 && !Game().thinking; }));
+        ASSERT_TRUE(RunUntil([&] { return Game().Record().Count() == 2 && !Game().Thinking(); }));
         ASSERT_TRUE(Game().SaveGameToSlot(0, title));
         Stop();
     }
@@ -49,7 +49,7 @@ TEST_F(LanguageTest, TheSavedGameTheRegistryAndTheLogAreTheSameInRussianAndInEng
     Speak("en");
     ASSERT_TRUE(Start());
     Game().LoadGame(0);
-    ASSERT_TRUE(RunUntil([&] { return !Game().thinking; }));
+    ASSERT_TRUE(RunUntil([&] { return !Game().Thinking(); }));
     EXPECT_EQ(Game().Record().Count(), 2);
     EXPECT_EQ(Game().Record().Entry(0).text, "e4");
     EXPECT_TRUE(SkinMessages().empty()) << SkinMessages().front();

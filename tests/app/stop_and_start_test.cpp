@@ -86,7 +86,7 @@ TEST_F(StopTest, ASignalDuringTheComputersSearchEndsTheProgramWithoutAsking)
     raise(SIGTERM);
     std::this_thread::sleep_for(100ms);  // the watcher has posted the close
     Game().HandleCommand(CommandGo, 0);
-    EXPECT_FALSE(Game().thinking);
+    EXPECT_FALSE(Game().Thinking());
     EXPECT_TRUE(RunUntilQuit());
     EXPECT_EQ(dialogs_, "");
     Stop();

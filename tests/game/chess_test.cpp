@@ -157,8 +157,8 @@ TEST_F(ChessTest, ComputerSideIsBlackBeforeTheFirstNewGame)
 {
     Chess fresh(key);
     EXPECT_EQ(fresh.computerSide, Black);
-    EXPECT_EQ(fresh.pendingCommand, CommandNone);
-    EXPECT_EQ(fresh.userToMove, 1);
+    EXPECT_EQ(fresh.PendingCommand(), CommandNone);
+    EXPECT_TRUE(fresh.UserToMove());
 }
 
 TEST_F(ChessTest, UserMoveAndBookReplyAndSearchedReplyAreLoggedAndAnnounced)
@@ -167,7 +167,7 @@ TEST_F(ChessTest, UserMoveAndBookReplyAndSearchedReplyAreLoggedAndAnnounced)
     UserPlays("e4");
     ASSERT_EQ(record.Count(), 2);
     EXPECT_EQ(chess->result.nodes, 0);
-    EXPECT_EQ(chess->userToMove, 1);
+    EXPECT_TRUE(chess->UserToMove());
     chess->Prefs().useBook = 0;
     UserPlays("d4");
     ASSERT_EQ(record.Count(), 4);
@@ -210,23 +210,22 @@ TEST_F(ChessTest, FlagFallUnderGameInFiveMinutesNamesWhite)
     EXPECT_EQ(chess->GetClock().running, 0);
 }
 
-TEST_F(ChessTest, GoWhileTheEngineThinksPlaysTheBestMoveSoFar)
+TEST_F(ChessTest, GoWhileTheComputerThinksPlaysItsBestMoveSoFarOnce)
 {
     SetTimeControl({20, 0, FixedPly});
-    int searchesSeen = 0;
     watch.onIteration = [&](int depth) {
-        if (depth == 1)
-            ++searchesSeen;
-        if (searchesSeen == 1 && depth == 3)
+        if (depth == 3)
             chess->PostCommand(CommandGo);  // Ctrl+G while the engine thinks
-        if (searchesSeen == 2 && depth == 2)
-            chess->Engine().Stop();
     };
     UserPlays("e4");
-    // The interrupted Go played its best move, the posted Go the next side's.
-    EXPECT_EQ(record.Count(), 3);
-    EXPECT_EQ(chess->userToMove, 0);
-    EXPECT_EQ(chess->thinking, 0);
+    // The search stops in the next iteration, its move is played, and then it is
+    // the user's turn.
+    ASSERT_EQ(watch.searches.size(), 1u);
+    EXPECT_EQ(watch.searches[0].back(), 4);
+    EXPECT_EQ(record.Count(), 2);
+    EXPECT_TRUE(chess->UserToMove());
+    EXPECT_FALSE(chess->Thinking());
+    EXPECT_EQ(chess->GetClock().side, White);
     ExpectConsistent();
 }
 
@@ -253,8 +252,8 @@ TEST_F(ChessTest, LimitsChangedWhileTheComputerThinksMakeItPlayOnceUnderTheNewLi
     };
     UserPlays("e4");
     EXPECT_EQ(RecordTexts().size(), 2u);
-    EXPECT_EQ(chess->userToMove, 1);
-    EXPECT_EQ(chess->thinking, 0);
+    EXPECT_TRUE(chess->UserToMove());
+    EXPECT_FALSE(chess->Thinking());
     ASSERT_EQ(watch.searches.size(), 2u);
     EXPECT_EQ(watch.searches[1].back(), 2);
     ExpectConsistent();
@@ -291,7 +290,7 @@ TEST_F(ChessTest, PromotionCancelLeavesEverythingUnchanged)
     UserPlays("bxa8=Q");
     EXPECT_EQ(chess->board.hash, hash);
     EXPECT_EQ(record.Count(), 8);
-    EXPECT_EQ(chess->userToMove, 1);
+    EXPECT_TRUE(chess->UserToMove());
     EXPECT_EQ(chess->GetClock().side, before.side);
     EXPECT_EQ(chess->GetClock().elapsed[White], before.elapsed[White]);
     view.promotion = Knight;
@@ -314,7 +313,7 @@ TEST_F(ChessTest, SaveAndLoadBackKeepPositionRecordAndTakeBack)
     chess->LoadGame(4);
     EXPECT_EQ(chess->board.hash, hash);
     EXPECT_EQ(RecordTexts(), texts);
-    EXPECT_EQ(chess->userToMove, 1);
+    EXPECT_TRUE(chess->UserToMove());
     EXPECT_EQ(chess->computerSide, Black);
     ExpectConsistent();
     EXPECT_TRUE(chess->TakeBack());
@@ -354,30 +353,28 @@ TEST_F(ChessTest, TakeBackTwiceAndForwardTwiceDuringAnIdleSearch)
         UserPlays(m);
     ASSERT_EQ(record.Count(), 4);
     chess->Prefs().thinkWhenIdle = 1;
-    std::vector<std::uint32_t> hashesDuringSearch;
-    int step = 0;
+    // Each runs once its search has unwound; the idle search then starts again on
+    // the new position.
+    std::vector<int> cursors;
     watch.onIteration = [&](int depth) {
         if (depth != 2)
             return;
         std::uint32_t hash = chess->board.hash;
         int top = GameHistory().Top();
-        if (step == 0)
+        cursors.push_back(record.Cursor());
+        if (cursors.size() == 1)
             chess->UndoMoves();  // the frame's UNDO_MOVE: two take-backs
-        else if (step == 1)
+        else if (cursors.size() == 2)
             chess->RedoMoves();
-        ++step;
         EXPECT_EQ(chess->board.hash, hash);
         EXPECT_EQ(GameHistory().Top(), top);
     };
     Post(CommandThinkWhenIdle);
-    EXPECT_EQ(record.Cursor(), 2);
+    EXPECT_EQ(cursors, (std::vector<int>{4, 2, 4}));
+    EXPECT_EQ(record.Cursor(), 4);
     EXPECT_EQ(record.Count(), 4);
     ExpectConsistent();
-    Post(CommandThinkWhenIdle);
-    EXPECT_EQ(record.Cursor(), 4);
-    ExpectConsistent();
-    EXPECT_EQ(step, 2);
-    EXPECT_EQ(chess->userToMove, 1);
+    EXPECT_TRUE(chess->UserToMove());
 }
 
 TEST_F(ChessTest, DropDuringTheIdleSearchStopsItBeforeTheMoveIsPlayed)
@@ -386,7 +383,7 @@ TEST_F(ChessTest, DropDuringTheIdleSearchStopsItBeforeTheMoveIsPlayed)
     chess->Prefs().beepAfterMove = 0;  // the drop stopped nothing by itself then
     int idleSearches = 0;
     watch.onIteration = [&](int depth) {
-        if (chess->Engine().timeControl.value != 20 || depth != 3)
+        if (!chess->UserToMove() || depth != 3)
             return;
         if (idleSearches++ == 0)
             EXPECT_TRUE(chess->DropPiece(Sq("d2"), Sq("d4")));
@@ -403,10 +400,6 @@ TEST_F(ChessTest, DropDuringTheIdleSearchStopsItBeforeTheMoveIsPlayed)
 TEST_F(ChessTest, ComputerGoesOnFromTheIdleSearchOnlyAfterThePredictedMove)
 {
     chess->Prefs().thinkWhenIdle = 1;
-    watch.onIteration = [&](int depth) {
-        if (chess->Engine().timeControl.value == 20 && depth == 4)
-            chess->Engine().Stop();
-    };
     for (bool predicted : {true, false}) {
         SCOPED_TRACE(predicted ? "the predicted move" : "another move");
         chess->NewGame();
@@ -452,7 +445,7 @@ TEST_F(ChessTest, TakeBackWithNothingAndComputerPlays)
     Post(CommandComputerPlays);
     EXPECT_EQ(chess->computerSide, White);
     EXPECT_EQ(record.Count(), 1);
-    EXPECT_EQ(chess->userToMove, 1);
+    EXPECT_TRUE(chess->UserToMove());
     ExpectConsistent();
     chess->NewGame(Black);
     Settle();
@@ -480,8 +473,8 @@ TEST_F(ChessTest, NewGameAsWhiteChosenWhileTheComputerThinksUnrotatesTheBoard)
     EXPECT_FALSE(view.rotated);
     EXPECT_EQ(record.Count(), 0);  // the stopped search played nothing
     EXPECT_EQ(chess->board.sideToMove, White);
-    EXPECT_EQ(chess->userToMove, 1);
-    EXPECT_EQ(chess->thinking, 0);
+    EXPECT_TRUE(chess->UserToMove());
+    EXPECT_FALSE(chess->Thinking());
     EXPECT_EQ(chess->computerSide, Black);
     ExpectConsistent();
 }
@@ -550,4 +543,140 @@ TEST_F(ChessTest, SearchLimitsRestartBothPeriodsAndAreLogged)
     EXPECT_NE(log.find("=== Primary time control: game in 5 minutes\n"), std::string::npos) << log;
     EXPECT_NE(log.find("=== Secondary time control: game in 30 minutes\n"), std::string::npos)
         << log;
+}
+
+namespace {
+
+// The document as the engine's host, with time passing while the engine searches: a
+// millisecond on the virtual clock every 64 searched moves.
+struct TimePassingHost : SearchHost {
+    Chess* chess = nullptr;
+    std::uint64_t firstPump = 0, lastPump = 0;
+    std::uint64_t pumps = 0;
+    std::uint32_t StartTimer(HostWindow w, std::uint32_t id, HostTimerCallback c) override
+    {
+        return chess->StartTimer(w, id, c);
+    }
+    void StopTimer(HostWindow w, std::uint32_t id) override { chess->StopTimer(w, id); }
+    PumpResult PumpOneMessage() override
+    {
+        if (++pumps % 64 == 0)
+            platform::AdvanceVirtualClock(1);
+        if (chess->Thinking() && !chess->UserToMove()) {
+            lastPump = platform::TickCount64();
+            if (firstPump == 0)
+                firstPump = lastPump;
+        }
+        return chess->PumpOneMessage();
+    }
+    void PostCloseToMainWindow() override { chess->PostCloseToMainWindow(); }
+    void ShowWarning(HostWindow w, const char* text, const char* caption) override
+    {
+        chess->ShowWarning(w, text, caption);
+    }
+    std::int64_t Now() override { return chess->Now(); }
+};
+
+}  // namespace
+
+// A second a move is a second, not two: the search keeps its budget to within 50 ms,
+// and the pause that shows the move is charged to nobody's clock.
+TEST_F(ChessTest, TimePerMoveKeepsItsBudgetAndTheShownMoveIsNotCharged)
+{
+    TimePassingHost host;
+    host.chess = chess.get();
+    SetSearchHost(&host);
+    for (int seconds : {1, 3}) {
+        SCOPED_TRACE(seconds);
+        SetTimeControl({seconds, 0, FixedTimePerMove});
+        // The user's move on a whole second, so that the clock's seconds are the search's.
+        platform::offscreen::Advance(1000 - platform::TickCount64() % 1000);
+        host.firstPump = host.lastPump = 0;
+        UserPlays("e4");
+        ASSERT_EQ(record.Count(), 2);
+        const std::uint64_t searched = host.lastPump - host.firstPump;
+        EXPECT_GE(searched, 1000u * seconds - 2);
+        EXPECT_LE(searched, 1000u * seconds + 50);
+        EXPECT_EQ(chess->GetClock().elapsed[Black], seconds);
+        EXPECT_EQ(view.marked.size(), 1u);
+        view.marked.clear();
+    }
+    SetSearchHost(chess.get());
+}
+
+// On the user's time the engine searches as deep as its own move would go (a ply
+// more, from the user's position) and then sleeps; the computer's search after the
+// predicted move goes on from it and is logged with figures, not as a book move.
+TEST_F(ChessTest, TheIdleSearchEndsAtTheComputersDepthAndItsReuseIsNoBookMove)
+{
+    SetTimeControl({2, 0, FixedPly});
+    chess->Prefs().thinkWhenIdle = 1;
+    UserPlays("e4");
+    ASSERT_EQ(record.Count(), 2);
+    ASSERT_FALSE(watch.searches.empty());
+    EXPECT_EQ(watch.searches.back(), (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(chess->Busy());
+    // A minute of the user's thinking starts no search.
+    const std::size_t searches = watch.searches.size();
+    platform::offscreen::Advance(60 * 1000);
+    Settle();
+    EXPECT_EQ(watch.searches.size(), searches);
+    EXPECT_FALSE(chess->Thinking());
+    // The predicted move: the reply searches one iteration of its own.
+    Move predicted = chess->predictedMove;
+    ASSERT_TRUE(chess->DropPiece(predicted.start, predicted.dest));
+    Settle();
+    ASSERT_EQ(record.Count(), 4);
+    EXPECT_EQ(watch.searches[searches], std::vector<int>{2});
+    record.EndLine();
+    const std::string log = ReadAll(logPath);
+    const std::size_t reply = log.rfind("2. " + record.Entry(3).text);
+    ASSERT_NE(reply, std::string::npos) << log;
+    const std::string line = log.substr(reply, log.find('\n', reply) - reply);
+    EXPECT_EQ(line.find("(book)"), std::string::npos) << line;
+    EXPECT_NE(line.find("\t00:00:00    2\t"), std::string::npos) << line;
+}
+
+// The user plays the move the idle search predicts at several moments of that
+// search: each is played and answered.
+TEST_F(ChessTest, ThePredictedMovePlayedAtAnyMomentOfTheIdleSearchIsPlayedAndAnswered)
+{
+    SetTimeControl({3, 0, FixedPly});
+    chess->Prefs().thinkWhenIdle = 1;
+    UserPlays("e4");
+    const Move predicted = chess->predictedMove;  // the idle search's, after the reply
+    ASSERT_FALSE(predicted.IsNull());
+    struct Case {
+        const char* name;
+        int depth;  // the idle search's iteration whose end plays it; 0 once it is over
+    } cases[] = {{"at its first iteration", 1}, {"mid-search", 2}, {"once it is over", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        chess->NewGame();
+        watch.onIteration = nullptr;
+        UserPlays("e4");
+        ASSERT_EQ(record.Count(), 2);
+        bool played = false;
+        if (c.depth > 0) {
+            // Played from inside the search, before its end: the idle search must run.
+            chess->NewGame();
+            watch.onIteration = [&](int depth) {
+                if (!played && chess->UserToMove() && chess->Thinking() && record.Count() == 2 &&
+                    depth == c.depth) {
+                    played = true;
+                    EXPECT_TRUE(chess->DropPiece(predicted.start, predicted.dest));
+                }
+            };
+            UserPlays("e4");
+            EXPECT_TRUE(played);
+        } else {
+            ASSERT_TRUE(chess->DropPiece(predicted.start, predicted.dest));
+            Settle();
+        }
+        ASSERT_GE(record.Count(), 4);
+        EXPECT_EQ(static_cast<const Move&>(record.Entry(2).move), predicted);
+        EXPECT_TRUE(chess->UserToMove());
+        EXPECT_FALSE(chess->Busy());
+        ExpectConsistent();
+    }
 }

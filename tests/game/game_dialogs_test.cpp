@@ -309,7 +309,7 @@ TEST_F(GameDialogsTest, SavedThroughTheSaveFormAndLoadedThroughTheLoadForm)
     EXPECT_EQ(shown, "three quiet moves");
     EXPECT_EQ(chess->board.hash, hash);
     EXPECT_EQ(RecordTexts(), texts);
-    EXPECT_EQ(chess->userToMove, 1);
+    EXPECT_TRUE(chess->UserToMove());
     EXPECT_EQ(GameHistory().Top(), record.Cursor());
     EXPECT_TRUE(chess->TakeBack());
     EXPECT_TRUE(chess->TakeBack());
@@ -360,7 +360,7 @@ TEST_F(GameDialogsTest, MovesDialogListsEveryFullMoveTakenBackOnesToo)
         for (const char* m : c.userMoves)
             UserPlays(m);
         for (int i = 0; i < c.takeBacks; ++i)
-            chess->TakeBack();
+            chess->UndoMoves();
         std::vector<std::string> expected;
         for (int i = 0; i < record.Count(); i += 2) {
             std::string left = std::to_string(i / 2 + 1) + ". " + record.Entry(i).text;
@@ -384,7 +384,7 @@ TEST_F(GameDialogsTest, MovesDialogListsEveryFullMoveTakenBackOnesToo)
         EXPECT_EQ(listed, expected);
     }
     EXPECT_EQ(record.Count(), 4);
-    EXPECT_EQ(record.Cursor(), 3);
+    EXPECT_EQ(record.Cursor(), 2);
 }
 
 TEST_F(GameDialogsTest, LoadGameWhileTheComputerThinksOpensTheListOnceTheSearchHasUnwound)
@@ -412,7 +412,7 @@ TEST_F(GameDialogsTest, LoadGameWhileTheComputerThinksOpensTheListOnceTheSearchH
     };
     chess->Engine().SetObserver(&watch);
     Script({[&] {
-                thinkingAtOpen = chess->thinking;
+                thinkingAtOpen = chess->Thinking() ? 1 : 0;
                 ClickOn(FirstSlotFieldId + 2);
             },
         [] { offscreen::PressKey(platform::Key::Enter); }});
@@ -422,7 +422,7 @@ TEST_F(GameDialogsTest, LoadGameWhileTheComputerThinksOpensTheListOnceTheSearchH
     EXPECT_EQ(thinkingAtOpen, 0);  // the list opened with no search under it
     EXPECT_EQ(searches, 1);        // the stopped Go played nothing and did not search again
     EXPECT_EQ(RecordTexts(), (std::vector<std::string>{"d4", "d5", "c4"}));
-    EXPECT_EQ(chess->userToMove, 1);
-    EXPECT_EQ(chess->thinking, 0);
+    EXPECT_TRUE(chess->UserToMove());
+    EXPECT_FALSE(chess->Thinking());
     EXPECT_EQ(GameHistory().Top(), 3);
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/game_record.h"
 #include "game/board/promotion_dialog.h"
@@ -189,7 +190,7 @@ TEST_F(DisplayTest, DragE2ToE4PlaysTheMove)
     ASSERT_EQ(record.Count(), 2);
     EXPECT_EQ(record.Entry(0).text, "e4");
     EXPECT_EQ(chess->board.squares[Sq("e4")], MakePiece(Pawn, White));
-    EXPECT_EQ(chess->userToMove, 1);
+    EXPECT_TRUE(chess->UserToMove());
     EXPECT_EQ(board.DragSource(), InvalidSquare);
     EXPECT_EQ(Screen(e2), Bare(e2));  // neither pawn nor mark
     EXPECT_NE(Screen(e4), Bare(e4));
@@ -253,32 +254,55 @@ TEST_F(DisplayTest, PressesThatPickNothingUp)
 {
     struct Case {
         const char* name;
-        int userToMove;
+        bool computersTurn;  // the presses come while the computer searches for White
         int beepOnError;
         const char* square;
         std::vector<std::uint32_t> beeps;
     };
     const Case cases[] = {
-        {"on the computer's turn", 0, 1, "e2", {0}},
-        {"on the computer's turn, errors silent", 0, 0, "e2", {}},
-        {"on an empty square", 1, 1, "e4", {}},
+        {"on the computer's turn", true, 1, "e2", {0}},
+        {"on the computer's turn, errors silent", true, 0, "e2", {}},
+        {"on an empty square", false, 1, "e4", {}},
     };
+    struct FirstIteration : SearchObserver {
+        std::function<void()> action;
+        void OnIteration(const SearchEngine&, const SearchResult&) override
+        {
+            if (auto once = std::exchange(action, nullptr))
+                once();
+        }
+    } watch;
+    chess->Engine().SetObserver(&watch);
+    chess->Prefs().primary = {3, 0, FixedPly};
+    chess->Prefs().useBook = 0;
     Display& board = Open();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        chess->NewGame();
+        Settle();
         platform::ClearPlayedSounds();
-        chess->userToMove = c.userToMove;
         chess->Prefs().beepOnError = c.beepOnError;
         const std::vector<Color> before = Sample(board);
-        Grab(Centre(c.square), Centre("e5"));
-        EXPECT_EQ(board.DragSource(), InvalidSquare);
-        EXPECT_EQ(chess->selectedSquare, InvalidSquare);
-        // Releasing with nothing picked up does nothing.
-        Drop(Centre("e5"));
-        EXPECT_EQ(Beeps(), c.beeps);
-        EXPECT_EQ(record.Count(), 0);
-        EXPECT_TRUE(Sample(board) == before);
+        auto press = [&] {
+            Grab(Centre(c.square), Centre("e5"));
+            EXPECT_EQ(board.DragSource(), InvalidSquare);
+            EXPECT_EQ(chess->selectedSquare, InvalidSquare);
+            // Releasing with nothing picked up does nothing.
+            Drop(Centre("e5"));
+            EXPECT_EQ(Beeps(), c.beeps);
+            EXPECT_EQ(record.Count(), 0);
+            EXPECT_TRUE(Sample(board) == before);
+        };
+        if (c.computersTurn) {
+            watch.action = press;
+            chess->ComputerPlays();
+            Settle();
+            EXPECT_EQ(watch.action, nullptr);
+        } else {
+            press();
+        }
     }
+    chess->Engine().SetObserver(nullptr);
 }
 
 TEST_F(DisplayTest, ALostCaptureSendsThePieceHomeQuietly)
@@ -365,7 +389,7 @@ TEST_F(DisplayTest, APawnOnTheLastRankOpensTheSkinnedPromotionChoiceWithTheQueen
         if (c.piece == Empty) {
             EXPECT_EQ(chess->board.squares[Sq("e7")], MakePiece(Pawn, White));
             EXPECT_EQ(record.Count(), 0);
-            EXPECT_EQ(chess->userToMove, 1);
+            EXPECT_TRUE(chess->UserToMove());
             // The pawn is drawn back on its square.
             EXPECT_NE(Screen(e7), Bare(e7));
             EXPECT_EQ(Screen(e8), Bare(e8));
