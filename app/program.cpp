@@ -6,14 +6,14 @@
 #include <ctime>
 #include <span>
 
-#include "game/board/display.h"
-#include "game/chess.h"
+#include "ui/board_view.h"
+#include "game/game_document.h"
 #include "platform/files/program_folders.h"
 #include "game/preferences.h"
 #include "platform/controls/message_box.h"
 #include "platform/gfx/image_io.h"
 #include "platform/text/translation.h"
-#include "skin/frame/main_frame.h"
+#include "app/frame/main_window.h"
 
 #ifndef PALLOMAR_VERSION
 #define PALLOMAR_VERSION "0"
@@ -45,14 +45,14 @@ constexpr char HelpText[] =
 // The main frame of the program: a close that a stop signal sent ends the program's
 // loop at once instead of asking (a running search has unwound by the time it comes
 // here, and a modal loop passes the quit on as it ends).
-class ProgramFrame : public CMainFrame {
+class ProgramFrame : public ::MainWindow {
 protected:
     void OnClose() override
     {
         if (StopSignals::Requested())
             platform::PostQuit(0);
         else
-            CMainFrame::OnClose();
+            ::MainWindow::OnClose();
     }
 };
 
@@ -75,7 +75,7 @@ bool LoadProgramIcon(platform::Bitmap& out)
 
 std::unique_ptr<platform::DocumentTemplate> MakeChessTemplate()
 {
-    return platform::DocumentTemplate::Make<Chess, ProgramFrame, Display>(141);
+    return platform::DocumentTemplate::Make<GameDocument, ProgramFrame, BoardView>(141);
 }
 
 PallomarApp::PallomarApp()
@@ -92,7 +92,7 @@ bool PallomarApp::OnStartUp()
     if (!ChessApp::OnStartUp())
         return false;
     // The framework has shown the main window; then the start-up picture.
-    auto* frame = dynamic_cast<CMainFrame*>(MainWindow());
+    auto* frame = dynamic_cast<::MainWindow*>(MainWindow());
     if (frame == nullptr)
         return false;
     if (platform::Bitmap icon; LoadProgramIcon(icon))

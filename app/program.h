@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "app/chess_app.h"
 #include "app/stop_signals.h"
-#include "game/chess_app.h"
 #include "platform/framework/document_template.h"
 #include "platform/gfx/bitmap.h"
 
-// The template of resource 141: Chess, CMainFrame, Display.
+// The template of resource 141: GameDocument, MainWindow, BoardView.
 std::unique_ptr<platform::DocumentTemplate> MakeChessTemplate();
 
 // The program's icon, built into it: the picture the desktop entry installs

@@ -7,13 +7,13 @@
 #include <cstdio>
 
 #include "engine/evaluation.h"
-#include "game/chess.h"
-#include "game/game_dialogs.h"
+#include "game/game_document.h"
 #include "game/saved_games.h"
 #include "game/sound_thread.h"
 #include "rules/attack_table.h"
+#include "ui/game_dialogs.h"
 
-bool Chess::HandleCommand(int commandId, int)
+bool GameDocument::HandleCommand(int commandId, int)
 {
     switch (commandId) {
     case CommandLoadGame:
@@ -85,7 +85,7 @@ bool Chess::HandleCommand(int commandId, int)
     }
 }
 
-void Chess::UserMove()
+void GameDocument::UserMove()
 {
     // Nothing changes the game while a search runs on it: the idle search stops first.
     if (RunWhenIdle(CommandUserMove))
@@ -110,7 +110,7 @@ void Chess::UserMove()
     PostCommand(CommandResume);
 }
 
-void Chess::Go()
+void GameDocument::Go()
 {
     if (RunWhenIdle(CommandGo))
         return;
@@ -142,7 +142,7 @@ void Chess::Go()
     PostCommand(CommandResume);
 }
 
-void Chess::ThinkWhenIdle()
+void GameDocument::ThinkWhenIdle()
 {
     if (RunWhenIdle(CommandThinkWhenIdle))
         return;
@@ -166,7 +166,7 @@ void Chess::ThinkWhenIdle()
     idleDoneHash = searched;
 }
 
-bool Chess::TakeBackStep()
+bool GameDocument::TakeBackStep()
 {
     GameRecord& record = Record();
     if (record.Cursor() == 0) {
@@ -191,7 +191,7 @@ bool Chess::TakeBackStep()
     return true;
 }
 
-bool Chess::TakeBack()
+bool GameDocument::TakeBack()
 {
     if (RunWhenIdle(CommandTakeBack))
         return true;
@@ -201,7 +201,7 @@ bool Chess::TakeBack()
     return true;
 }
 
-void Chess::ForwardStep()
+void GameDocument::ForwardStep()
 {
     GameRecord& record = Record();
     if (!record.StepForward())
@@ -211,7 +211,7 @@ void Chess::ForwardStep()
     PlayMove(lastMove, nullptr, false);
 }
 
-void Chess::Forward()
+void GameDocument::Forward()
 {
     if (RunWhenIdle(CommandForward))
         return;
@@ -219,7 +219,7 @@ void Chess::Forward()
     PostCommand(CommandResume);
 }
 
-void Chess::ComputerPlaysStep()
+void GameDocument::ComputerPlaysStep()
 {
     // The computer takes the side to move, and so has the turn, whoever had it.
     computerSide = board.sideToMove;
@@ -228,14 +228,14 @@ void Chess::ComputerPlaysStep()
     PostCommand(CommandResume);
 }
 
-void Chess::ComputerPlays()
+void GameDocument::ComputerPlays()
 {
     if (RunWhenIdle(CommandComputerPlays))
         return;
     ComputerPlaysStep();
 }
 
-void Chess::NewGameStep()
+void GameDocument::NewGameStep()
 {
     board.SetInitialPosition();
     if (boardView != nullptr)
@@ -246,7 +246,7 @@ void Chess::NewGameStep()
     clock.SwitchClock(White);
 }
 
-void Chess::NewGame()
+void GameDocument::NewGame()
 {
     if (RunWhenIdle(CommandNewGame))
         return;
@@ -254,7 +254,7 @@ void Chess::NewGame()
     PostCommand(CommandResume);
 }
 
-void Chess::NewGame(Side userSide)
+void GameDocument::NewGame(Side userSide)
 {
     // The rotation is set before a search is stopped: the command posted again for
     // White is the plain new game, which leaves the rotation as it finds it.
@@ -269,7 +269,7 @@ void Chess::NewGame(Side userSide)
         PostCommand(CommandResume);
 }
 
-void Chess::UndoMoves()
+void GameDocument::UndoMoves()
 {
     if (RunWhenIdle(CommandUndoMoves))
         return;
@@ -280,7 +280,7 @@ void Chess::UndoMoves()
     PostCommand(CommandResume);
 }
 
-void Chess::RedoMoves()
+void GameDocument::RedoMoves()
 {
     if (RunWhenIdle(CommandRedoMoves))
         return;
@@ -289,14 +289,14 @@ void Chess::RedoMoves()
     PostCommand(CommandResume);
 }
 
-void Chess::Rotate()
+void GameDocument::Rotate()
 {
     if (boardView != nullptr)
         boardView->SetRotated(!boardView->Rotated());
     RefreshAll();
 }
 
-void Chess::Pause()
+void GameDocument::Pause()
 {
     // The clocks stand while the computer's move is shown: after it, this toggles.
     if (showingMove && RunWhenIdle(CommandPause))
@@ -305,14 +305,14 @@ void Chess::Pause()
     clock.PauseToggle();
 }
 
-void Chess::FlagFall()
+void GameDocument::FlagFall()
 {
     if (RunWhenIdle(CommandFlagFall))
         return;
     ShowMessage(std::string(clock.side == White ? WhiteName : BlackName) + " loses on time!");
 }
 
-void Chess::LoadGame(int slot)
+void GameDocument::LoadGame(int slot)
 {
     pendingSlot = slot;
     // 1. A running search stops first; the held command comes back with the slot.
@@ -337,7 +337,7 @@ void Chess::LoadGame(int slot)
     PostCommand(CommandResume);
 }
 
-void Chess::ChooseGameToLoad()
+void GameDocument::ChooseGameToLoad()
 {
     // 1. A running search stops first; the held command comes back here.
     if (RunWhenIdle(CommandLoadGame))
@@ -351,7 +351,7 @@ void Chess::ChooseGameToLoad()
         LoadGame(chosen - FirstSlotFieldId);
 }
 
-void Chess::SaveGame()
+void GameDocument::SaveGame()
 {
     // 1. Not held: a stopped search of the computer's plays its best move so far once
     // the dialog has closed and the search has unwound.
@@ -363,14 +363,14 @@ void Chess::SaveGame()
         MainFacePlace());
 }
 
-void Chess::ShowGameMoves()
+void GameDocument::ShowGameMoves()
 {
     // Over the board view when there is one; the list does not stop a search.
     auto* parent = dynamic_cast<platform::Window*>(boardView);
     RunMovesDialog(MoveListItems(), parent != nullptr ? parent : MainFacePlace().parent);
 }
 
-void Chess::EditPreferences()
+void GameDocument::EditPreferences()
 {
     // Not an interruption: the switches the dialog edits are read between moves.
     PreferenceSwitches switches = preferences->CopyOut();
@@ -380,7 +380,7 @@ void Chess::EditPreferences()
     }
 }
 
-bool Chess::SaveGameToSlot(int slot, const std::string& title)
+bool GameDocument::SaveGameToSlot(int slot, const std::string& title)
 {
     if (WriteGameToSlot(key, slot, title, Record(), computerSide))
         return true;
@@ -388,7 +388,7 @@ bool Chess::SaveGameToSlot(int slot, const std::string& title)
     return false;
 }
 
-void Chess::ApplySearchLimits(const TimeControl& primary, const TimeControl& secondary)
+void GameDocument::ApplySearchLimits(const TimeControl& primary, const TimeControl& secondary)
 {
     GameRecord& record = Record();
     preferences->primary = primary;
@@ -410,7 +410,7 @@ void Chess::ApplySearchLimits(const TimeControl& primary, const TimeControl& sec
     RunWhenIdle(CommandStopAndGo);
 }
 
-std::vector<std::string> Chess::MoveListItems() const
+std::vector<std::string> GameDocument::MoveListItems() const
 {
     const GameRecord& record = Record();
     std::vector<std::string> items;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/game_record.h"
+#include "game/game_record.h"
 #include "platform/registry/registry_key.h"
 #include "rules/board.h"
 #include "rules/board_history.h"

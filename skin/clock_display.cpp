@@ -21,7 +21,7 @@ bool ClockDisplay::CreateFromLayout(platform::Window* parent, const SkinImage* f
     faceRect_ = layout.clock;
     font_.Load(layout.font, module);
     // 2. The digits view of the other clock, with the same font.
-    digits_ = std::make_unique<CDigitsView>();
+    digits_ = std::make_unique<DigitsView>();
     if (!digits_->Create(parent, face, layout.font, layout.digits, origin, WindowId, module)) {
         digits_.reset();
         return false;

@@ -53,7 +53,7 @@ public:
     void SetRepaintHandler(std::function<void()> handler) { onRepaint_ = std::move(handler); }
 
     const std::string& OwnText() const { return text_; }
-    CDigitsView* DigitsView() const { return digits_.get(); }
+    DigitsView* Digits() const { return digits_.get(); }
     const platform::Rect& FaceRect() const { return faceRect_; }
 
     void OnFirstUpdate() override;
@@ -67,7 +67,7 @@ private:
     std::string text_;
     platform::Rect faceRect_;  // this window's rectangle on the face
     const SkinImage* face_ = nullptr;
-    std::unique_ptr<CDigitsView> digits_;
+    std::unique_ptr<DigitsView> digits_;
     FaceTextPainter painter_;
     std::function<void()> onFirstUpdate_;
     std::function<void()> onRepaint_;

@@ -10,7 +10,7 @@ void FaceTextPainter::Paint(platform::Surface& target, const SkinImage* face,
         platform::Point{0, 0});
 }
 
-bool CDigitsView::Create(platform::Window* parent, const SkinImage* face,
+bool DigitsView::Create(platform::Window* parent, const SkinImage* face,
     std::string_view fontScript, const platform::Rect& rect, platform::Point origin, int controlId,
     const platform::ResourceModule* module)
 {
@@ -21,7 +21,7 @@ bool CDigitsView::Create(platform::Window* parent, const SkinImage* face,
         parent, rect.Offset(origin), platform::style::Child | platform::style::Visible, controlId);
 }
 
-void CDigitsView::SetText(std::string_view text)
+void DigitsView::SetText(std::string_view text)
 {
     text_ = text;
     if (!Exists())
@@ -30,7 +30,7 @@ void CDigitsView::SetText(std::string_view text)
     painter_.Paint(surface, face_, faceRect_, font_, text_);
 }
 
-void CDigitsView::OnDrawView(platform::Surface& surface)
+void DigitsView::OnDrawView(platform::Surface& surface)
 {
     painter_.Paint(surface, face_, faceRect_, font_, text_);
 }

@@ -27,7 +27,7 @@ private:
     platform::MemorySurface buffer_;
 };
 
-class CDigitsView : public platform::View {
+class DigitsView : public platform::View {
 public:
     // Loads the font and creates the view as a visible child of parent at rect (face
     // coordinates) moved by origin, the face's top-left corner in the parent. The face

@@ -10,7 +10,7 @@ void Scroller::Build(const ScrollerElement& element, platform::Window* parent,
 {
     entries_ = element.entries;
     for (const ScrollerImage& image : element.images) {
-        auto view = std::make_unique<CImgView>();
+        auto view = std::make_unique<PictureView>();
         if (!view->Build(std::to_string(image.number), parent, platform::Point{image.x, image.y},
                 image.number, module)) {
             continue;

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "skin/img_view.h"
 #include "skin/layout_script.h"
+#include "skin/picture_view.h"
 #include "skin/relayout.h"
 
 class ImageButton;
@@ -44,7 +44,7 @@ public:
     ImageButton* BackButton() const { return backButton_; }
     ImageButton* ForwardButton() const { return forwardButton_; }
     ImageButton* KindButton() const { return kindButton_; }
-    const ControlList<CImgView>& Images() const { return images_; }
+    const ControlList<PictureView>& Images() const { return images_; }
 
 private:
     std::string FirstWord(int index) const { return EntryParts(index).first; }
@@ -58,6 +58,6 @@ private:
     ImageButton* backButton_ = nullptr;
     ImageButton* forwardButton_ = nullptr;
     ImageButton* kindButton_ = nullptr;
-    ControlList<CImgView> images_;
+    ControlList<PictureView> images_;
     std::vector<int> imageNumbers_;
 };

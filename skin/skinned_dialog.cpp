@@ -118,7 +118,7 @@ void SkinnedDialog::BuildElement(const DialogElement& element)
         if (text->Build(*staticLine, this, face_, origin))
             statics_.push_back(std::move(text));
     } else if (const auto* imageLine = std::get_if<ImageElement>(&element)) {
-        auto view = std::make_unique<CImgView>();
+        auto view = std::make_unique<PictureView>();
         if (view->Build(imageLine->picture, this, Point{imageLine->x, imageLine->y}, 100, module_))
             images_.push_back(std::move(view));
     } else if (const auto* listLine = std::get_if<ListBoxElement>(&element)) {

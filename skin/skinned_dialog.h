@@ -13,7 +13,7 @@
 #include "platform/controls/dialog.h"
 #include "platform/resources/resource_module.h"
 #include "skin/image_button.h"
-#include "skin/img_view.h"
+#include "skin/picture_view.h"
 #include "skin/layout_script.h"
 #include "skin/relayout.h"
 #include "skin/scroller.h"
@@ -81,7 +81,7 @@ public:
     const ControlList<Scroller>& Scrollers() const { return scrollers_; }
     const ControlList<SkinEdit>& EditFields() const { return editFields_; }
     const ControlList<SkinText>& TextPanes() const { return textPanes_; }
-    const ControlList<CImgView>& Images() const { return images_; }
+    const ControlList<PictureView>& Images() const { return images_; }
     const ControlList<SkinListBox>& ListBoxes() const { return listBoxes_; }
     const ControlList<SkinStatic>& Statics() const { return statics_; }
     const ControlList<SkinProgress>& ProgressBars() const { return progressBars_; }
@@ -128,7 +128,7 @@ private:
     ControlList<Scroller> scrollers_;
     ControlList<SkinText> textPanes_;
     ControlList<SkinEdit> editFields_;
-    ControlList<CImgView> images_;
+    ControlList<PictureView> images_;
     ControlList<SkinListBox> listBoxes_;
     ControlList<SkinStatic> statics_;
     ControlList<SkinProgress> progressBars_;

@@ -15,11 +15,11 @@
 #include <fstream>
 #include <string>
 
+#include "app/frame/main_window.h"
 #include "app/program.h"
-#include "game/chess.h"
+#include "game/game_document.h"
 #include "platform/backend/desktop.h"
 #include "platform/window/window.h"
-#include "skin/frame/main_frame.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ int main(int argc, char** argv)
 
     {
         // 1. d4 with the book off: a searched reply, then the idle search.
-        Chess& chess = *CurrentChess();
+        GameDocument& chess = *CurrentChess();
         const int book = chess.Prefs().useBook;
         const int idle = chess.Prefs().thinkWhenIdle;
         chess.Prefs().useBook = 0;
@@ -111,7 +111,7 @@ int main(int argc, char** argv)
     }
 
     if (argc > 1) {
-        Chess& chess = *CurrentChess();
+        GameDocument& chess = *CurrentChess();
         chess.DropPiece(52, 36);
         for (int i = 0; i < 200 && chess.Record().Count() < 2; ++i)
             RunFor(20);

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "game/chess.h"
+#include "game/game_document.h"
 #include "platform/backend/desktop.h"
 #include "platform/clock/clock.h"
 #include "platform/window/window.h"
@@ -29,7 +29,7 @@ struct Game {
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "pallomar-game-bench";
     platform::RegistryKey key;
     GameRecord record{(folder / "ZEPCHESS.LOG").string()};
-    std::unique_ptr<Chess> chess;
+    std::unique_ptr<GameDocument> chess;
 
     explicit Game(bool useBook, platform::BackendKind backend = platform::BackendKind::Offscreen)
     {
@@ -37,7 +37,7 @@ struct Game {
         key.Open((folder / "registry").string());
         platform::StartPlatform(backend);
         SetCurrentGameRecord(&record);
-        chess = std::make_unique<Chess>(key);
+        chess = std::make_unique<GameDocument>(key);
         Preferences& prefs = chess->Prefs();
         prefs.useBook = useBook;
         prefs.thinkWhenIdle = 0;

@@ -5,13 +5,13 @@
 
 #include <functional>
 
-#include "engine/ui/search_limits_dialog.h"
-#include "game/board/display.h"
 #include "platform/gfx/image_io.h"
 #include "rules/fen.h"
 #include "skin/fading_message.h"
-#include "skin/frame/clock_view.h"
 #include "tests/app/program_fixture.h"
+#include "ui/board_view.h"
+#include "ui/clock_view.h"
+#include "ui/search_limits_dialog.h"
 
 namespace {
 
@@ -46,10 +46,10 @@ std::vector<Color> Pixels(const Rect& r)
 
 class FaceViews : public ProgramTest {
 protected:
-    Display& Board() const { return *Frame()->BoardView(); }
+    BoardView& Board() const { return *Frame()->FindBoardView(); }
     ClockView& Clocks() const { return *Frame()->Clocks(); }
     Rect WhiteClock() const { return Clocks().ScreenRect(); }
-    Rect BlackClock() const { return Clocks().DigitsView()->ScreenRect(); }
+    Rect BlackClock() const { return Clocks().Digits()->ScreenRect(); }
     // The screen at a square's centre, and the bare board picture there.
     Color ScreenAt(int square) const { return offscreen::PixelAt(SquarePoint(square)); }
     Color BareAt(int square) const
@@ -172,7 +172,7 @@ TEST_F(FaceViews, TheClocksShowTheirTrueTime)
     EXPECT_EQ(Game().Prefs().primary, (TimeControl{0, 1, GameInFixedTime}));
     platform::ProcessPending();
     // The waiting side's clock too, at once.
-    EXPECT_EQ(Clocks().DigitsView()->GetText(), "00:01:00");
+    EXPECT_EQ(Clocks().Digits()->GetText(), "00:01:00");
     EXPECT_EQ(Clocks().OwnText(), "00:01:00");
     EXPECT_FALSE(Pixels(BlackClock()) == blackAtStart);
     Save("clocks_one_minute.png");

@@ -4,22 +4,22 @@
 
 #include <algorithm>
 
-#include "engine/ui/log_view.h"
-#include "game/board/display.h"
+#include "app/frame/captured_pieces_view.h"
 #include "platform/gfx/image_io.h"
 #include "platform/resources/resource_module.h"
 #include "platform/window/window_system.h"
 #include "rules/fen.h"
-#include "skin/frame/clock_view.h"
-#include "skin/frame/figures_view.h"
 #include "tests/app/program_fixture.h"
+#include "ui/board_view.h"
+#include "ui/clock_view.h"
+#include "ui/move_list_view.h"
 
 namespace {
 
 using platform::Point;
 using platform::Rect;
 
-constexpr platform::Color Surround = CMainFrame::SurroundColor;
+constexpr platform::Color Surround = MainWindow::SurroundColor;
 
 // The exit dialog's face sits at (280, 140) of the main face; its buttons inside it.
 Point ExitButton(Point corner, int x, int y)
@@ -30,7 +30,7 @@ Point ExitButton(Point corner, int x, int y)
 TEST_F(ProgramTest, StartUpBuildsEveryWindowOfButtonsWithTheFaceCentredInTheSurround)
 {
     ASSERT_TRUE(Start());
-    CMainFrame* frame = Frame();
+    MainWindow* frame = Frame();
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(SkinMessages().empty()) << SkinMessages().front();
     EXPECT_EQ(frame->Text(), "Chess");
@@ -38,11 +38,11 @@ TEST_F(ProgramTest, StartUpBuildsEveryWindowOfButtonsWithTheFaceCentredInTheSurr
     EXPECT_EQ(frame->FaceRect(), (Rect{112, 84, 912, 684}));
     // Every jbut line of BUTTONS, the four views, the board view active.
     EXPECT_EQ(frame->Buttons().size(), 17u);
-    ASSERT_NE(frame->BoardView(), nullptr);
+    ASSERT_NE(frame->FindBoardView(), nullptr);
     ASSERT_NE(frame->Clocks(), nullptr);
     ASSERT_NE(frame->LogView(), nullptr);
     ASSERT_NE(frame->FiguresView(), nullptr);
-    EXPECT_EQ(frame->ActiveView(), frame->BoardView());
+    EXPECT_EQ(frame->ActiveView(), frame->FindBoardView());
     EXPECT_EQ(frame->FindButton(2010)->ScreenRect().left, 813);
     EXPECT_EQ(frame->FindButton(2010)->ScreenRect().top, 230);
     // The document writes into the move list's record and shows through this frame.
@@ -221,7 +221,7 @@ TEST_F(ProgramTest, NewGameAsBlackTurnsTheBoardAndTheComputerOpens)
         platform::offscreen::Click(ButtonPoint(CommandNewGameButton));
         platform::ProcessPending();
         EXPECT_TRUE(StepsDone());
-        EXPECT_FALSE(Frame()->BoardView()->Rotated());
+        EXPECT_FALSE(Frame()->FindBoardView()->Rotated());
         EXPECT_EQ(Game().Record().Count(), 0);
     }
     WhenIdle({[&] {
@@ -230,7 +230,7 @@ TEST_F(ProgramTest, NewGameAsBlackTurnsTheBoardAndTheComputerOpens)
     }});
     platform::offscreen::Click(ButtonPoint(CommandNewGameButton));
     ASSERT_TRUE(RunUntil([&] { return Game().Record().Count() == 1; }));
-    EXPECT_TRUE(Frame()->BoardView()->Rotated());
+    EXPECT_TRUE(Frame()->FindBoardView()->Rotated());
     EXPECT_TRUE(Game().UserToMove());
 }
 
@@ -281,7 +281,7 @@ TEST_F(ProgramTest, DraggingE2ToE4GetsTheBookReplyWithBothLinesInTheLogAndTheClo
 TEST_F(ProgramTest, TheStripShowsTwoBlackPawnsAndAWhiteQueenWhereTheRulesPutThem)
 {
     ASSERT_TRUE(Start());
-    CFiguresView* strip = Frame()->FiguresView();
+    CapturedPiecesView* strip = Frame()->FiguresView();
     ASSERT_NE(strip, nullptr);
     const Point at = strip->ScreenRect().TopLeft();
     auto cell = [&](int x, int y) {
@@ -335,7 +335,7 @@ TEST_F(ProgramTest, TheStartUpPictureShowsForThreeSecondsOnlyWhenLogoJpgExists)
     const std::uint64_t before = platform::TickCount64();
     Frame()->ShowSplash();
     EXPECT_GE(platform::TickCount64() - before, 3000u);
-    EXPECT_EQ(Frame()->ChildWithId(CMainFrame::SplashViewId), nullptr);  // gone again
+    EXPECT_EQ(Frame()->ChildWithId(MainWindow::SplashViewId), nullptr);  // gone again
 }
 
 TEST_F(ProgramTest, ABoardSkinThatCannotLoadEndsStartUpWithAClearError)

@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
+#include "app/frame/main_window.h"
 #include "app/program.h"
-#include "game/board/display.h"
-#include "game/board/skin_library.h"
-#include "game/chess.h"
+#include "game/game_document.h"
 #include "platform/backend/desktop.h"
 #include "platform/backend/offscreen.h"
 #include "platform/clock/clock.h"
 #include "platform/shell/shell_open.h"
 #include "platform/sound/audio.h"
+#include "skin/board_skin.h"
 #include "skin/error_report.h"
-#include "skin/frame/main_frame.h"
 #include "tests/platform/scratch_folder.h"
+#include "ui/board_view.h"
 
 inline std::vector<std::string>& SkinMessages()
 {
@@ -81,11 +81,11 @@ protected:
         platform::StopPlatform();
     }
 
-    CMainFrame* Frame() const
+    MainWindow* Frame() const
     {
-        return app_ ? dynamic_cast<CMainFrame*>(app_->MainWindow()) : nullptr;
+        return app_ ? dynamic_cast<MainWindow*>(app_->MainWindow()) : nullptr;
     }
-    Chess& Game() const { return *CurrentChess(); }
+    GameDocument& Game() const { return *CurrentChess(); }
     platform::Point Corner() const { return Frame()->FaceCorner(); }
     // A point of the face, in desktop coordinates.
     platform::Point OnFace(int x, int y) const { return {Corner().x + x, Corner().y + y}; }
@@ -102,7 +102,7 @@ protected:
     // The centre of a board square (0 = a8, 63 = h1) on the desktop.
     platform::Point SquarePoint(int square) const
     {
-        Display* board = Frame()->BoardView();
+        BoardView* board = Frame()->FindBoardView();
         return board->ClientToDesktop(board->ToWindow(board->SquareCentre(square)));
     }
     // A hand's drag: press, a few moves on the way, release.

@@ -21,9 +21,9 @@
 
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/image_io.h"
-#include "skin/frame/clock_view.h"
 #include "tests/app/program_fixture.h"
 #include "tests/platform/virtual_display.h"
+#include "ui/clock_view.h"
 
 namespace platform {
 namespace {

@@ -3,17 +3,17 @@
 // user's time and while its book move is shown, each doing what it does when nothing
 // runs, and the game always going on with someone able to move.
 
-#include "engine/ui/log_view.h"
-#include "game/board/display.h"
+#include "app/frame/captured_pieces_view.h"
 #include "game/game_commands.h"
 #include "platform/window/message.h"
 #include "rules/attack_table.h"
 #include "rules/fen.h"
 #include "rules/move_generator.h"
 #include "skin/fading_message.h"
-#include "skin/frame/figures_view.h"
 #include "skin/skinned_dialog.h"
 #include "tests/app/program_fixture.h"
+#include "ui/board_view.h"
+#include "ui/move_list_view.h"
 
 namespace {
 
@@ -58,7 +58,7 @@ public:
     Snapshot Take() const
     {
         Snapshot s;
-        Display* board = Frame()->BoardView();
+        BoardView* board = Frame()->FindBoardView();
         s.rotated = board->Rotated();
         s.highlighting = board->Highlighting();
         s.effects = board->Effects();
@@ -74,7 +74,7 @@ protected:
     {
         if (!Start())
             return false;
-        Chess& game = Game();
+        GameDocument& game = Game();
         game.Prefs().randomizeMoves = 0;
         game.Prefs().useBook = moment == Moment::BookMoveShown;
         game.Prefs().thinkWhenIdle = moment == Moment::IdleSearch;

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "game/board/skin_library.h"
 #include "platform/gfx/surface.h"
 #include "platform/resources/resource_container.h"
 #include "platform/resources/resource_module.h"
+#include "skin/board_skin.h"
 #include "skin/error_report.h"
 #include "tests/skin/skin_fixture.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/game_record.h"
+#include "game/game_record.h"
 #include "game/saved_games.h"
 #include "platform/text/utf8.h"
 #include "rules/board.h"

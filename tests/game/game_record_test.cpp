@@ -1,4 +1,4 @@
-#include "engine/game_record.h"
+#include "game/game_record.h"
 
 #include <gtest/gtest.h>
 

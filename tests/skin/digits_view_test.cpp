@@ -140,10 +140,10 @@ TEST_P(ClockFaces, BothClocksShowTheirTimesOverTheFaceUnderThem)
     ASSERT_TRUE(clock_->CreateFromLayout(frame_.get(), &face_, layout_, frame_->Origin()));
     EXPECT_EQ(clock_->ControlId(), 101);
     EXPECT_EQ(clock_->Text(), "clock");
-    ASSERT_NE(clock_->DigitsView(), nullptr);
-    EXPECT_EQ(clock_->DigitsView()->ControlId(), 101);
+    ASSERT_NE(clock_->Digits(), nullptr);
+    EXPECT_EQ(clock_->Digits()->ControlId(), 101);
     EXPECT_EQ(clock_->RectInParent(), layout_.clock.Offset(frame_->Origin()));
-    EXPECT_EQ(clock_->DigitsView()->RectInParent(), layout_.digits.Offset(frame_->Origin()));
+    EXPECT_EQ(clock_->Digits()->RectInParent(), layout_.digits.Offset(frame_->Origin()));
 
     clock_->ShowTime(3723, 1);
     clock_->ShowTime(360000, 0);
@@ -174,7 +174,7 @@ TEST_P(ClockFaces, BothClocksShowTheirTimesOverTheFaceUnderThem)
     EXPECT_EQ(Mismatches(later, layout_.digits), 0);
 
     // An empty text shows only the face.
-    clock_->DigitsView()->SetText("");
+    clock_->Digits()->SetText("");
     EXPECT_EQ(Mismatches(Expected("00:00:00", ""), layout_.digits), 0);
     EXPECT_TRUE(messages_.Messages().empty());
 }
@@ -213,7 +213,7 @@ TEST(DigitsView, ARectanglePastTheFaceIsBlackOutsideIt)
     ASSERT_TRUE(face.LoadJpegResource("face2d"));
     platform::Window host;
     ASSERT_TRUE(host.Create(nullptr, Rect{0, 0, 400, 200}, platform::style::Visible));
-    CDigitsView view;
+    DigitsView view;
     ASSERT_TRUE(view.Create(&host, &face, "digits", Rect{780, 590, 880, 640}, Point{-700, -500}));
     view.SetText("12");
     platform::ProcessPending();

@@ -1,0 +1,221 @@
+#pragma once
+// The game document: the position, the engine and the book, whose turn it is, and
+// the turn flow between the user's moves and the computer's replies. It is also the
+// engine's host on the window layer (timers, the one-message pump, close requests).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/opening_book.h"
+#include "engine/search_engine.h"
+#include "engine/search_host.h"
+#include "game/clock.h"
+#include "game/game_commands.h"
+#include "game/game_record.h"
+#include "game/ports.h"
+#include "game/preferences.h"
+#include "platform/framework/document.h"
+#include "platform/window/window.h"
+#include "rules/board.h"
+#include "rules/move.h"
+
+class GameDocument : public platform::Document, public SearchHost {
+public:
+    // The program's key (ProgramKey) unless another is given; it must outlive this.
+    GameDocument();
+    explicit GameDocument(platform::RegistryKey& key);
+    ~GameDocument() override;
+
+    // --- the turn flow ---
+    // Nothing changes the game while a search runs or the computer's move is being
+    // shown. Every command that would (from a button, a key, the board or a dialog)
+    // comes here first: false when the game is idle and the caller runs the command
+    // now; true when it is held: a running search is stopped, and once it has unwound
+    // the command is sent again through the main window (or to this document when
+    // there is none), in the order held, and then the turn goes on.
+    bool RunWhenIdle(int commandId);
+    // A search is on the stack or the computer's move is being shown.
+    bool Busy() const { return turnSteps > 0; }
+    bool Thinking() const { return thinking != 0; }
+    bool UserToMove() const { return userToMove != 0; }
+    // The latest command held while the game was busy; CommandNone when none was.
+    int PendingCommand() const { return pendingCommand; }
+    void ComputeReply(PeriodState& period, bool ponder, SearchResult& out, ExtendedMove& move);
+    // The one way a move enters the game. A null move plays nothing; a result
+    // ending the game is still announced.
+    void PlayMove(const Move& move, const SearchResult* searchResult, bool log);
+    bool IsLegalUserMove(int start, int destination) const;
+    void ResetGame();
+    // A drop of the board view: a legal move becomes lastMove and command 1043 is
+    // posted, or held while the idle search unwinds. False when it is not the user's
+    // turn or the move is not legal (the view beeps).
+    bool DropPiece(int start, int destination);
+
+    // --- periods and clocks ---
+    void ResetPeriods();
+    void ApplyPeriod(Side s);
+    void EndOfMove();
+
+    // --- commands ---
+    bool HandleCommand(int commandId, int code) override;
+    void UserMove();       // 1043
+    void Go();             // 2045
+    void ThinkWhenIdle();  // 1044
+    // 3045: the turn goes on. The computer plays when it is its turn, the idle search
+    // starts when it is the user's and it has not yet searched this position; nothing
+    // happens while the game is busy, a command is held or a dialog is open.
+    void Resume();
+    bool TakeBack();       // 1030: true when a move was taken back or the command re-posted
+    void Forward();        // 1031
+    void ComputerPlays();  // 1042
+    void NewGame();        // 1036
+    // The NEW_GAME button's choice: rotation, the new game and, when the user takes
+    // Black, the computer's start, all once the engine is idle.
+    void NewGame(Side userSide);
+    void UndoMoves();  // 2046
+    void RedoMoves();  // 2047
+    void Rotate();     // 1034
+    void Pause();      // 2052
+    void FlagFall();   // 1047
+    // 1026: the load form of the slot dialog, once the engine is idle, then the
+    // chosen slot's game.
+    void ChooseGameToLoad();
+    // Once a slot is chosen. An empty slot changes nothing.
+    void LoadGame(int slot);
+    // 1027: stops the engine and opens the save form, which calls SaveGameToSlot.
+    void SaveGame();
+    bool SaveGameToSlot(int slot, const std::string& title);
+    void ShowGameMoves();    // 1035
+    void EditPreferences();  // 2051
+    // Search limits confirmed: the new controls, their log lines, both periods anew.
+    void ApplySearchLimits(const TimeControl& primary, const TimeControl& secondary);
+    // The Game Moves list: one item per full move.
+    std::vector<std::string> MoveListItems() const;
+
+    // --- the windows ---
+    void SetBoardView(BoardViewPort* view) { boardView = view; }
+    void SetFrame(FramePort* port) { frame = port; }
+    // The window whose timer 1 ticks the clock (the clock view); the document's own
+    // command window until one registers.
+    void SetClockWindow(platform::Window* window);
+    GameRecord& Record();
+    const GameRecord& Record() const { return const_cast<GameDocument*>(this)->Record(); }
+    // The clock view's first initialisation: the periods, timer 1 and fresh clocks.
+    void StartClock();
+    Clock& GetClock() { return clock; }
+    SearchEngine& Engine() { return *engine; }
+    Preferences& Prefs() { return *preferences; }
+    void ShowMessage(const std::string& text);
+    void PostCommand(int commandId);
+
+    // --- SearchHost ---
+    std::uint32_t StartTimer(
+        HostWindow window, std::uint32_t timerId, HostTimerCallback callback) override;
+    void StopTimer(HostWindow window, std::uint32_t timerId) override;
+    PumpResult PumpOneMessage() override;
+    void PostCloseToMainWindow() override;
+    void ShowWarning(HostWindow window, const char* text, const char* caption) override;
+    std::int64_t Now() override { return ClockSeconds(); }
+
+    Board board;
+    BoardViewPort* boardView = nullptr;
+    std::unique_ptr<SearchEngine> engine;
+    SearchResult result;
+    PeriodState periods[2];
+    Square selectedSquare = InvalidSquare;
+    ReversibleMove lastMove;
+    ExtendedMove predictedMove;
+    std::string lastMoveText;
+    Side computerSide = Black;
+    std::unique_ptr<OpeningBook> book;
+
+private:
+    class CommandWindow;
+    // A command step that may run a search or show the computer's move: the game is
+    // busy while one is on the stack, and the held commands go once the last ends.
+    class TurnStep {
+    public:
+        explicit TurnStep(GameDocument& document)
+            : chess(document)
+        {
+            ++chess.turnSteps;
+        }
+        ~TurnStep()
+        {
+            // Posted, not run: the step's caller may still be a search's message pump.
+            if (--chess.turnSteps == 0 && !chess.heldCommands.empty())
+                chess.PostCommand(CommandRunHeld);
+        }
+        TurnStep(const TurnStep&) = delete;
+        TurnStep& operator=(const TurnStep&) = delete;
+
+    private:
+        GameDocument& chess;
+    };
+
+    // The idle search's limits: as deep as the computer's own move would search
+    // under the current limits (one ply more, as it starts a move earlier), or the
+    // computer's own time for a move.
+    TimeControl IdleControl() const;
+    bool IdleSearchDone() const;
+    // Stops a running search; it unwinds at once.
+    void StopSearch();
+    // Takes one held commandId back, answered by the step that holds it: false when
+    // none is held.
+    bool TakeHeld(int commandId);
+    void RunHeldCommands();
+    // The computer's move marked on the board for a moment, the window answering
+    // meanwhile and neither clock charged for it.
+    void ShowComputerMove(const Move& move);
+    void WaitHandlingMessages(std::uint32_t ms);
+
+    bool TakeBackStep();
+    void ForwardStep();
+    void NewGameStep();
+    // What a new game and a loaded one both start from (steps 3 to 7 of ResetGame):
+    // no last, predicted or shown move, the user to move with no command waiting,
+    // fresh periods and clocks, computerSide := computer and no search result.
+    void ResetGameState(Side computer);
+    void ComputerPlaysStep();
+    void RefreshAll();
+    void ForgetIdleSearch()
+    {
+        idleResultValid = false;
+        idleDone = false;
+    }
+
+    platform::RegistryKey& key;
+    std::unique_ptr<Preferences> preferences;
+    Clock clock;
+    FramePort* frame = nullptr;
+    std::unique_ptr<CommandWindow> commandWindow;
+    platform::Window* clockWindow = nullptr;
+    GameRecord ownRecord{""};
+    std::int32_t thinking = 0;
+    std::int32_t userToMove = 1;
+    int pendingCommand = 1046;
+    int searchDepth = 0;  // FindMove calls on the stack, stopped ones included
+    int turnSteps = 0;    // TurnSteps on the stack
+    std::vector<int> heldCommands;
+    bool showingMove = false;
+    // When the running search started, in milliseconds: the move budget is kept to
+    // the millisecond here, where the engine's timer sees whole seconds.
+    std::uint64_t searchStartMs = 0;
+    int pendingSlot = -1;
+    // The latest think-when-idle search, kept so that the computer's search can go
+    // on from it when the user plays the predicted move.
+    SearchResult idleResult;
+    std::uint32_t idleHash = 0;
+    bool idleResultValid = false;
+    // The idle search of the position with this hash reached its limits.
+    std::uint32_t idleDoneHash = 0;
+    bool idleDone = false;
+    // Go found no move for the computer in the position with this hash, and said so.
+    std::uint32_t endHash = 0;
+    bool endShown = false;
+};
+
+// The document of the running program; null while none exists.
+GameDocument* CurrentChess();
