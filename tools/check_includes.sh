@@ -61,7 +61,6 @@ exceptions=(
   "game/game_commands.cpp ui/game_dialogs.h"
   # until the document waits through the platform's window services, not a backend's
   "game/game_document.cpp platform/backend/blocking_wait.h"
-  "game/game_commands.cpp platform/backend/blocking_wait.h"
   # until one settings key is handed down from the program
   "game/preferences.h skin/program_key.h"
 )
