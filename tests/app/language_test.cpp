@@ -25,9 +25,12 @@ protected:
     {
         ASSERT_TRUE(platform::UseLanguage(language, {PALLOMAR_RUN_DIR "/locale"}));
     }
-    // 1. e4 and the book's reply, saved in slot 0, as the program stands after it.
-    void PlayAndSave(const char* title)
+    // 1. e4 and the book's reply, saved in slot 0, as the program stands after it. The
+    // book's choice is made without chance so that both languages get the same reply.
+    void PlayAndSave(const fs::path& registry, const char* title)
     {
+        fs::create_directories(registry.parent_path());
+        std::ofstream(registry) << "number \"Preferences/Randomize Moves\" = 0\n";
         ASSERT_TRUE(Start());
         Drag(52, 36);
         ASSERT_TRUE(RunUntil([&] { return Game().Record().Count() == 2 && !Game().Thinking(); }));
@@ -40,7 +43,7 @@ TEST_F(LanguageTest, TheSavedGameTheRegistryAndTheLogAreTheSameInRussianAndInEng
 {
     const fs::path registry = run_.Path() / "config/Quillfen/Pallomar/registry";
     Speak("ru");
-    PlayAndSave("партия");
+    PlayAndSave(registry, "партия");
     const std::string russianRegistry = ReadAll(registry);
     const std::string russianLog = ReadAll(run_.Path() / "ZEPCHESS.LOG");
     ASSERT_NE(russianRegistry.find("партия"), std::string::npos) << russianRegistry;
@@ -55,8 +58,7 @@ TEST_F(LanguageTest, TheSavedGameTheRegistryAndTheLogAreTheSameInRussianAndInEng
     EXPECT_TRUE(SkinMessages().empty()) << SkinMessages().front();
     Stop();
 
-    fs::remove(registry);
-    PlayAndSave("партия");
+    PlayAndSave(registry, "партия");
     EXPECT_EQ(ReadAll(registry), russianRegistry);
     EXPECT_EQ(ReadAll(run_.Path() / "ZEPCHESS.LOG"), russianLog);
 }
