@@ -25,12 +25,14 @@ protected:
     {
         ASSERT_TRUE(platform::UseLanguage(language, {PALLOMAR_RUN_DIR "/locale"}));
     }
-    // 1. e4 and the book's reply, saved in slot 0, as the program stands after it. The
-    // book's choice is made without chance so that both languages get the same reply.
+    // 1. e4 and the computer's reply, saved in slot 0, as the program stands after it.
+    // The reply is searched without chance (the book draws one at random), so that both
+    // languages get the same one.
     void PlayAndSave(const fs::path& registry, const char* title)
     {
         fs::create_directories(registry.parent_path());
-        std::ofstream(registry) << "number \"Preferences/Randomize Moves\" = 0\n";
+        std::ofstream(registry) << "number \"Preferences/Randomize Moves\" = 0\n"
+                                   "number \"Preferences/Use Book\" = 0\n";
         ASSERT_TRUE(Start());
         Drag(52, 36);
         ASSERT_TRUE(RunUntil([&] { return Game().Record().Count() == 2 && !Game().Thinking(); }));
