@@ -14,6 +14,7 @@
 #include "skin/layout_script.h"
 #include "ui/board_view.h"
 #include "ui/clock_view.h"
+#include "ui/turn_sign.h"
 
 namespace {
 
@@ -183,6 +184,10 @@ bool MainWindow::OnCreateClient(platform::FrameCreateContext* context)
             stderr, "pallomar: cannot start: %s could not be built from BUTTONS\n", missing);
         return false;
     }
+    // The sign of whose turn it is; the game goes on without it.
+    turnSign_ = std::make_unique<TurnSign>();
+    if (!turnSign_->Create(this, &face_, corner, *chess_))
+        chess_->SetTurnSign(nullptr);
     boardView_ = board->Handle();
     logView_ = log->Handle();
     figuresView_ = figures->Handle();
@@ -379,6 +384,7 @@ void MainWindow::OnDestroy()
     if (chess_ != nullptr) {
         chess_->SetFrame(nullptr);
         chess_->SetBoardView(nullptr);
+        chess_->SetTurnSign(nullptr);
     }
     if (MoveListView* log = LogView(); log != nullptr && CurrentGameRecord() == &log->Record())
         SetCurrentGameRecord(nullptr);
