@@ -60,6 +60,13 @@ public:
     // 2056: the engine's best move for the user, marked on the board until the user
     // moves; never played. A beep while the computer has the turn or the game is over.
     void Hint();
+    // The game kept for the next start in the file at path (game/resume.h), or the
+    // file removed when the player turned resuming off.
+    void KeepForResume(const std::string& path);
+    // The game of the file at path taken up; false, the game left as it is, when
+    // resuming is off or the file is missing or does not read back whole.
+    bool RestoreResumed(const std::string& path);
+    bool ResumeEnabled();
 
     // --- periods and clocks ---
     void ResetPeriods();

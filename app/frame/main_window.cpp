@@ -6,6 +6,7 @@
 #include "app/frame/frame_dialogs.h"
 #include "game/game_commands.h"
 #include "game/game_document.h"
+#include "game/resume.h"
 #include "platform/backend/blocking_wait.h"
 #include "platform/files/program_folders.h"
 #include "platform/shell/shell_open.h"
@@ -381,6 +382,9 @@ std::int64_t MainWindow::OnProgramMessage(
 void MainWindow::OnDestroy()
 {
     music_.Stop();
+    // The game as it stands, for the next start; the move list's record still exists.
+    if (chess_ != nullptr)
+        chess_->KeepForResume(platform::StateFile(ResumeFile));
     if (chess_ != nullptr) {
         chess_->SetFrame(nullptr);
         chess_->SetBoardView(nullptr);

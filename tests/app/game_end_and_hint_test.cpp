@@ -9,6 +9,7 @@
 #include "app/frame/captured_pieces_view.h"
 #include "game/game_commands.h"
 #include "game/preferences.h"
+#include "game/resume.h"
 #include "game/saved_games.h"
 #include "platform/window/desktop_services.h"
 #include "rules/notation.h"
@@ -192,5 +193,131 @@ INSTANTIATE_TEST_SUITE_P(Endings, EndingTable,
         Ending{"repetition", "1. Nf3 Nf6 2. Ng1 Ng8 3. Nf3 Nf6 4. Ng1", "f6", "g8",
             {GameOutcome::Draw, GameEnd::Repetition}, "½-½ троекратное повторение"}),
     [](const auto& e) { return std::string(e.param.name); });
+
+// What the player finds at the next start: the game as it was at exit.
+struct Kept {
+    std::uint32_t hash = 0;
+    std::vector<std::string> moves;
+    int cursor = 0;
+    int used[2] = {0, 0};
+    bool userToMove = false;
+    TimeControl primary;
+};
+
+class ResumeTest : public GameEndTest {
+protected:
+    Kept Take() const
+    {
+        Kept k;
+        k.hash = Game().board.hash;
+        for (int i = 0; i < Game().Record().Count(); ++i)
+            k.moves.push_back(Game().Record().Entry(i).text);
+        k.cursor = Game().Record().Cursor();
+        k.used[White] = Game().GetClock().UsedNow(White);
+        k.used[Black] = Game().GetClock().UsedNow(Black);
+        k.userToMove = Game().UserToMove();
+        k.primary = Game().Prefs().primary;
+        return k;
+    }
+    // Six half-moves by the mouse, a few seconds each, then one taken back and
+    // brought forward again.
+    void PlaySix()
+    {
+        StartPlain();
+        Game().Prefs().primary = {3, 0, FixedPly};
+        Game().NewGame();
+        platform::ProcessPending();
+        for (auto [from, to] : {std::pair{"e2", "e4"}, {"d2", "d4"}, {"g1", "f3"}}) {
+            offscreen::Advance(7000);
+            Drag(Sq(from), Sq(to));
+            ASSERT_TRUE(RunUntil([&] { return Settled() && Game().UserToMove(); }));
+        }
+        ASSERT_EQ(Game().Record().Count(), 6);
+        offscreen::Advance(3000);
+    }
+};
+
+TEST_F(ResumeTest, SixHalfMovesExitAndStartGiveTheSameBoardRecordAndClocks)
+{
+    PlaySix();
+    const Kept before = Take();
+    EXPECT_GT(before.used[White], 20);
+    Stop();
+    ASSERT_TRUE(std::filesystem::exists(run_.Path() / ResumeFile));
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+    const Kept after = Take();
+    EXPECT_EQ(after.hash, before.hash);
+    EXPECT_EQ(after.moves, before.moves);
+    EXPECT_EQ(after.cursor, before.cursor);
+    EXPECT_EQ(after.used[White], before.used[White]);
+    EXPECT_EQ(after.used[Black], before.used[Black]);
+    EXPECT_EQ(after.userToMove, before.userToMove);
+    EXPECT_EQ(after.primary, before.primary);
+    EXPECT_EQ(Frame()->LogView()->Record().Count(), 6);
+    // The game goes on from there with the mouse.
+    Drag(Sq("b1"), Sq("c3"));
+    ASSERT_TRUE(RunUntil([&] { return Settled() && Game().UserToMove(); }));
+    EXPECT_EQ(Game().Record().Count(), 8);
+}
+
+TEST_F(ResumeTest, TakenBackMovesKeepTheirPlaceInTheRecord)
+{
+    PlaySix();
+    offscreen::Click(ButtonPoint(CommandUndoMoves));
+    ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+    ASSERT_EQ(Game().Record().Cursor(), 4);
+    const Kept before = Take();
+    Stop();
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+    const Kept after = Take();
+    EXPECT_EQ(after.hash, before.hash);
+    EXPECT_EQ(after.moves, before.moves);
+    EXPECT_EQ(after.cursor, 4);
+    offscreen::Click(ButtonPoint(CommandRedoMoves));
+    ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+    EXPECT_EQ(Game().Record().Cursor(), 6);
+}
+
+// A file that does not read back whole, or resuming turned off, starts a new game
+// without a word.
+TEST_F(ResumeTest, ADamagedFileOrTheSwitchOffStartsANewGameSilently)
+{
+    PlaySix();
+    Stop();
+    const std::filesystem::path file = run_.Path() / ResumeFile;
+    std::string kept;
+    {
+        std::ifstream in(file);
+        std::stringstream all;
+        all << in.rdbuf();
+        kept = all.str();
+    }
+    const std::string damaged[] = {"", "pallomar resume 1\ncomputer 7 1\n",
+        kept.substr(0, kept.size() / 2), kept.substr(0, kept.find("moves")) + "moves\nx\n\n1. e4 Ke7 Qz9\n",
+        std::string("\x00\xff\x01", 3)};
+    for (const std::string& text : damaged) {
+        std::ofstream(file, std::ios::binary) << text;
+        ASSERT_TRUE(Start());
+        ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+        EXPECT_EQ(Game().Record().Count(), 0) << text;
+        EXPECT_TRUE(Game().UserToMove());
+        EXPECT_EQ(Game().board.sideToMove, White);
+        Stop();
+    }
+    // The switch: on, the kept game comes back; off, none is kept and none is read.
+    std::ofstream(file, std::ios::binary) << kept;
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+    EXPECT_EQ(Game().Record().Count(), 6);
+    ProgramKey().WriteNumber(ResumeValue, 0);
+    Stop();
+    EXPECT_FALSE(std::filesystem::exists(file));
+    std::ofstream(file, std::ios::binary) << kept;
+    ASSERT_TRUE(Start());
+    ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+    EXPECT_EQ(Game().Record().Count(), 0);
+}
 
 }  // namespace
