@@ -113,6 +113,8 @@ TEST_F(GameEndTest, HintDuringTheComputersSearchOnlyBeeps)
                 CurrentChess()->HandleCommand(CommandHint, 0);
                 beeps = platform::PlayedSounds().size();
                 thinkingShown = CurrentChess()->Thinking() && !CurrentChess()->UserToMove();
+                if (const char* folder = std::getenv("PALLOMAR_SHOTS"))
+                    platform::SaveScreenshot(std::string(folder) + "/thinking.png");
             }
         }
     } press;
