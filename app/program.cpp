@@ -10,6 +10,7 @@
 #include "game/game_document.h"
 #include "platform/files/program_folders.h"
 #include "game/preferences.h"
+#include "game/resume.h"
 #include "platform/controls/message_box.h"
 #include "platform/gfx/image_io.h"
 #include "platform/text/translation.h"
@@ -98,6 +99,9 @@ bool PallomarApp::OnStartUp()
     if (platform::Bitmap icon; LoadProgramIcon(icon))
         frame->SetIcon(icon);
     frame->ShowSplash();
+    // The game the last run ended with, when there is one to take up.
+    if (GameDocument* chess = CurrentChess())
+        chess->RestoreResumed(platform::StateFile(ResumeFile));
     stopSignals_.Watch(frame->Handle());
     // Damaged settings are told once, over the face: without a word the player would
     // only find the preferences and saved games gone.

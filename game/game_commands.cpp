@@ -80,6 +80,9 @@ bool GameDocument::HandleCommand(int commandId, int)
     case CommandPause:
         Pause();
         return true;
+    case CommandHint:
+        Hint();
+        return true;
     default:
         return false;
     }
@@ -94,7 +97,7 @@ void GameDocument::UserMove()
         boardView->ClearMarks();
     int start = lastMove.start;
     int dest = lastMove.dest;
-    if (!userToMove || !IsLegalUserMove(start, dest))
+    if (!userToMove || GameOver() || !IsLegalUserMove(start, dest))
         return;
     int promotion = NoPiece;
     if (TypeOf(board.squares[start]) == Pawn && RankOf(dest, board.sideToMove) == 8) {
@@ -114,6 +117,13 @@ void GameDocument::Go()
 {
     if (RunWhenIdle(CommandGo))
         return;
+    // Over: the end is said again, and nothing is played.
+    if (GameOver()) {
+        if (*EndMessage(ending) != '\0')
+            ShowMessage(EndMessage(ending));
+        clock.StopClocks();
+        return;
+    }
     TurnStep step(*this);
     ExtendedMove m;
     ComputeReply(periods[board.sideToMove], false, result, m);
@@ -185,9 +195,11 @@ bool GameDocument::TakeBackStep()
     }
     result.Clear();
     ForgetIdleSearch();
+    ending = JudgeRecord(record);
     RefreshAll();
     clock.SwitchClock(board.sideToMove);
     userToMove = !userToMove;
+    TellTurnSign();
     return true;
 }
 
@@ -225,6 +237,7 @@ void GameDocument::ComputerPlaysStep()
     computerSide = board.sideToMove;
     userToMove = 0;
     ForgetIdleSearch();
+    TellTurnSign();
     PostCommand(CommandResume);
 }
 
@@ -310,6 +323,9 @@ void GameDocument::FlagFall()
     if (RunWhenIdle(CommandFlagFall))
         return;
     ShowMessage(std::string(clock.side == White ? WhiteName : BlackName) + " loses on time!");
+    ending = TimeForfeitOf(clock.side);
+    RefreshAll();
+    TellTurnSign();
 }
 
 void GameDocument::LoadGame(int slot)
@@ -332,6 +348,7 @@ void GameDocument::LoadGame(int slot)
         ShowMessage(ReplayMessage(outcome));
     // 7. The state of a new game, periods and clocks afresh, with the computer as Black.
     ResetGameState(Black);
+    ending = JudgeRecord(Record());
     clock.SwitchClock(board.sideToMove);
     RefreshAll();
     PostCommand(CommandResume);
@@ -382,7 +399,7 @@ void GameDocument::EditPreferences()
 
 bool GameDocument::SaveGameToSlot(int slot, const std::string& title)
 {
-    if (WriteGameToSlot(key, slot, title, Record(), computerSide))
+    if (WriteGameToSlot(key, slot, title, Record(), computerSide, ending.outcome))
         return true;
     ShowMessage(SaveErrorText);
     return false;

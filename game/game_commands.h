@@ -24,6 +24,7 @@ inline constexpr int CommandUndoMoves = 2046;
 inline constexpr int CommandRedoMoves = 2047;
 inline constexpr int CommandPreferences = 2051;
 inline constexpr int CommandPause = 2052;
+inline constexpr int CommandHint = 2056;
 // The document's own, only ever posted to itself: a new game in which the computer
 // takes White (the new-game step and the computer's start in one command).
 inline constexpr int CommandNewGameAsBlack = 3036;

@@ -339,6 +339,8 @@ void GameDocument::Resume()
         commandWindow->StartTimer(ResumeTimer, ResumeRetryMs);
         return;
     }
+    if (GameOver())
+        return;
     if (!userToMove) {
         // A computer with no move was told it had lost or drawn once, in this position.
         if (!(endShown && endHash == board.hash))
@@ -362,13 +364,21 @@ void GameDocument::PlayMove(const Move& move, const SearchResult* searchResult, 
             Record().Append(board, rm, lastMoveText, searchResult, true);
         MakeMove(board, rm);
         GameHistory().Push(board, rm);
+        ending = JudgeRecord(Record());
         RefreshAll();
         userToMove = !userToMove;
+        TellTurnSign();
     }
+    // A move that ends the game by rule says so, unless the search's code does below.
+    const bool ended = !move.IsNull() && ending.Finished();
     // 2. Without a search result (the user's move, a replay) the move only ends.
     if (searchResult == nullptr) {
-        if (!move.IsNull())
+        if (ended) {
+            ShowMessage(EndMessage(ending));
+            clock.StopClocks();
+        } else if (!move.IsNull()) {
             EndOfMove();
+        }
         return;
     }
     // 3. The search's code: a game end stops the clocks; otherwise the move ends.
@@ -389,6 +399,11 @@ void GameDocument::PlayMove(const Move& move, const SearchResult* searchResult, 
     default:
         if (move.IsNull())
             break;
+        if (ended) {
+            ShowMessage(EndMessage(ending));
+            clock.StopClocks();
+            break;
+        }
         EndOfMove();
         if (NotInCheck(board) == 0)
             ShowMessage(CheckText);
@@ -441,11 +456,13 @@ void GameDocument::ResetGameState(Side computer)
     result.Clear();
     ForgetIdleSearch();
     endShown = false;
+    ending = GameResult{};
+    TellTurnSign();
 }
 
 bool GameDocument::DropPiece(int start, int destination)
 {
-    if (!userToMove || !IsLegalUserMove(start, destination))
+    if (!userToMove || GameOver() || !IsLegalUserMove(start, destination))
         return false;
     lastMove = ReversibleMove(board, start, destination);
     if (!RunWhenIdle(CommandUserMove))

@@ -13,6 +13,7 @@
 #include "engine/search_host.h"
 #include "game/clock.h"
 #include "game/game_commands.h"
+#include "game/game_end.h"
 #include "game/game_record.h"
 #include "game/ports.h"
 #include "game/preferences.h"
@@ -52,6 +53,20 @@ public:
     // posted, or held while the idle search unwinds. False when it is not the user's
     // turn or the move is not legal (the view beeps).
     bool DropPiece(int start, int destination);
+    // How the game stands; once it is over the board takes no more moves and the
+    // computer plays none, until a new game, a take back or a load.
+    const GameResult& Ending() const { return ending; }
+    bool GameOver() const { return ending.Finished(); }
+    // 2056: the engine's best move for the user, marked on the board until the user
+    // moves; never played. A beep while the computer has the turn or the game is over.
+    void Hint();
+    // The game kept for the next start in the file at path (game/resume.h), or the
+    // file removed when the player turned resuming off.
+    void KeepForResume(const std::string& path);
+    // The game of the file at path taken up; false, the game left as it is, when
+    // resuming is off or the file is missing or does not read back whole.
+    bool RestoreResumed(const std::string& path);
+    bool ResumeEnabled();
 
     // --- periods and clocks ---
     void ResetPeriods();
@@ -97,6 +112,7 @@ public:
     // --- the windows ---
     void SetBoardView(BoardViewPort* view) { boardView = view; }
     void SetFrame(FramePort* port) { frame = port; }
+    void SetTurnSign(TurnSignPort* sign) { turnSign = sign; }
     // The window whose timer 1 ticks the clock (the clock view); the document's own
     // command window until one registers.
     void SetClockWindow(platform::Window* window);
@@ -215,6 +231,14 @@ private:
     // Go found no move for the computer in the position with this hash, and said so.
     std::uint32_t endHash = 0;
     bool endShown = false;
+    GameResult ending;
+    bool hinting = false;
+    TurnSignPort* turnSign = nullptr;
+    void TellTurnSign()
+    {
+        if (turnSign != nullptr)
+            turnSign->TurnChanged();
+    }
 };
 
 // The document of the running program; null while none exists.

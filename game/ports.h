@@ -40,3 +40,13 @@ public:
 protected:
     ~FramePort() = default;
 };
+
+// The face's sign of whose turn it is and that the computer searches its move.
+class TurnSignPort {
+public:
+    // The turn or the game's state may have changed: repaint when the sign did.
+    virtual void TurnChanged() = 0;
+
+protected:
+    ~TurnSignPort() = default;
+};

@@ -80,8 +80,8 @@ std::string SlotTitle(platform::RegistryKey& key, int slot)
     return text.substr(0, text.find('\n'));
 }
 
-std::optional<std::string> BuildSavedGame(
-    std::string_view title, const GameRecord& record, Side computerSide, const std::tm& date)
+std::optional<std::string> BuildSavedGame(std::string_view title, const GameRecord& record,
+    Side computerSide, const std::tm& date, GameOutcome outcome)
 {
     std::string out(title);
     for (char& c : out)
@@ -96,7 +96,7 @@ std::optional<std::string> BuildSavedGame(
     out += "[Round \"nil\"]\n";
     out += computerSide == White ? "[White " + engine : std::string("[White \"?\"]\n");
     out += computerSide == White ? std::string("[Black \"?\"]\n") : "[Black " + engine;
-    out += "[Result \"*\"]\n\n";
+    out += std::string("[Result \"") + ResultToken(outcome) + "\"]\n\n";
 
     // A line is written out before an item would bring it to MoveLineLimit, so a
     // move number and its move stay together and no line starts with a blank.
@@ -120,12 +120,12 @@ std::optional<std::string> BuildSavedGame(
 }
 
 bool WriteGameToSlot(platform::RegistryKey& key, int slot, std::string_view title,
-    const GameRecord& record, Side computerSide)
+    const GameRecord& record, Side computerSide, GameOutcome outcome)
 {
     if (slot < 0 || slot >= SlotCount)
         return false;
-    std::optional<std::string> text = BuildSavedGame(
-        title, record, computerSide, platform::LocalTime(platform::WallClockSeconds()));
+    std::optional<std::string> text = BuildSavedGame(title, record, computerSide,
+        platform::LocalTime(platform::WallClockSeconds()), outcome);
     if (!text)
         return false;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text->data());

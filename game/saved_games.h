@@ -11,6 +11,7 @@
 #include "platform/registry/registry_key.h"
 #include "rules/board.h"
 #include "rules/board_history.h"
+#include "rules/game_result.h"
 
 inline constexpr int SlotCount = 6;
 // The whole text must fit in this many bytes.
@@ -33,13 +34,14 @@ std::string SlotTitle(platform::RegistryKey& key, int slot);
 
 // The saved text of the whole record (taken-back entries too), dated date; none
 // when it does not fit in SavedGameCapacity bytes. A line feed in the title would
-// end the title line early, so it becomes a blank.
-std::optional<std::string> BuildSavedGame(
-    std::string_view title, const GameRecord& record, Side computerSide, const std::tm& date);
+// end the title line early, so it becomes a blank. The result tag holds the game's
+// result once it is over, "*" before.
+std::optional<std::string> BuildSavedGame(std::string_view title, const GameRecord& record,
+    Side computerSide, const std::tm& date, GameOutcome outcome = GameOutcome::Unfinished);
 // Builds the text with today's date and writes the slot; false when the game does
 // not fit or the registry write fails (the slot keeps what it held).
 bool WriteGameToSlot(platform::RegistryKey& key, int slot, std::string_view title,
-    const GameRecord& record, Side computerSide);
+    const GameRecord& record, Side computerSide, GameOutcome outcome = GameOutcome::Unfinished);
 
 // The legal move that text names in board, or a move with start InvalidSquare: the
 // parse must give one of the generated moves, promotion piece included, that keeps

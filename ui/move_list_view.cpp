@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "game/game_document.h"
 #include "platform/resources/bitmap_resource.h"
 #include "rules/notation.h"
 
@@ -64,7 +65,17 @@ platform::Rect MoveListView::DownArea() const
     return {w - 13, h - 4, w, h};
 }
 
-int MoveListView::ScrollRange() const { return std::max(record_.Count() - Rows(), 0); }
+std::string MoveListView::EndLine() const
+{
+    const auto* chess = dynamic_cast<const GameDocument*>(CurrentDocument());
+    return chess != nullptr ? GameEndLine(chess->Ending()) : std::string();
+}
+
+int MoveListView::ScrollRange() const
+{
+    const int lines = record_.Count() + (EndLine().empty() ? 0 : 1);
+    return std::max(lines - Rows(), 0);
+}
 
 void MoveListView::FirstVisibleFromThumb()
 {
@@ -180,6 +191,12 @@ void MoveListView::Compose()
             }
         }
         font_.Draw(lineHeight_ + PieceLeft + 4, y, MoveImage(move), buffer_);
+    }
+    // The result, once the game is over, under the last entry.
+    if (const std::string end = EndLine(); !end.empty()) {
+        const int y = (record_.Count() - firstVisible_) * lineHeight_ + TopMargin;
+        if (y >= 0 && y < faceRect_.Height())
+            endLine_.Draw(buffer_, PieceLeft, y, lineHeight_, end);
     }
     // 3. The thumb.
     if (!thumb_.IsEmpty()) {

@@ -16,6 +16,7 @@
 #include "skin/digit_font.h"
 #include "skin/layout_script.h"
 #include "skin/skin_image.h"
+#include "ui/game_end_line.h"
 
 // The board skin's flat picture of each piece, as the log view draws it. The board
 // view's skin implements it; tests use a stand-in.
@@ -94,7 +95,9 @@ protected:
     void OnCaptureLost() override { dragging_ = false; }
 
 private:
-    // Entries beyond what fits; 0 when they all fit.
+    // The game's result under the last entry once it is over; empty before.
+    std::string EndLine() const;
+    // Entries, and the result line, beyond what fits; 0 when they all fit.
     int ScrollRange() const;
     void FirstVisibleFromThumb();
     void ThumbFromFirstVisible();
@@ -108,6 +111,7 @@ private:
     platform::Bitmap thumb_;
     const SkinImage* face_ = nullptr;
     const PiecePictures* pieces_ = nullptr;
+    GameEndLinePainter endLine_;
     platform::Rect faceRect_;
     platform::MemorySurface buffer_;
     int lineHeight_ = 1;

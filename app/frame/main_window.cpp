@@ -6,6 +6,7 @@
 #include "app/frame/frame_dialogs.h"
 #include "game/game_commands.h"
 #include "game/game_document.h"
+#include "game/resume.h"
 #include "platform/backend/blocking_wait.h"
 #include "platform/files/program_folders.h"
 #include "platform/shell/shell_open.h"
@@ -14,6 +15,7 @@
 #include "skin/layout_script.h"
 #include "ui/board_view.h"
 #include "ui/clock_view.h"
+#include "ui/turn_sign.h"
 
 namespace {
 
@@ -183,6 +185,10 @@ bool MainWindow::OnCreateClient(platform::FrameCreateContext* context)
             stderr, "pallomar: cannot start: %s could not be built from BUTTONS\n", missing);
         return false;
     }
+    // The sign of whose turn it is; the game goes on without it.
+    turnSign_ = std::make_unique<TurnSign>();
+    if (!turnSign_->Create(this, &face_, corner, *chess_))
+        chess_->SetTurnSign(nullptr);
     boardView_ = board->Handle();
     logView_ = log->Handle();
     figuresView_ = figures->Handle();
@@ -376,9 +382,13 @@ std::int64_t MainWindow::OnProgramMessage(
 void MainWindow::OnDestroy()
 {
     music_.Stop();
+    // The game as it stands, for the next start; the move list's record still exists.
+    if (chess_ != nullptr)
+        chess_->KeepForResume(platform::StateFile(ResumeFile));
     if (chess_ != nullptr) {
         chess_->SetFrame(nullptr);
         chess_->SetBoardView(nullptr);
+        chess_->SetTurnSign(nullptr);
     }
     if (MoveListView* log = LogView(); log != nullptr && CurrentGameRecord() == &log->Record())
         SetCurrentGameRecord(nullptr);

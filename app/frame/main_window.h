@@ -21,6 +21,7 @@
 #include "skin/skin_text.h"
 #include "ui/clock_view.h"
 #include "ui/move_list_view.h"
+#include "ui/turn_sign.h"
 
 class GameDocument;
 class CapturedPiecesView;
@@ -131,6 +132,8 @@ private:
     // deletes it once every window is gone; the other views belong to the window
     // tree, and the frame keeps their handles.
     std::unique_ptr<ClockView> clock_;
+    // The turn sign's two windows, deleted with it once every window is gone.
+    std::unique_ptr<TurnSign> turnSign_;
     platform::WindowHandle boardView_ = 0;
     platform::WindowHandle logView_ = 0;
     platform::WindowHandle figuresView_ = 0;

@@ -31,8 +31,13 @@ protected:
     void PlayAndSave(const fs::path& registry, const char* title)
     {
         fs::create_directories(registry.parent_path());
-        std::ofstream(registry) << "number \"Preferences/Randomize Moves\" = 0\n"
-                                   "number \"Preferences/Use Book\" = 0\n";
+        // A fresh game each time: the last run's game is not taken up.
+        std::ofstream(registry) << "number \"Preferences/Randomize Moves\" = 0
+"
+                                   "number \"Preferences/Use Book\" = 0
+"
+                                   "number \"Preferences/Resume Game\" = 0
+";
         ASSERT_TRUE(Start());
         Drag(52, 36);
         ASSERT_TRUE(RunUntil([&] { return Game().Record().Count() == 2 && !Game().Thinking(); }));

@@ -202,11 +202,11 @@ TEST_F(ChessTest, FlagFallUnderGameInFiveMinutesNamesWhite)
     platform::offscreen::Advance(2000);
     ASSERT_EQ(frame.messages, std::vector<std::string>{"Белые loses on time!"});
     EXPECT_EQ(chess->GetClock().running, 0);
-    // Moves after the fall neither switch nor restart the clocks (a book reply: the
-    // virtual clock stands still while a timed search runs).
-    chess->Prefs().useBook = 1;
-    UserPlays("e4");
-    EXPECT_EQ(record.Count(), 2);
+    // The game is over: the board takes no move, and the clocks stay stopped.
+    EXPECT_EQ(chess->Ending(), (GameResult{GameOutcome::BlackWins, GameEnd::TimeForfeit}));
+    EXPECT_FALSE(chess->DropPiece(52, 36));
+    Settle();
+    EXPECT_EQ(record.Count(), 0);
     EXPECT_EQ(chess->GetClock().running, 0);
 }
 

@@ -158,6 +158,7 @@ const PictureCase ExecutablePictures[] = {
     {"VISUAL_FX", 102, 14, true},
     {"ROTATE_BOARD", 102, 14, true},
     {"PAUSE", 102, 14, true},
+    {"HINT", 99, 14, true},
     {"OK_EXIT", 44, 29, true},
     {"CANCEL_EXIT", 45, 29, true},
     {"BLACK", 63, 97, true},
@@ -355,7 +356,7 @@ TEST(ResourceScripts, ShippedScriptsHoldExactlyTheirElements)
                 "jbut REDO_MOVE 2047 701 426", "jbut PREFERENCES 2051 27 146",
                 "jbut SEARCH 2042 27 162", "jbut SOUND_FX 2014 27 178", "jbut HILIGHT 2055 27 247",
                 "jbut VISUAL_FX 2015 27 264", "jbut ROTATE_BOARD 2029 27 280",
-                "jbut PAUSE 2052 27 354", "display 148 11 1 board", "log 665 250 799 399 digits",
+                "jbut PAUSE 2052 27 354", "jbut HINT 2056 701 442", "display 148 11 1 board", "log 665 250 799 399 digits",
                 "clock 56 400 131 412 56 439 131 451 digits", "figs 140 526 653 570"}},
         {"EXIT",
             {"face EXITDLG 280 140", "jbut OK_EXIT 2000 57 74", "jbut CANCEL_EXIT 2001 160 74"}},
@@ -775,7 +776,7 @@ TEST(ResourceTables, AcceleratorsAreTheCharacterKeysInTableOrder)
     }
     const std::vector<std::pair<std::string, int>> expected = {{"Ctrl+F", 1031}, {"Ctrl+G", 2045},
         {"Ctrl+T", 1030}, {"Ctrl+S", 1035}, {"Ctrl+R", 1034}, {"Ctrl+N", 1036}, {"Ctrl+W", 1042},
-        {"Ctrl+B", 1042}};
+        {"Ctrl+B", 1042}, {"Ctrl+H", 2056}};
     EXPECT_EQ(table, expected);
 }
 

@@ -290,7 +290,7 @@ TEST(MainLayoutScript, ButtonsGivesFaceButtonsAndTheFourViews)
             EXPECT_EQ(f->rect, (Rect{140, 526, 653, 570}));
         }
     }
-    EXPECT_EQ(buttons, 17);
+    EXPECT_EQ(buttons, 18);
     EXPECT_EQ(views, 4);
     const ButtonElement& first = std::get<ButtonElement>(layout->elements[0]);
     EXPECT_EQ(first, (ButtonElement{false, "", -1, "URL1", 2070, 655, 49}));

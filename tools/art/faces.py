@@ -105,6 +105,7 @@ BUTTONS = {
     "NEW_GAME": ((99, 14), "New game"), "LOAD_GAME": ((99, 14), "Load game"),
     "SAVE_GAME": ((99, 14), "Save game"), "EXIT": ((99, 14), "Exit"),
     "UNDO_MOVE": ((99, 14), "Take back"), "REDO_MOVE": ((99, 14), "Forward"),
+    "HINT": ((99, 14), "Hint"),
     "PREFERENCES": ((102, 14), "Preferences"), "SEARCH": ((102, 14), "Search limits"),
     "SOUND_FX": ((102, 14), "Sound on / off"), "HILIGHT": ((102, 14), "Highlight"),
     "VISUAL_FX": ((102, 14), "Effects"), "ROTATE_BOARD": ((102, 14), "Rotate board"),

@@ -9,7 +9,7 @@ MAIN_BUTTONS = [
     ("EXIT", 2000, 701, 194), ("UNDO_MOVE", 2046, 701, 410), ("REDO_MOVE", 2047, 701, 426),
     ("PREFERENCES", 2051, 27, 146), ("SEARCH", 2042, 27, 162), ("SOUND_FX", 2014, 27, 178),
     ("HILIGHT", 2055, 27, 247), ("VISUAL_FX", 2015, 27, 264), ("ROTATE_BOARD", 2029, 27, 280),
-    ("PAUSE", 2052, 27, 354),
+    ("PAUSE", 2052, 27, 354), ("HINT", 2056, 701, 442),
 ]
 BOARD_AT = (148, 11)
 LOG_RECT = (665, 250, 799, 399)
@@ -88,7 +88,8 @@ DIGIT_OFFSETS = [("A", 0), ("B", 10), ("C", 19), ("D", 29), ("E", 39), ("F", 48)
 DIGITS_SIZE = (186, 12)
 
 ACCELERATORS = [("Ctrl+F", 1031), ("Ctrl+G", 2045), ("Ctrl+T", 1030), ("Ctrl+S", 1035),
-                ("Ctrl+R", 1034), ("Ctrl+N", 1036), ("Ctrl+W", 1042), ("Ctrl+B", 1042)]
+                ("Ctrl+R", 1034), ("Ctrl+N", 1036), ("Ctrl+W", 1042), ("Ctrl+B", 1042),
+                ("Ctrl+H", 2056)]
 
 STRINGS = {"141": "chess\n\nChess\n\n\nChess.Document\nChess Document",
            "144": "Windows sockets initialization failed."}
