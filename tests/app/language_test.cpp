@@ -32,12 +32,9 @@ protected:
     {
         fs::create_directories(registry.parent_path());
         // A fresh game each time: the last run's game is not taken up.
-        std::ofstream(registry) << "number \"Preferences/Randomize Moves\" = 0
-"
-                                   "number \"Preferences/Use Book\" = 0
-"
-                                   "number \"Preferences/Resume Game\" = 0
-";
+        std::ofstream(registry) << "number \"Preferences/Randomize Moves\" = 0\n"
+                                   "number \"Preferences/Use Book\" = 0\n"
+                                   "number \"Preferences/Resume Game\" = 0\n";
         ASSERT_TRUE(Start());
         Drag(52, 36);
         ASSERT_TRUE(RunUntil([&] { return Game().Record().Count() == 2 && !Game().Thinking(); }));
