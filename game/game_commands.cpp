@@ -8,6 +8,7 @@
 
 #include "engine/evaluation.h"
 #include "game/game_document.h"
+#include "game/pgn_archive.h"
 #include "game/saved_games.h"
 #include "game/sound_thread.h"
 #include "rules/attack_table.h"
@@ -382,8 +383,10 @@ void GameDocument::EditPreferences()
 
 bool GameDocument::SaveGameToSlot(int slot, const std::string& title)
 {
-    if (WriteGameToSlot(key, slot, title, Record(), computerSide))
+    if (WriteGameToSlot(key, slot, title, Record(), computerSide)) {
+        ArchiveSavedGame(Record(), computerSide);
         return true;
+    }
     ShowMessage(SaveErrorText);
     return false;
 }
