@@ -9,6 +9,7 @@
 #include <iterator>
 #include <string>
 
+#include "app/program.h"
 #include "platform/registry/registry_key.h"
 #include "rules/pgn.h"
 #include "skin/program_key.h"
@@ -132,4 +133,23 @@ TEST_F(CommandLineTest, WrongFormsAndEmptySlotsAreTold)
     EXPECT_FALSE(fs::exists(Registry()));
     const Run help = Pallomar("--help");
     EXPECT_NE(help.out.find("--import-pgn FILE N"), std::string::npos);
+}
+
+// The registry's display factor: a factor as PALLOMAR_SCALE writes it, else none.
+TEST_F(CommandLineTest, TheDisplayScaleSettingIsAFactorOrNone)
+{
+    struct Case {
+        const char* text;  // null: no value
+        int percent;
+    };
+    const Case cases[] = {{nullptr, 0}, {"1.35", 135}, {"2", 200}, {"1", 100}, {"big", 0},
+        {"0.5", 0}, {"", 0}};
+    for (const Case& c : cases) {
+        platform::RegistryKey key((folder_.Path() / "scale_registry").string());
+        if (c.text != nullptr) {
+            ASSERT_TRUE(key.WriteString(DisplayScaleValue, c.text));
+        }
+        EXPECT_EQ(PreferredScalePercent(key), c.percent) << (c.text ? c.text : "none");
+        std::filesystem::remove(folder_.Path() / "scale_registry");
+    }
 }
