@@ -165,14 +165,14 @@ CommandLine ParsePgnForm(const std::vector<std::string>& arguments)
     const bool import = option == "--import-pgn";
     const std::size_t count = import ? 3 : 2;
     if (arguments.size() != count)
-        return CommandLineError(option + (import ? " takes a file and a slot number from 1 to 6"
-                                                 : " takes a slot number from 1 to 6"));
+        return CommandLineError(option +
+            (import ? " takes a file and a slot number from 1 to 6"
+                    : " takes a slot number from 1 to 6"));
     CommandLine line;
     line.action = import ? CommandLineAction::ImportPgn : CommandLineAction::ExportPgn;
     line.slot = SlotOfArgument(arguments[count - 1]);
     if (line.slot < 0)
-        return CommandLineError(
-            "'" + arguments[count - 1] + "' is no slot; the slots are 1 to " +
+        return CommandLineError("'" + arguments[count - 1] + "' is no slot; the slots are 1 to " +
             std::to_string(SlotCount));
     if (import)
         line.file = arguments[1];
@@ -218,8 +218,10 @@ int PreferredScalePercent(platform::RegistryKey& key)
     int percent = 0;
     const std::string text = key.ReadString(DisplayScaleValue, "");
     if (!text.empty() && !platform::ParseScale(text, percent)) {
-        std::fprintf(stderr, "pallomar: the setting \"%s\" = \"%s\" is no factor from 1 to 8; "
-            "the face takes the largest that fits\n", DisplayScaleValue, text.c_str());
+        std::fprintf(stderr,
+            "pallomar: the setting \"%s\" = \"%s\" is no factor from 1 to 8; the face takes "
+            "the largest that fits\n",
+            DisplayScaleValue, text.c_str());
         percent = 0;
     }
     return percent;

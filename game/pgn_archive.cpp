@@ -16,8 +16,8 @@ namespace {
 std::string DateText(const std::tm& date)
 {
     char text[32];
-    std::snprintf(text, sizeof text, "%04d.%02d.%02d", date.tm_year + 1900, date.tm_mon + 1,
-        date.tm_mday);
+    std::snprintf(
+        text, sizeof text, "%04d.%02d.%02d", date.tm_year + 1900, date.tm_mon + 1, date.tm_mday);
     return text;
 }
 
@@ -40,7 +40,8 @@ std::vector<PgnTag> SlotTags(std::string_view text)
     while (pos != std::string_view::npos && pos + 1 < text.size()) {
         const std::size_t start = pos + 1;
         pos = text.find('\n', start);
-        std::string_view line = text.substr(start, pos == std::string_view::npos ? pos : pos - start);
+        std::string_view line =
+            text.substr(start, pos == std::string_view::npos ? pos : pos - start);
         if (line.empty() || line[0] != '[')
             continue;
         const std::size_t blank = line.find(' ');

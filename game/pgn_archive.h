@@ -47,5 +47,5 @@ bool SlotToPgn(platform::RegistryKey& key, int slot, std::string& pgn, std::stri
 // after its players, and checks it the way a load reads it back. False with
 // problem set, naming the first move that does not parse or is not legal, and the
 // slot as it was, when the text holds no game the slot can take.
-bool StorePgnInSlot(platform::RegistryKey& key, int slot, std::string_view text,
-    std::string& problem);
+bool StorePgnInSlot(
+    platform::RegistryKey& key, int slot, std::string_view text, std::string& problem);

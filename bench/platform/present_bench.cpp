@@ -8,6 +8,10 @@
 // the CPU the idle program takes with the clock ticking.
 //
 //   present_bench [RUNS [IDLE-SECONDS]]   (5 runs, 10 idle seconds in the first)
+//
+// PALLOMAR_SCALE sets the display factor as for the game (e.g. 1.35 on an Xvfb screen
+// of 1920x1080): the drag step then includes drawing the changed area through the
+// presentation step's filter.
 
 #include <spawn.h>
 #include <sys/resource.h>

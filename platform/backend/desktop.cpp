@@ -71,7 +71,8 @@ bool StartPlatform(BackendKind kind)
             display.width > 0)
             backend = CreateOffscreenBackend(display, AskedScalePercent());
         else
-            backend = CreateOffscreenBackend(SizeFromEnvironment("PALLOMAR_DESKTOP_SIZE", {1024, 768}));
+            backend =
+                CreateOffscreenBackend(SizeFromEnvironment("PALLOMAR_DESKTOP_SIZE", {1024, 768}));
         UseVirtualClock();
     } else {
         std::string error;

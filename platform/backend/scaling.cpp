@@ -26,8 +26,7 @@ int LargestLeaving(Size display, Size desktop)
 std::uint32_t Mix(std::uint32_t a, std::uint32_t b, std::uint32_t weight)
 {
     const std::uint32_t rest = 256 - weight;
-    const std::uint32_t rb =
-        ((a & 0xFF00FFu) * weight + (b & 0xFF00FFu) * rest + 0x800080u) >> 8;
+    const std::uint32_t rb = ((a & 0xFF00FFu) * weight + (b & 0xFF00FFu) * rest + 0x800080u) >> 8;
     const std::uint32_t ag =
         ((a >> 8) & 0xFF00FFu) * weight + ((b >> 8) & 0xFF00FFu) * rest + 0x800080u;
     return (rb & 0xFF00FFu) | (ag & 0xFF00FF00u);
@@ -116,7 +115,8 @@ DisplayScaler::DisplayScaler(Size display, Size desktop, int percent)
 {
 }
 
-std::vector<DisplayScaler::Tap> DisplayScaler::Taps(int displayLength, int desktopLength, int percent)
+std::vector<DisplayScaler::Tap> DisplayScaler::Taps(
+    int displayLength, int desktopLength, int percent)
 {
     std::vector<Tap> taps(static_cast<std::size_t>(std::max(displayLength, 0)));
     for (int x = 0; x < displayLength; ++x) {
@@ -157,7 +157,8 @@ void DisplayScaler::Draw(
         static_cast<std::ptrdiff_t>(r.left - area.left) * 4;
     if (percent_ == UnscaledPercent) {
         for (int y = r.top; y < r.bottom; ++y, out += pitch)
-            std::memcpy(out, framebuffer.Row(y) + static_cast<std::ptrdiff_t>(r.left) * 4, width * 4);
+            std::memcpy(
+                out, framebuffer.Row(y) + static_cast<std::ptrdiff_t>(r.left) * 4, width * 4);
         return;
     }
     // Desktop rows scaled across, kept by the parity of their number: a display row

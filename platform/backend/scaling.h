@@ -57,8 +57,8 @@ public:
     // Draws area (display coordinates, inside the display) of the framebuffer's
     // desktop: pixel (area.left, area.top) at out, rows pitch bytes apart, 32 bits
     // a pixel in the framebuffer's byte order.
-    void Draw(const Bitmap& framebuffer, const Rect& area, std::uint8_t* out,
-        std::ptrdiff_t pitch) const;
+    void Draw(
+        const Bitmap& framebuffer, const Rect& area, std::uint8_t* out, std::ptrdiff_t pitch) const;
 
 private:
     // A display column or row: the first desktop pixel it covers and that one's share

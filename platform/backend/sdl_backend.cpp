@@ -287,7 +287,8 @@ private:
             return;
         }
         const int pitch = r.Width() * 4;
-        converted_.resize(static_cast<std::size_t>(r.Width()) * static_cast<std::size_t>(r.Height()));
+        converted_.resize(
+            static_cast<std::size_t>(r.Width()) * static_cast<std::size_t>(r.Height()));
         scaler_.Draw(framebuffer, r, reinterpret_cast<std::uint8_t*>(converted_.data()), pitch);
         SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_ARGB8888, converted_.data(), pitch,
             format, first, surface.pitch);

@@ -59,11 +59,10 @@ protected:
     ScratchFolder folder_{"command_line"};
 };
 
-const char* const Ruy =
-    "[Event \"Club\"]\n[White \"Ann\"]\n[Black \"Bob\"]\n\n"
-    "1. e4 {the king's pawn} e5 (1... c5 2. Nf3 d6) 2. Nf3 $1 Nc6 3. Bb5 a6\n"
-    "4. Ba4 Nf6 5. 0-0 Be7 6. Re1 b5 7. Bb3 O-O 1/2-1/2\n\n"
-    "[Event \"Second\"]\n\n1. d4 d5 *\n";
+const char* const Ruy = "[Event \"Club\"]\n[White \"Ann\"]\n[Black \"Bob\"]\n\n"
+                        "1. e4 {the king's pawn} e5 (1... c5 2. Nf3 d6) 2. Nf3 $1 Nc6 3. Bb5 a6\n"
+                        "4. Ba4 Nf6 5. 0-0 Be7 6. Re1 b5 7. Bb3 O-O 1/2-1/2\n\n"
+                        "[Event \"Second\"]\n\n1. d4 d5 *\n";
 
 }  // namespace
 
@@ -116,7 +115,8 @@ TEST_F(CommandLineTest, WrongFormsAndEmptySlotsAreTold)
         {"--export-pgn 2", 1, "pallomar: slot 2 holds no game\n"},
         {"--export-pgn 0", 2, "pallomar: '0' is no slot; the slots are 1 to 6 (try --help)\n"},
         {"--export-pgn 7", 2, "pallomar: '7' is no slot; the slots are 1 to 6 (try --help)\n"},
-        {"--export-pgn", 2, "pallomar: --export-pgn takes a slot number from 1 to 6 (try --help)\n"},
+        {"--export-pgn", 2,
+            "pallomar: --export-pgn takes a slot number from 1 to 6 (try --help)\n"},
         {"--export-pgn 1 2", 2,
             "pallomar: --export-pgn takes a slot number from 1 to 6 (try --help)\n"},
         {"--import-pgn 1", 2,
@@ -142,8 +142,8 @@ TEST_F(CommandLineTest, TheDisplayScaleSettingIsAFactorOrNone)
         const char* text;  // null: no value
         int percent;
     };
-    const Case cases[] = {{nullptr, 0}, {"1.35", 135}, {"2", 200}, {"1", 100}, {"big", 0},
-        {"0.5", 0}, {"", 0}};
+    const Case cases[] = {
+        {nullptr, 0}, {"1.35", 135}, {"2", 200}, {"1", 100}, {"big", 0}, {"0.5", 0}, {"", 0}};
     for (const Case& c : cases) {
         platform::RegistryKey key((folder_.Path() / "scale_registry").string());
         if (c.text != nullptr) {

@@ -156,7 +156,8 @@ TEST(RecordToPgn, TagsAsASavedGameWithTheResultTheMovesOrTheGameGive)
     EXPECT_EQ(cut.Tag("White"), EngineNameAndVersion);
     EXPECT_EQ(cut.result, GameOutcome::Unfinished);
     EXPECT_EQ(cut.comment, "");
-    PgnGame flag = RecordToPgn(record, 5, White, date, {GameOutcome::BlackWins, GameEnd::TimeForfeit});
+    PgnGame flag =
+        RecordToPgn(record, 5, White, date, {GameOutcome::BlackWins, GameEnd::TimeForfeit});
     EXPECT_EQ(flag.result, GameOutcome::BlackWins);
     EXPECT_EQ(flag.comment, "time forfeit");
 }
@@ -182,8 +183,8 @@ TEST_F(ArchiveTest, SavedAndFinishedGamesAppendAndPgnExtractReadsThemCleanly)
     ASSERT_TRUE(ReadPgn(text, first));
     EXPECT_EQ(first.moves.size(), 14u);
     EXPECT_EQ(first.result, GameOutcome::Unfinished);
-    EXPECT_NE(text.find("1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# {checkmate} 1-0"),
-        std::string::npos)
+    EXPECT_NE(
+        text.find("1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# {checkmate} 1-0"), std::string::npos)
         << text;
     EXPECT_NE(text.find("1. d4 d5 2. c4 e6 {time forfeit} 1-0"), std::string::npos) << text;
 
@@ -245,7 +246,8 @@ TEST_F(ArchiveTest, ASlotAsPgnWithItsTagsAndTheMovesItsLoadReplays)
     const std::string bad = "b\n\n1. e4 e5 2. Nf3 {comment} Nc6";
     key_.WriteBytes("game1", {reinterpret_cast<const std::uint8_t*>(bad.data()), bad.size()});
     ASSERT_TRUE(SlotToPgn(key_, 1, pgn, problem));
-    EXPECT_EQ(problem, "slot 2: Illegal or invalid move: comment}; the moves before it are written");
+    EXPECT_EQ(
+        problem, "slot 2: Illegal or invalid move: comment}; the moves before it are written");
     ASSERT_TRUE(ReadPgn(pgn, game));
     EXPECT_EQ(game.moves.size(), 3u);
 
