@@ -4,13 +4,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fstream>
+#include <iterator>
 #include <span>
 
 #include "ui/board_view.h"
 #include "game/game_document.h"
+#include "game/pgn_archive.h"
+#include "game/saved_games.h"
+#include "platform/backend/desktop.h"
+#include "platform/backend/scaling.h"
 #include "platform/files/program_folders.h"
 #include "game/preferences.h"
 #include "game/resume.h"
+#include "skin/program_key.h"
 #include "platform/controls/message_box.h"
 #include "platform/gfx/image_io.h"
 #include "platform/text/translation.h"
@@ -27,15 +34,24 @@ namespace {
 
 constexpr char HelpText[] =
     "Usage: pallomar [--help | --version]\n"
+    "       pallomar --export-pgn N          print saved game N (1 to 6) as PGN\n"
+    "       pallomar --import-pgn FILE N     store the first game of a PGN file as\n"
+    "                                        saved game N (1 to 6)\n"
     "\n"
     "A chess game against the computer in a window over the whole desktop.\n"
     "Drag the pieces with the mouse; the buttons of the face and the keys\n"
     "Ctrl+N (new game), Ctrl+T (take back), Ctrl+F (forward), Ctrl+G (go),\n"
     "Ctrl+W or Ctrl+B (computer plays), Ctrl+R (rotate), Ctrl+S (game moves).\n"
+    "Every saved and every finished game is added to\n"
+    "$XDG_DATA_HOME/pallomar/games.pgn (~/.local/share/pallomar/games.pgn).\n"
     "\n"
     "Environment:\n"
+    "  PALLOMAR_SCALE=F                 the face drawn F times larger (1 to 8, such as\n"
+    "                                   1.35; 1 pixel for pixel); by default the\n"
+    "                                   largest that leaves a 1024x768 desktop\n"
     "  PALLOMAR_BACKEND=sdl|offscreen   the real desktop (default) or none\n"
     "  PALLOMAR_DESKTOP_SIZE=WxH        the offscreen desktop's size (1024x768)\n"
+    "  PALLOMAR_DISPLAY_SIZE=WxH        an offscreen display, shown at the factor\n"
     "\n"
     "Started in a folder that holds skin/skin01.dll, the game reads its files there\n"
     "and writes ZEPCHESS.LOG there; started anywhere else, it reads them from\n"
@@ -127,9 +143,99 @@ std::string SettingsProblemText()
     return text + ".";
 }
 
+namespace {
+
+CommandLine CommandLineError(std::string text)
+{
+    CommandLine line;
+    line.action = CommandLineAction::Error;
+    line.text = "pallomar: " + text + " (try --help)\n";
+    line.exitCode = 2;
+    return line;
+}
+
+// "1" to "6" as the slot 0 to 5; -1 for anything else.
+int SlotOfArgument(const std::string& text)
+{
+    if (text.size() != 1 || text[0] < '1' || text[0] >= '1' + SlotCount)
+        return -1;
+    return text[0] - '1';
+}
+
+// --export-pgn N, --import-pgn FILE N: the whole command line.
+CommandLine ParsePgnForm(const std::vector<std::string>& arguments)
+{
+    const std::string& option = arguments[0];
+    const bool import = option == "--import-pgn";
+    const std::size_t count = import ? 3 : 2;
+    if (arguments.size() != count)
+        return CommandLineError(option +
+            (import ? " takes a file and a slot number from 1 to 6"
+                    : " takes a slot number from 1 to 6"));
+    CommandLine line;
+    line.action = import ? CommandLineAction::ImportPgn : CommandLineAction::ExportPgn;
+    line.slot = SlotOfArgument(arguments[count - 1]);
+    if (line.slot < 0)
+        return CommandLineError("'" + arguments[count - 1] + "' is no slot; the slots are 1 to " +
+            std::to_string(SlotCount));
+    if (import)
+        line.file = arguments[1];
+    return line;
+}
+
+// The export: slot's game on standard output, or the reason there is none.
+int ExportPgn(platform::RegistryKey& key, int slot)
+{
+    std::string pgn, problem;
+    const bool written = SlotToPgn(key, slot, pgn, problem);
+    if (!problem.empty())
+        std::fprintf(stderr, "pallomar: %s\n", problem.c_str());
+    if (!written)
+        return 1;
+    std::fputs(pgn.c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+int ImportPgn(platform::RegistryKey& key, const std::string& file, int slot)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::string text;
+    if (in.is_open())
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    if (!in.is_open() || in.bad()) {
+        std::fprintf(stderr, "pallomar: %s cannot be read\n", file.c_str());
+        return 1;
+    }
+    std::string problem;
+    if (!StorePgnInSlot(key, slot, text, problem)) {
+        std::fprintf(stderr, "pallomar: %s: %s; slot %d is unchanged\n", file.c_str(),
+            problem.c_str(), slot + 1);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int PreferredScalePercent(platform::RegistryKey& key)
+{
+    int percent = 0;
+    const std::string text = key.ReadString(DisplayScaleValue, "");
+    if (!text.empty() && !platform::ParseScale(text, percent)) {
+        std::fprintf(stderr,
+            "pallomar: the setting \"%s\" = \"%s\" is no factor from 1 to 8; the face takes "
+            "the largest that fits\n",
+            DisplayScaleValue, text.c_str());
+        percent = 0;
+    }
+    return percent;
+}
+
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
 {
     CommandLine line;
+    if (!arguments.empty() && (arguments[0] == "--export-pgn" || arguments[0] == "--import-pgn"))
+        return ParsePgnForm(arguments);
     for (const std::string& argument : arguments) {
         if (argument == "--help" || argument == "-h") {
             line.action = CommandLineAction::Help;
@@ -144,7 +250,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments)
         line.action = CommandLineAction::Error;
         line.text = "pallomar: unknown " +
             std::string(argument.starts_with('-') ? "option" : "argument") + " '" + argument +
-            "'; the game takes no arguments (try --help)\n";
+            "'; the game takes no other arguments (try --help)\n";
         line.exitCode = 2;
         return line;
     }
@@ -162,10 +268,22 @@ int RunProgram(const std::vector<std::string>& arguments)
     case CommandLineAction::Error:
         std::fputs(line.text.c_str(), stderr);
         return line.exitCode;
+    case CommandLineAction::ExportPgn:
+    case CommandLineAction::ImportPgn: {
+        platform::RegistryKey key;
+        key.OpenUserKey(ProgramKeyPath);
+        return line.action == CommandLineAction::ExportPgn ? ExportPgn(key, line.slot)
+                                                           : ImportPgn(key, line.file, line.slot);
+    }
     case CommandLineAction::Run:
         break;
     }
     UsePlayersLanguage();
+    {
+        platform::RegistryKey key;
+        key.OpenUserKey(ProgramKeyPath);
+        platform::SetPreferredScale(PreferredScalePercent(key));
+    }
     PallomarApp app;
     return app.Run();
 }

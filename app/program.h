@@ -10,6 +10,7 @@
 #include "app/stop_signals.h"
 #include "platform/framework/document_template.h"
 #include "platform/gfx/bitmap.h"
+#include "platform/registry/registry_key.h"
 
 // The template of resource 141: GameDocument, MainWindow, BoardView.
 std::unique_ptr<platform::DocumentTemplate> MakeChessTemplate();
@@ -40,7 +41,7 @@ private:
 // there was none.
 std::string SettingsProblemText();
 
-enum class CommandLineAction { Run, Help, Version, Error };
+enum class CommandLineAction { Run, Help, Version, ExportPgn, ImportPgn, Error };
 
 struct CommandLine {
     CommandLineAction action = CommandLineAction::Run;
@@ -48,11 +49,20 @@ struct CommandLine {
     // standard error.
     std::string text;
     int exitCode = 0;
+    int slot = -1;     // the PGN forms' slot, 0 for the first
+    std::string file;  // --import-pgn's file
 };
 
-// The program takes no options of its own but --help and --version; anything else is
-// an error that names it (exit code 2).
+// The program takes --help, --version, --export-pgn N and --import-pgn FILE N (N a
+// slot from 1 to 6, as the slot dialogs list them); anything else is an error that
+// names it (exit code 2).
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// The registry value that fixes the display factor ("1.35"; PALLOMAR_SCALE comes
+// first), and that factor in hundredths: 0, the largest the display takes, when it
+// is missing or no factor.
+inline constexpr char DisplayScaleValue[] = "Display Scale";
+int PreferredScalePercent(platform::RegistryKey& key);
 
 // main without the process: parses, prints, runs. The exit code.
 int RunProgram(const std::vector<std::string>& arguments);

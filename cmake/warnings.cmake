@@ -16,11 +16,13 @@ if(PALLOMAR_FUZZ)
 endif()
 
 # pallomar_test(name SOURCES ... LIBS ...): one GoogleTest executable, its cases
-# registered with CTest one by one.
+# registered with CTest one by one. The games a test saves or finishes go to the
+# build's own data folder, not the user's games.pgn.
 function(pallomar_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE PALLOMAR_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600
+    ENVIRONMENT "XDG_DATA_HOME=${CMAKE_BINARY_DIR}/test-data")
 endfunction()

@@ -8,6 +8,7 @@
 
 #include "engine/evaluation.h"
 #include "game/game_document.h"
+#include "game/pgn_archive.h"
 #include "game/saved_games.h"
 #include "game/sound_thread.h"
 #include "rules/attack_table.h"
@@ -324,6 +325,7 @@ void GameDocument::FlagFall()
         return;
     ShowMessage(std::string(clock.side == White ? WhiteName : BlackName) + " loses on time!");
     ending = TimeForfeitOf(clock.side);
+    ArchiveFinishedGame(Record(), computerSide, ending);
     RefreshAll();
     TellTurnSign();
 }
@@ -399,8 +401,10 @@ void GameDocument::EditPreferences()
 
 bool GameDocument::SaveGameToSlot(int slot, const std::string& title)
 {
-    if (WriteGameToSlot(key, slot, title, Record(), computerSide, ending.outcome))
+    if (WriteGameToSlot(key, slot, title, Record(), computerSide, ending.outcome)) {
+        ArchiveSavedGame(Record(), computerSide);
         return true;
+    }
     ShowMessage(SaveErrorText);
     return false;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/evaluation.h"
 #include "game/game_commands.h"
+#include "game/pgn_archive.h"
 #include "game/sound_thread.h"
 #include "platform/backend/blocking_wait.h"
 #include "platform/clock/clock.h"
@@ -365,6 +366,9 @@ void GameDocument::PlayMove(const Move& move, const SearchResult* searchResult, 
         MakeMove(board, rm);
         GameHistory().Push(board, rm);
         ending = JudgeRecord(Record());
+        // A game the move ends goes to the PGN archive as it stands.
+        if (log && ending.Finished())
+            ArchiveFinishedGame(Record(), computerSide, ending);
         RefreshAll();
         userToMove = !userToMove;
         TellTurnSign();

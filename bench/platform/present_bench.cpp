@@ -8,6 +8,10 @@
 // the CPU the idle program takes with the clock ticking.
 //
 //   present_bench [RUNS [IDLE-SECONDS]]   (5 runs, 10 idle seconds in the first)
+//
+// PALLOMAR_SCALE sets the display factor as for the game (e.g. 1.35 on an Xvfb screen
+// of 1920x1080): the drag step then includes drawing the changed area through the
+// presentation step's filter.
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -25,6 +29,7 @@
 #include <vector>
 
 #include "platform/backend/desktop.h"
+#include "platform/backend/scaling.h"
 #include "platform/gfx/surface.h"
 #include "platform/text/font.h"
 #include "platform/text/text_draw.h"
@@ -247,9 +252,9 @@ int Child(int idleSeconds)
         RunLoop();
         idleCpu = (CpuSeconds() - cpu0) / (static_cast<double>(MonotonicNs() - wall0) / 1e9) * 100;
     }
-    std::printf("%.2f %ld %.4f %.4f %.4f %.4f %s scale=%d\n", startupMs, rssKb, mean,
+    std::printf("%.2f %ld %.4f %.4f %.4f %.4f %s scale=%s\n", startupMs, rssKb, mean,
         steps[steps.size() / 2], steps[steps.size() * 99 / 100], idleCpu, gl.c_str(),
-        DisplayScale());
+        ScaleText(DisplayScalePercent()).c_str());
     StopPlatform();
     return 0;
 }

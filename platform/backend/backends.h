@@ -10,8 +10,13 @@
 
 namespace platform {
 
-std::unique_ptr<Backend> CreateSdlBackend(std::string* error);
+// askedPercent: the display factor asked for (scaling.h), 0 for the largest the
+// display takes.
+std::unique_ptr<Backend> CreateSdlBackend(int askedPercent, std::string* error);
 std::unique_ptr<Backend> CreateOffscreenBackend(Size desktop);
+// An offscreen desktop shown on a display of that size at the factor asked for: its
+// presentation step draws the display's picture as the SDL backend draws the screen.
+std::unique_ptr<Backend> CreateOffscreenBackend(Size display, int askedPercent);
 // Drops the offscreen desktop's idle handler (offscreen.h) and what it last presented.
 void ResetOffscreenIdleHandler();
 

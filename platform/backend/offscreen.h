@@ -47,7 +47,8 @@ void SetIdleHandler(std::function<bool()> handler);
 // has drawn everything:
 //   move X Y, down X Y, up X Y   the pointer at a desktop point (the left button)
 //   wait MS                      the virtual clock moves on by MS milliseconds
-//   screenshot FILE              the composed desktop saved as a PNG
+//   screenshot FILE              the composed desktop saved as a PNG (with a
+//                                display: what the display shows)
 //   close                        the desktop's close request
 // Blank lines and lines starting with # are passed over; the script ends before a
 // line that is no step, with a message. Once it has ended the program runs on with
@@ -58,6 +59,10 @@ bool RunScript(const std::string& path);
 Color PixelAt(Point desktop);
 // The areas (desktop coordinates) the last PresentNow put on the screen.
 std::vector<Rect> LastPresented();
+// What a display shows of the desktop, when PALLOMAR_DISPLAY_SIZE gave the offscreen
+// desktop one (StartPlatform): the changes put on it first, then its picture, drawn
+// as the SDL backend draws the screen at the display factor. Empty without a display.
+Bitmap DisplayPicture();
 // The title and the icon the program last gave the desktop for itself (its main
 // window's text and icon); empty until it gave one.
 std::string Title();

@@ -4,6 +4,7 @@
 
 #include "platform/backend/backends.h"
 #include "platform/backend/offscreen.h"
+#include "platform/backend/scaling.h"
 #include "platform/clock/clock.h"
 #include "platform/text/utf8.h"
 #include "platform/window/desktop_services.h"
@@ -23,10 +24,28 @@ public:
         : desktop_(desktop)
     {
     }
+    OffscreenBackend(Size display, int askedPercent)
+    {
+        const int percent = HeldScalePercent(display, askedPercent);
+        desktop_ = DesktopSizeFor(display, percent);
+        scaler_ = DisplayScaler(display, desktop_, percent);
+        display_.Allocate(display.width, display.height, 32);
+    }
     Size DesktopSize() const override { return desktop_; }
-    void Present(const Bitmap&, const RectList& areas) override
+    int ScalePercent() const override { return scaler_.Percent(); }
+    void Present(const Bitmap& framebuffer, const RectList& areas) override
     {
         lastPresented.assign(areas.begin(), areas.end());
+        if (display_.IsEmpty())
+            return;
+        const Rect whole{0, 0, display_.Width(), display_.Height()};
+        for (const Rect& area : areas) {
+            const Rect r = DesktopToDisplay(area, scaler_.Percent()).Intersection(whole);
+            if (!r.IsEmpty())
+                scaler_.Draw(framebuffer, r,
+                    display_.Row(r.top) + static_cast<std::ptrdiff_t>(r.left) * 4,
+                    display_.Stride());
+        }
     }
     void Poll() override { }
     void WaitForEvents(std::uint32_t) override { }
@@ -37,9 +56,12 @@ public:
 
     const std::string& Title() const { return title_; }
     const Bitmap& Icon() const { return icon_; }
+    const Bitmap& Display() const { return display_; }
 
 private:
     Size desktop_;
+    DisplayScaler scaler_;
+    Bitmap display_;  // empty without a display
     std::string title_;
     Bitmap icon_;
 };
@@ -75,6 +97,11 @@ void Inject(std::uint32_t id, Point p, std::uint64_t first, std::int64_t second 
 std::unique_ptr<Backend> CreateOffscreenBackend(Size desktop)
 {
     return std::make_unique<OffscreenBackend>(desktop);
+}
+
+std::unique_ptr<Backend> CreateOffscreenBackend(Size display, int askedPercent)
+{
+    return std::make_unique<OffscreenBackend>(display, askedPercent);
 }
 
 void ResetOffscreenIdleHandler()
@@ -169,6 +196,15 @@ Bitmap Icon()
 {
     const OffscreenBackend* backend = Current();
     return backend ? backend->Icon() : Bitmap();
+}
+
+Bitmap DisplayPicture()
+{
+    const OffscreenBackend* backend = Current();
+    if (!backend || backend->Display().IsEmpty())
+        return {};
+    PresentNow();
+    return backend->Display();
 }
 
 }  // namespace offscreen

@@ -7,6 +7,7 @@
 
 #include "platform/backend/offscreen.h"
 #include "platform/clock/clock.h"
+#include "platform/gfx/image_io.h"
 #include "platform/window/desktop_services.h"
 
 namespace platform::offscreen {
@@ -31,6 +32,13 @@ bool ParseStep(const std::string& line, ScriptStep& step)
     if (step.verb == "screenshot")
         return static_cast<bool>(words >> step.file);
     return step.verb == "close";
+}
+
+// What the display shows when there is one, else the desktop.
+bool SaveShown(const std::string& path)
+{
+    const Bitmap display = DisplayPicture();
+    return display.IsEmpty() ? SaveScreenshot(path) : SavePng(display, path);
 }
 
 }  // namespace
@@ -69,7 +77,7 @@ bool RunScript(const std::string& path)
             MouseUp(step.point);
         else if (step.verb == "wait")
             AdvanceVirtualClock(step.ms);
-        else if (step.verb == "screenshot" && !SaveScreenshot(step.file))
+        else if (step.verb == "screenshot" && !SaveShown(step.file))
             std::fprintf(stderr, "offscreen script: the screen could not be saved as %s\n",
                 step.file.c_str());
         else if (step.verb == "close")

@@ -102,6 +102,11 @@ class SdlBackend final : public Backend {
 public:
     ~SdlBackend() override { Close(); }
 
+    explicit SdlBackend(int askedPercent)
+        : askedPercent_(askedPercent)
+    {
+    }
+
     bool Open(std::string* error)
     {
         // The program only puts pictures on the screen: the window's own surface, sent
@@ -119,7 +124,7 @@ public:
     }
 
     Size DesktopSize() const override { return desktop_; }
-    int Scale() const override { return scale_; }
+    int ScalePercent() const override { return scaler_.Percent(); }
 
     void Present(const Bitmap& framebuffer, const RectList& areas) override
     {
@@ -127,19 +132,19 @@ public:
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (!surface)
             return;
-        Rect shown = Rect{0, 0, desktop_.width, desktop_.height}.Intersection(
-            Rect{0, 0, surface->w / scale_, surface->h / scale_});
+        const Rect shown = Rect{0, 0, display_.width, display_.height}.Intersection(
+            Rect{0, 0, surface->w, surface->h});
         std::array<SDL_Rect, RectList::Capacity> changed;
         int count = 0;
         if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
             return;
         for (const Rect& area : areas) {
-            Rect r = area.Intersection(shown);
+            Rect r = DesktopToDisplay(area, scaler_.Percent()).Intersection(shown);
             if (r.IsEmpty())
                 continue;
             CopyToSurface(framebuffer, r, *surface);
             changed[static_cast<std::size_t>(count++)] =
-                SDL_Rect{r.left * scale_, r.top * scale_, r.Width() * scale_, r.Height() * scale_};
+                SDL_Rect{r.left, r.top, r.Width(), r.Height()};
         }
         if (SDL_MUSTLOCK(surface))
             SDL_UnlockSurface(surface);
@@ -225,8 +230,9 @@ private:
         if (SDL_GetDisplayBounds(0, &bounds) != 0)
             return Fail(error);
         display_ = {bounds.w, bounds.h};
-        scale_ = ScaleFactorFor(display_);
-        desktop_ = DesktopSizeFor(display_, scale_);
+        const int percent = HeldScalePercent(display_, askedPercent_);
+        desktop_ = DesktopSizeFor(display_, percent);
+        scaler_ = DisplayScaler(display_, desktop_, percent);
         window_ = SDL_CreateWindow("Pallomar", bounds.x, bounds.y, bounds.w, bounds.h,
             SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
         if (!window_)
@@ -259,47 +265,33 @@ private:
     static SDL_HitTestResult SDLCALL HitTest(SDL_Window*, const SDL_Point* area, void* data)
     {
         auto* self = static_cast<SdlBackend*>(data);
-        Point p = DisplayToDesktop({area->x, area->y}, self->scale_);
+        Point p = DisplayToDesktop({area->x, area->y}, self->scaler_.Percent());
         return WindowSystem::HitTestAt(p) == HitArea::Caption ? SDL_HITTEST_DRAGGABLE
                                                               : SDL_HITTEST_NORMAL;
     }
 
-    Point Desktop(int x, int y) const { return DisplayToDesktop({x, y}, scale_); }
+    Point Desktop(int x, int y) const { return DisplayToDesktop({x, y}, scaler_.Percent()); }
 
-    // Copies r of the framebuffer (bytes B, G, R, A: SDL's ARGB8888) into the window's
-    // surface, each pixel scale x scale times. The usual X desktop surface has the same
-    // layout, so rows go across as they are; other formats are converted a row at a time.
+    // Draws r (display coordinates) of the framebuffer (bytes B, G, R, A: SDL's
+    // ARGB8888) into the window's surface through the scaler. The usual X desktop
+    // surface has the same layout and is drawn into directly; other formats are drawn
+    // into a buffer and converted.
     void CopyToSurface(const Bitmap& framebuffer, const Rect& r, SDL_Surface& surface)
     {
         const Uint32 format = surface.format->format;
-        const bool same = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
-        const int bytesPerPixel = surface.format->BytesPerPixel;
-        const int width = r.Width() * scale_;
-        const std::size_t rowBytes = static_cast<std::size_t>(width) * bytesPerPixel;
-        if (!same || scale_ > 1)
-            row_.resize(static_cast<std::size_t>(width));
-        for (int y = r.top; y < r.bottom; ++y) {
-            const auto* from = reinterpret_cast<const Uint32*>(framebuffer.Row(y)) + r.left;
-            auto* first = static_cast<std::uint8_t*>(surface.pixels) +
-                static_cast<std::ptrdiff_t>(y * scale_) * surface.pitch +
-                static_cast<std::ptrdiff_t>(r.left * scale_) * bytesPerPixel;
-            const Uint32* row = from;
-            if (scale_ > 1) {
-                Uint32* out = row_.data();
-                for (int x = 0; x < r.Width(); ++x)
-                    for (int k = 0; k < scale_; ++k)
-                        *out++ = from[x];
-                row = row_.data();
-            }
-            if (same)
-                std::memcpy(first, row, rowBytes);
-            else
-                SDL_ConvertPixels(width, 1, SDL_PIXELFORMAT_ARGB8888, row, width * 4, format, first,
-                    surface.pitch);
-            for (int k = 1; k < scale_; ++k)
-                std::memcpy(
-                    first + static_cast<std::ptrdiff_t>(k) * surface.pitch, first, rowBytes);
+        auto* first = static_cast<std::uint8_t*>(surface.pixels) +
+            static_cast<std::ptrdiff_t>(r.top) * surface.pitch +
+            static_cast<std::ptrdiff_t>(r.left) * surface.format->BytesPerPixel;
+        if (format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888) {
+            scaler_.Draw(framebuffer, r, first, surface.pitch);
+            return;
         }
+        const int pitch = r.Width() * 4;
+        converted_.resize(
+            static_cast<std::size_t>(r.Width()) * static_cast<std::size_t>(r.Height()));
+        scaler_.Draw(framebuffer, r, reinterpret_cast<std::uint8_t*>(converted_.data()), pitch);
+        SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_ARGB8888, converted_.data(), pitch,
+            format, first, surface.pitch);
     }
 
     void Handle(const SDL_Event& e)
@@ -382,18 +374,19 @@ private:
     }
 
     SDL_Window* window_ = nullptr;
-    std::vector<Uint32> row_;  // one scaled or converted row
+    std::vector<Uint32> converted_;  // an area drawn for a surface of another format
     Uint32 wakeEvent_ = static_cast<Uint32>(-1);
+    int askedPercent_ = 0;
     Size display_;
     Size desktop_;
-    int scale_ = 1;
+    DisplayScaler scaler_;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> CreateSdlBackend(std::string* error)
+std::unique_ptr<Backend> CreateSdlBackend(int askedPercent, std::string* error)
 {
-    auto backend = std::make_unique<SdlBackend>();
+    auto backend = std::make_unique<SdlBackend>(askedPercent);
     if (!backend->Open(error))
         return nullptr;
     return backend;

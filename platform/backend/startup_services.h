@@ -7,7 +7,7 @@ namespace platform {
 // Desktop services the start-up calls. Nothing here changes display modes or needs a
 // socket library, so they succeed without doing anything.
 struct DisplaySettings {
-    int width = 0;  // the display's own pixels (before any whole-factor scaling)
+    int width = 0;  // the display's own pixels, not the desktop's (the factor divides them)
     int height = 0;
     int bitsPerPixel = 32;
     int refreshRate = 60;  // hertz; 0 when the display does not tell

@@ -19,7 +19,8 @@ class Backend {
 public:
     virtual ~Backend() = default;
     virtual Size DesktopSize() const = 0;
-    virtual int Scale() const { return 1; }
+    // The factor the desktop is shown at on the display, in hundredths (135 for 1.35).
+    virtual int ScalePercent() const { return 100; }
     // Puts the areas (desktop coordinates) of the composed framebuffer on the screen.
     virtual void Present(const Bitmap& framebuffer, const RectList& areas) = 0;
     // Turns the desktop events that wait into input messages (WindowSystem::QueueInput).

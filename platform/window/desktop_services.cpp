@@ -58,10 +58,10 @@ Rect DesktopRect()
     return {0, 0, ws->framebuffer.Width(), ws->framebuffer.Height()};
 }
 
-int DisplayScale()
+int DisplayScalePercent()
 {
     WindowSystem* ws = WindowSystem::Get();
-    return ws ? ws->backend->Scale() : 1;
+    return ws ? ws->backend->ScalePercent() : 100;
 }
 
 const Bitmap& ComposeDesktop()

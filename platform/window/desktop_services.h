@@ -14,8 +14,9 @@ bool PlatformStarted();
 
 // The desktop the windows live on, (0, 0) at its top-left corner.
 Rect DesktopRect();
-// The whole-number factor the SDL window is scaled by (1 offscreen).
-int DisplayScale();
+// The factor the desktop is shown at on the display, in hundredths (135 for 1.35;
+// 100 on a display that shows it pixel for pixel, and offscreen without a display).
+int DisplayScalePercent();
 
 // Composes every top-level window into the desktop framebuffer now and returns it
 // (32 bits, top-down). Valid until the next call into the platform.

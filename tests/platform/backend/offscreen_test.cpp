@@ -53,7 +53,7 @@ TEST(Offscreen, TheEnvironmentPicksTheBackendAndTheDesktopSize)
         ASSERT_TRUE(StartPlatform());
         EXPECT_EQ(CurrentBackend(), BackendKind::Offscreen);
         EXPECT_EQ(DesktopRect(), c.desktop) << c.size;
-        EXPECT_EQ(DisplayScale(), 1);
+        EXPECT_EQ(DisplayScalePercent(), 100);
         StopPlatform();
     }
     StopPlatform();  // twice is harmless

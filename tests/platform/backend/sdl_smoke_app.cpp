@@ -32,7 +32,7 @@ protected:
         UpdateNow();
         PresentNow();
         Rect desktop = DesktopRect();
-        std::ofstream(outDir + "/click.txt") << p.x << " " << p.y << " " << DisplayScale() << " "
+        std::ofstream(outDir + "/click.txt") << p.x << " " << p.y << " " << DisplayScalePercent() << " "
                                              << desktop.Width() << " " << desktop.Height() << "\n";
         SaveScreenshot(outDir + "/shot.png");
         TopLevel()->SetText("Pallomar smoke clicked");

@@ -92,7 +92,7 @@ TEST_P(SdlSmoke, AClickOnTheRealDesktopReachesTheWindowAndShowsOnTheScreen)
     std::ifstream clickFile(out / "click.txt");
     int x = -1, y = -1, scale = 0, w = 0, h = 0;
     clickFile >> x >> y >> scale >> w >> h;
-    EXPECT_EQ(scale, s);
+    EXPECT_EQ(scale, 100 * s);
     EXPECT_EQ(w, 1024);
     EXPECT_EQ(h, 768);
     EXPECT_EQ(x, 50);
