@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "app/frame/captured_pieces_view.h"
@@ -157,6 +158,12 @@ TEST_P(EndingTable, StaysOnTheFaceAndInTheSavedGame)
     EXPECT_EQ(GameEndLine(Game().Ending()), e.line);
     EXPECT_TRUE(Frame()->FindBoardView() != nullptr);
     Shot(std::string("end-") + e.name + ".png");
+    // The ended game went to the PGN archive with its result.
+    std::ifstream archive(run_.Path() / "data/pallomar/games.pgn");
+    const std::string archived((std::istreambuf_iterator<char>(archive)), {});
+    EXPECT_NE(archived.find(std::string("[Result \"") + ResultToken(e.result.outcome) + "\"]"),
+        std::string::npos)
+        << archived;
     // No more moves, whoever's turn it is, and no reply of the computer's.
     const std::uint32_t hash = Game().board.hash;
     for (const char* from : {"a2", "a7", "b1", "b8"}) {

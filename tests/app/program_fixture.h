@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ protected:
         std::filesystem::copy_file(std::filesystem::path(PALLOMAR_RUN_DIR) / "skin/skin01.dll",
             run_.Path() / "skin/skin01.dll");
         setenv("XDG_CONFIG_HOME", (run_.Path() / "config").c_str(), 1);
+        // Each test keeps its games.pgn to itself.
+        if (const char* data = std::getenv("XDG_DATA_HOME"))
+            dataHome_ = data;
+        setenv("XDG_DATA_HOME", (run_.Path() / "data").c_str(), 1);
         SkinMessages().clear();
         SetSkinErrorReporter([](std::string_view text) { SkinMessages().emplace_back(text); });
         SetSkinLibraryReporter(
@@ -52,6 +57,10 @@ protected:
         SetSkinErrorReporter(nullptr);
         SetSkinLibraryReporter(nullptr);
         unsetenv("XDG_CONFIG_HOME");
+        if (dataHome_.empty())
+            unsetenv("XDG_DATA_HOME");
+        else
+            setenv("XDG_DATA_HOME", dataHome_.c_str(), 1);
     }
 
     // Start-up as the program runs it, without its loop: the test drives the loop.
@@ -157,6 +166,7 @@ protected:
     bool StepsDone() const { return next_ >= steps_.size(); }
 
     ScratchFolder run_;
+    std::string dataHome_;  // XDG_DATA_HOME as the test found it
     std::unique_ptr<PallomarApp> app_;
     bool started_ = false;
     std::vector<std::function<bool()>> steps_;
