@@ -1,8 +1,8 @@
 #include "app/chess_app.h"
 
-#include "game/preferences.h"
 #include "platform/backend/startup_services.h"
 #include "platform/controls/message_box.h"
+#include "skin/program_key.h"
 
 ChessApp::ChessApp(TemplateFactory makeTemplate)
     : templateFactory(std::move(makeTemplate))
@@ -14,7 +14,9 @@ ChessApp::~ChessApp()
     soundThread.Quit();
     if (CurrentSoundThread() == &soundThread)
         SetCurrentSoundThread(nullptr);
-    ProgramKey().Close();
+    // The document saves its preferences into the key as it goes.
+    SetDocumentTemplate(nullptr);
+    settingsKey.Close();
 }
 
 bool ChessApp::OnStartUp()
@@ -25,7 +27,7 @@ bool ChessApp::OnStartUp()
         platform::ShowMessageBox(
             nullptr, "Could Not Enum Display Settings", "Error", platform::MessageBoxIcon::None);
     // 2. The settings key.
-    ProgramKey().OpenUserKey(ProgramKeyPath);
+    settingsKey.OpenUserKey(ProgramKeyPath);
     // 3. The sound thread; when it cannot start, sound requests go nowhere.
     if (soundThread.Start())
         SetCurrentSoundThread(&soundThread);
@@ -39,7 +41,7 @@ bool ChessApp::OnStartUp()
     // 6, 7. The template and the new document: GameDocument, the frame and its views.
     if (!templateFactory)
         return true;
-    SetDocumentTemplate(templateFactory());
+    SetDocumentTemplate(templateFactory(settingsKey));
     return NewDocument();
 }
 

@@ -9,7 +9,6 @@
 #include "ui/board_view.h"
 #include "game/game_document.h"
 #include "platform/files/program_folders.h"
-#include "game/preferences.h"
 #include "platform/controls/message_box.h"
 #include "platform/gfx/image_io.h"
 #include "platform/text/translation.h"
@@ -73,9 +72,11 @@ bool LoadProgramIcon(platform::Bitmap& out)
         std::span<const std::uint8_t>(pallomar_icon_png, pallomar_icon_png_end), out);
 }
 
-std::unique_ptr<platform::DocumentTemplate> MakeChessTemplate()
+std::unique_ptr<platform::DocumentTemplate> MakeChessTemplate(platform::RegistryKey& settings)
 {
-    return platform::DocumentTemplate::Make<GameDocument, ProgramFrame, BoardView>(141);
+    return std::make_unique<platform::DocumentTemplate>(
+        141, [&settings] { return std::make_unique<GameDocument>(settings); },
+        [] { return std::make_unique<ProgramFrame>(); }, [] { return std::make_unique<BoardView>(); });
 }
 
 PallomarApp::PallomarApp()
@@ -101,7 +102,7 @@ bool PallomarApp::OnStartUp()
     stopSignals_.Watch(frame->Handle());
     // Damaged settings are told once, over the face: without a word the player would
     // only find the preferences and saved games gone.
-    if (const std::string problem = SettingsProblemText(); !problem.empty())
+    if (const std::string problem = SettingsProblemText(SettingsKey()); !problem.empty())
         platform::ShowMessageBox(frame, problem, Title(), platform::MessageBoxIcon::Warning);
     return true;
 }
@@ -113,9 +114,9 @@ int PallomarApp::OnExit()
     return code;
 }
 
-std::string SettingsProblemText()
+std::string SettingsProblemText(const platform::RegistryKey& settings)
 {
-    std::string text = ProgramKey().Problem();
+    std::string text = settings.Problem();
     if (text.empty())
         return text;
     if (text[0] >= 'a' && text[0] <= 'z')

@@ -16,8 +16,6 @@
 
 namespace {
 
-GameDocument* currentChess = nullptr;
-
 // The command window's timers beside the clock's timer 1: the end of the wait that
 // shows the computer's move, and another try at Resume once a dialog has closed.
 constexpr std::uint32_t ShowMoveTimer = 20;
@@ -86,13 +84,6 @@ private:
     GameDocument& chess;
 };
 
-GameDocument* CurrentChess() { return currentChess; }
-
-GameDocument::GameDocument()
-    : GameDocument(ProgramKey())
-{
-}
-
 GameDocument::GameDocument(platform::RegistryKey& registryKey)
     : key(registryKey)
 {
@@ -105,7 +96,7 @@ GameDocument::GameDocument(platform::RegistryKey& registryKey)
     SetSearchHost(this);
     SetSearchClock(&clock);
     preferences = std::make_unique<Preferences>(key);
-    SetCurrentPreferences(preferences.get());
+    rotated = key.ReadNumber(RotationValue, 0) != 0;
     SetRandomizeMoves(preferences->randomizeMoves != 0);
     GameHistory().Clear();
     book = std::make_unique<OpeningBook>(BookResource);
@@ -114,7 +105,6 @@ GameDocument::GameDocument(platform::RegistryKey& registryKey)
     commandWindow->Create(nullptr, platform::Rect{0, 0, 1, 1}, 0);
     clockWindow = commandWindow.get();
     clock.SetFlagFallHandler([this] { HandleCommand(CommandFlagFall, 0); });
-    currentChess = this;
 }
 
 GameDocument::~GameDocument()
@@ -126,19 +116,18 @@ GameDocument::~GameDocument()
     // Deferred: the document may go from inside a handler of this very window (the
     // desktop's close, passed on to the main window, ends in a confirmed exit).
     platform::Window::DestroyAndDelete(std::move(commandWindow));
-    if (currentChess == this)
-        currentChess = nullptr;
+    *alive = false;
     SetSearchClock(nullptr);
     SetSearchHost(nullptr);
-    SetCurrentPreferences(nullptr);
-    // Writes every preference to the registry.
+    // Writes the rotation and every preference to the registry.
+    key.WriteNumber(RotationValue, rotated ? 1 : 0);
     preferences.reset();
 }
 
-GameRecord& GameDocument::Record()
+void GameDocument::OpenEngineLog(const std::string& path)
 {
-    GameRecord* shared = CurrentGameRecord();
-    return shared != nullptr ? *shared : ownRecord;
+    engineLog.Open(path);
+    engineLog.WriteHeader();
 }
 
 void GameDocument::SetClockWindow(platform::Window* window)
@@ -214,13 +203,14 @@ void GameDocument::RunHeldCommands()
     // frame's own commands (Exit, Search limits) reach it too.
     std::vector<int> commands;
     commands.swap(heldCommands);
+    const std::shared_ptr<bool> stillAlive = alive;
     for (int id : commands) {
         if (platform::Window* main = MainWindow())
             main->SendCommand(id);
         else
             HandleCommand(id, 0);
         // A confirmed exit ends the program, and this document with it.
-        if (CurrentChess() != this)
+        if (!*stillAlive)
             return;
     }
     pendingCommand = CommandNone;
@@ -251,7 +241,6 @@ void GameDocument::ComputeReply(PeriodState& period, bool ponder, SearchResult& 
     // in the position it searched: the line then belongs to this position.
     bool reuseAllowed = !userToMove && preferences->thinkWhenIdle;
     Move played = lastMove;
-    GameRecord& record = Record();
     bool fromIdle = reuseAllowed && idleResultValid && record.Cursor() > 0 &&
         record.Last().move.savedHash == idleHash &&
         static_cast<const Move&>(record.Last().move) == played;
@@ -358,8 +347,10 @@ void GameDocument::PlayMove(const Move& move, const SearchResult* searchResult, 
         SanImage(board, move, san);
         lastMoveText = san;
         ReversibleMove rm(board, move);
-        if (log)
-            Record().Append(board, rm, lastMoveText, searchResult, true);
+        if (log) {
+            record.Append(rm, lastMoveText);
+            engineLog.WriteMove(board, rm, lastMoveText, record.Count(), searchResult);
+        }
         MakeMove(board, rm);
         GameHistory().Push(board, rm);
         RefreshAll();
@@ -416,9 +407,10 @@ void GameDocument::ResetGame()
 {
     // 1. An empty history.
     GameHistory().Clear();
-    // 2. An empty record with its header.
-    Record().Clear();
-    Record().WriteHeader();
+    // 2. An empty record, and the log's line ended and a new column header.
+    record.Clear();
+    engineLog.EndLine();
+    engineLog.WriteHeader();
     // 3-7. The play state afresh, with the computer on the side not to move.
     ResetGameState(Opponent(board.sideToMove));
 }

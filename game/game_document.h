@@ -12,6 +12,7 @@
 #include "engine/search_engine.h"
 #include "engine/search_host.h"
 #include "game/clock.h"
+#include "game/engine_log.h"
 #include "game/game_commands.h"
 #include "game/game_record.h"
 #include "game/ports.h"
@@ -21,10 +22,13 @@
 #include "rules/board.h"
 #include "rules/move.h"
 
+// Where the board's rotation is kept between runs, under the settings key.
+inline constexpr char RotationValue[] = "turned";
+
 class GameDocument : public platform::Document, public SearchHost {
 public:
-    // The program's key (ProgramKey) unless another is given; it must outlive this.
-    GameDocument();
+    // The settings key holds the preferences, the saved games and the board's
+    // rotation; it must outlive this.
     explicit GameDocument(platform::RegistryKey& key);
     ~GameDocument() override;
 
@@ -77,6 +81,9 @@ public:
     void UndoMoves();  // 2046
     void RedoMoves();  // 2047
     void Rotate();     // 1034
+    // The board drawn from Black's side; kept under the settings key between runs.
+    bool Rotated() const { return rotated; }
+    void SetRotated(bool on) { rotated = on; }
     void Pause();      // 2052
     void FlagFall();   // 1047
     // 1026: the load form of the slot dialog, once the engine is idle, then the
@@ -97,16 +104,24 @@ public:
     // --- the windows ---
     void SetBoardView(BoardViewPort* view) { boardView = view; }
     void SetFrame(FramePort* port) { frame = port; }
+    // The dialogs the commands open; without them, the commands that need one do nothing.
+    void SetDialogs(DialogPort* port) { dialogs = port; }
     // The window whose timer 1 ticks the clock (the clock view); the document's own
     // command window until one registers.
     void SetClockWindow(platform::Window* window);
-    GameRecord& Record();
-    const GameRecord& Record() const { return const_cast<GameDocument*>(this)->Record(); }
+    // The moves of the game, which the move list observes.
+    GameRecord& Record() { return record; }
+    const GameRecord& Record() const { return record; }
+    // Opens the engine log at path (replacing what was there) with its column header;
+    // until then, and with an empty path, nothing is logged.
+    void OpenEngineLog(const std::string& path);
+    EngineLog& Log() { return engineLog; }
     // The clock view's first initialisation: the periods, timer 1 and fresh clocks.
     void StartClock();
     Clock& GetClock() { return clock; }
     SearchEngine& Engine() { return *engine; }
     Preferences& Prefs() { return *preferences; }
+    platform::RegistryKey& SettingsKey() { return key; }
     void ShowMessage(const std::string& text);
     void PostCommand(int commandId);
 
@@ -190,9 +205,11 @@ private:
     std::unique_ptr<Preferences> preferences;
     Clock clock;
     FramePort* frame = nullptr;
+    DialogPort* dialogs = nullptr;
     std::unique_ptr<CommandWindow> commandWindow;
     platform::Window* clockWindow = nullptr;
-    GameRecord ownRecord{""};
+    GameRecord record;
+    EngineLog engineLog;
     std::int32_t thinking = 0;
     std::int32_t userToMove = 1;
     int pendingCommand = 1046;
@@ -200,6 +217,9 @@ private:
     int turnSteps = 0;    // TurnSteps on the stack
     std::vector<int> heldCommands;
     bool showingMove = false;
+    bool rotated = false;
+    // False once the document has gone: a command it sends on may end the program.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     // When the running search started, in milliseconds: the move budget is kept to
     // the millisecond here, where the engine's timer sees whole seconds.
     std::uint64_t searchStartMs = 0;
@@ -216,6 +236,3 @@ private:
     std::uint32_t endHash = 0;
     bool endShown = false;
 };
-
-// The document of the running program; null while none exists.
-GameDocument* CurrentChess();

@@ -29,19 +29,7 @@ std::int32_t Clamp(std::int32_t v, std::int32_t low, std::int32_t lowValue, std:
     return v <= low ? lowValue : std::min(v, high);
 }
 
-Preferences* currentPreferences = nullptr;
-
 }  // namespace
-
-platform::RegistryKey& ProgramKey()
-{
-    static platform::RegistryKey key;
-    return key;
-}
-
-Preferences* CurrentPreferences() { return currentPreferences; }
-
-void SetCurrentPreferences(Preferences* preferences) { currentPreferences = preferences; }
 
 Preferences::Preferences(platform::RegistryKey& registryKey)
     : key(registryKey)
@@ -52,8 +40,6 @@ Preferences::Preferences(platform::RegistryKey& registryKey)
 Preferences::~Preferences()
 {
     Save();
-    if (currentPreferences == this)
-        currentPreferences = nullptr;
 }
 
 TimeControl Preferences::LoadTimeControl(

@@ -64,7 +64,7 @@ private:
     platform::MemorySurface picture;
 };
 
-BoardView::BoardView() { rotated = ProgramKey().ReadNumber(RotationValue, 0) != 0; }
+BoardView::BoardView() = default;
 
 BoardView::~BoardView()
 {
@@ -78,13 +78,15 @@ bool BoardView::CreateFromLayout(
     // 1. A divisor of 0 (or a missing one) reads as 1, not as a division by zero.
     divisor = std::clamp(element.divisor, 1, MaxDivisor);
     // 2-3. The skin is loaded once, before the window exists.
-    if (!LoadSkin(skin, ReadSkinPaths(ProgramKey())))
+    if (!LoadSkin(skin, ReadSkinPaths(document.SettingsKey())))
         return false;
     const SkinImage& picture = skin.boardPicture;
     if (!canvas.Create(picture.Width(), picture.Height()))
         return false;
-    // 4. The window at the element's place, the picture's size over the divisor.
+    // The window at the element's place, the picture's size over the divisor; its
+    // dialogs open over the face.
     chess = &document;
+    faceCorner = origin;
     const Rect rect = Rect{element.x, element.y, element.x + picture.Width() / divisor,
         element.y + picture.Height() / divisor}
                           .Offset(origin);
@@ -111,7 +113,6 @@ void BoardView::OnDestroy()
     if (inAir && inAir->Exists())
         inAir->Destroy();
     View::OnDestroy();
-    ProgramKey().WriteNumber(RotationValue, rotated ? 1 : 0);
     if (chess != nullptr && chess->boardView == this)
         chess->SetBoardView(nullptr);
 }
@@ -122,7 +123,7 @@ void BoardView::ScreenPlace(int square, int& column, int& row) const
 {
     column = FileOf(square);
     row = RowOf(square);
-    if (rotated) {
+    if (Rotated()) {
         column = 9 - column;
         row = 9 - row;
     }
@@ -130,7 +131,7 @@ void BoardView::ScreenPlace(int square, int& column, int& row) const
 
 int BoardView::SquareShownAt(int column, int row) const
 {
-    if (rotated) {
+    if (Rotated()) {
         column = 9 - column;
         row = 9 - row;
     }
@@ -184,7 +185,7 @@ Rect BoardView::PieceRect(Point centre) const
 const SkinImage& BoardView::ShownPicture() const
 {
     const SkinImage& turned = skin.boardPictureTurned;
-    return rotated && !turned.IsEmpty() && turned.GetSize() == skin.boardPicture.GetSize()
+    return Rotated() && !turned.IsEmpty() && turned.GetSize() == skin.boardPicture.GetSize()
         ? turned
         : skin.boardPicture;
 }
@@ -514,7 +515,7 @@ void BoardView::OnCaptureLost()
 
 int BoardView::ChoosePromotion(::Move)
 {
-    const int piece = PromotionDialog::Choose(this);
+    const int piece = PromotionDialog::Choose(DialogPlace{TopLevel(), faceCorner});
     // Cancelled: the pawn is still drawn where it was dropped.
     if (piece == NoPiece)
         RepaintNow();

@@ -5,13 +5,16 @@
 #include "platform/resources/bitmap_resource.h"
 #include "rules/notation.h"
 
-MoveListView::MoveListView(const std::string& logPath)
-    : record_(logPath)
-{
-    record_.SetObserver(this);
-}
+MoveListView::~MoveListView() { ShowRecord(nullptr); }
 
-MoveListView::~MoveListView() { record_.SetObserver(nullptr); }
+void MoveListView::ShowRecord(GameRecord* record)
+{
+    if (record_ != nullptr && record_->Observer() == this)
+        record_->SetObserver(nullptr);
+    record_ = record;
+    if (record_ != nullptr)
+        record_->SetObserver(this);
+}
 
 bool MoveListView::Create(platform::Window* parent, const SkinImage* face, std::string_view fontScript,
     const platform::Rect& rect, platform::Point origin, const platform::ResourceModule* module)
@@ -45,7 +48,6 @@ bool MoveListView::OnCreate()
     firstVisible_ = 0;
     thumbOffset_ = 0;
     maxThumbOffset_ = std::max((TrackBottom - TrackTop) - thumb_.Height(), 0);
-    record_.WriteHeader();
     return true;
 }
 
@@ -64,7 +66,7 @@ platform::Rect MoveListView::DownArea() const
     return {w - 13, h - 4, w, h};
 }
 
-int MoveListView::ScrollRange() const { return std::max(record_.Count() - Rows(), 0); }
+int MoveListView::ScrollRange() const { return std::max(Lines() - Rows(), 0); }
 
 void MoveListView::FirstVisibleFromThumb()
 {
@@ -167,11 +169,11 @@ void MoveListView::Compose()
         return;
     // 2. One line per entry from the first visible on, taken-back entries included:
     // the moving piece, then the move's coordinate text.
-    for (int i = firstVisible_; i < record_.Count(); ++i) {
+    for (int i = firstVisible_; i < Lines(); ++i) {
         const int y = (i - firstVisible_) * lineHeight_ + TopMargin;
         if (y >= faceRect_.Height())
             break;
-        const ExtendedMove& move = record_.Entry(i).move;
+        const ExtendedMove& move = record_->Entry(i).move;
         if (pieces_ != nullptr) {
             if (const AlphaImage* picture = pieces_->PiecePicture(move.movedPiece);
                 picture != nullptr && !picture->IsEmpty()) {

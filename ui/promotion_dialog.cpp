@@ -62,11 +62,8 @@ PromotionDialog::PromotionDialog(DialogPlace place, const platform::ResourceModu
 
 int PromotionDialog::ChosenPiece() const { return PieceOf(choice); }
 
-int PromotionDialog::Choose(platform::Window* owner)
+int PromotionDialog::Choose(DialogPlace place)
 {
-    DialogPlace place = MainFacePlace();
-    if (place.parent == nullptr && owner != nullptr)
-        place.parent = owner->TopLevel();
     PromotionDialog dialog(place);
     if (dialog.HasTemplate())
         return dialog.DoModal() == platform::CommandOk ? dialog.ChosenPiece() : NoPiece;

@@ -27,10 +27,9 @@ public:
 
     // The piece type of the choice: Queen, Rook, Bishop or Knight.
     int ChosenPiece() const;
-    // Opens it over the main face (over owner's window when there is no main window):
-    // the piece type on OK or Enter, NoPiece on Cancel or Escape. Without its script
-    // the template dialog asks the same.
-    static int Choose(platform::Window* owner);
+    // Opens it at place, over the main face: the piece type on OK or Enter, NoPiece on
+    // Cancel or Escape. Without its script the template dialog asks the same.
+    static int Choose(DialogPlace place);
 
 protected:
     bool OnDialogOpen() override;

@@ -14,6 +14,7 @@
 #include "skin/layout_script.h"
 #include "ui/board_view.h"
 #include "ui/clock_view.h"
+#include "ui/game_dialogs.h"
 
 namespace {
 
@@ -156,8 +157,13 @@ bool MainWindow::OnCreateClient(platform::FrameCreateContext* context)
                 clock = clock_.get();
             }
         } else if (const auto* logLine = std::get_if<LogElement>(&element)) {
-            auto view = std::make_unique<MoveListView>(platform::StateFile(EngineLogFile));
+            auto view = std::make_unique<MoveListView>();
+            if (log == nullptr) {
+                // The engine log starts with the move list, its column header first.
+                chess_->OpenEngineLog(platform::StateFile(EngineLogFile));
+            }
             if (log == nullptr && view->CreateFromLayout(this, &face_, *logLine, corner)) {
+                view->ShowRecord(&chess_->Record());
                 view->SetAutoDelete(true);
                 view->AttachDocument(chess_);
                 view->SetPiecePictures(&pieces_);
@@ -186,9 +192,10 @@ bool MainWindow::OnCreateClient(platform::FrameCreateContext* context)
     boardView_ = board->Handle();
     logView_ = log->Handle();
     figuresView_ = figures->Handle();
-    // The document reaches the move list's record and this frame's messages.
-    SetCurrentGameRecord(&log->Record());
+    // The document reaches this frame's messages and its dialogs.
     chess_->SetFrame(this);
+    dialogs_ = std::make_unique<FaceDialogs>(DialogPlace{this, FaceCorner()}, board);
+    chess_->SetDialogs(dialogs_.get());
     // 2, 3.
     StartMusic();
     ShowLinkButtons();
@@ -378,9 +385,10 @@ void MainWindow::OnDestroy()
     music_.Stop();
     if (chess_ != nullptr) {
         chess_->SetFrame(nullptr);
+        chess_->SetDialogs(nullptr);
         chess_->SetBoardView(nullptr);
     }
-    if (MoveListView* log = LogView(); log != nullptr && CurrentGameRecord() == &log->Record())
-        SetCurrentGameRecord(nullptr);
+    if (MoveListView* log = LogView())
+        log->ShowRecord(nullptr);
     FrameWindow::OnDestroy();
 }

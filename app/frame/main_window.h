@@ -23,6 +23,7 @@
 #include "ui/move_list_view.h"
 
 class GameDocument;
+class FaceDialogs;
 class CapturedPiecesView;
 class BoardView;
 struct BoardSkin;
@@ -135,6 +136,8 @@ private:
     platform::WindowHandle logView_ = 0;
     platform::WindowHandle figuresView_ = 0;
     GameDocument* chess_ = nullptr;
+    // The document's dialogs over the face.
+    std::unique_ptr<FaceDialogs> dialogs_;
     SkinPiecePictures pieces_;
     BackgroundMusic music_;
     std::string buildError_;

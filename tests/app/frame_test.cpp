@@ -45,10 +45,10 @@ TEST_F(ProgramTest, StartUpBuildsEveryWindowOfButtonsWithTheFaceCentredInTheSurr
     EXPECT_EQ(frame->ActiveView(), frame->FindBoardView());
     EXPECT_EQ(frame->FindButton(2010)->ScreenRect().left, 813);
     EXPECT_EQ(frame->FindButton(2010)->ScreenRect().top, 230);
-    // The document writes into the move list's record and shows through this frame.
-    EXPECT_EQ(&Game().Record(), &frame->LogView()->Record());
-    // Every layer names the one program key, so the settings land in its file.
-    EXPECT_EQ(ProgramKey().File(), (run_.Path() / "config/Quillfen/Pallomar/registry").string());
+    // The move list shows the document's record; the document's settings key is the
+    // program's, so the settings land in its file.
+    EXPECT_EQ(frame->LogView()->Record(), &Game().Record());
+    EXPECT_EQ(Game().SettingsKey().File(), (run_.Path() / "config/Quillfen/Pallomar/registry").string());
 
     platform::SaveScreenshot((run_.Path() / "frame.png").string());
     for (Point p : {Point{0, 0}, Point{111, 400}, Point{912, 400}, Point{500, 83}, Point{500, 684},

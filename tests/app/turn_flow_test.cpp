@@ -191,7 +191,10 @@ const PressCase PressCases[] = {
         [](const Snapshot&, const Snapshot&, Moment moment) {
             // The clocks stand until the next move starts them again.
             if (moment == Moment::IdleSearch) {
-                EXPECT_FALSE(CurrentChess()->GetClock().running);
+                EXPECT_FALSE(dynamic_cast<GameDocument&>(
+                    *platform::Application::Current()->Template()->CurrentDocument())
+                                 .GetClock()
+                                 .running);
             }
         }},
     {"Link", [](TurnFlowTest& t) { ClickButton(t, 2071); }, 1, 0, 1, -1, false,

@@ -22,15 +22,12 @@ namespace {
 struct BoardStandIn : BoardViewPort {
     std::vector<Move> marked;
     int clears = 0;
-    bool rotated = false;
     int promotion = Queen;
     void ShowMoveMarks(Move move) override { marked.push_back(move); }
     void ClearMarks() override { ++clears; }
     // A move played while a search is on the stack repaints inside it.
     void RepaintNow() override { paintsInSearch += ActiveSearches().count > 0; }
     int paintsInSearch = 0;
-    bool Rotated() const override { return rotated; }
-    void SetRotated(bool on) override { rotated = on; }
     int ChoosePromotion(Move) override { return promotion; }
 };
 
@@ -75,11 +72,11 @@ protected:
         platform::ClearPlayedSounds();
         ASSERT_TRUE(sound.Start());
         SetCurrentSoundThread(&sound);
-        SetCurrentGameRecord(&record);
         key.WriteNumber("Preferences/Randomize Moves", 0);
         key.WriteNumber("Preferences/Think When Idle", 0);
         key.WriteNumber("Preferences/Use Book", 0);
         chess = std::make_unique<GameDocument>(key);
+        chess->Log().Open(logPath.string());
         chess->SetBoardView(&view);
         chess->SetFrame(&frame);
         chess->Engine().SetObserver(&watch);
@@ -90,7 +87,6 @@ protected:
     {
         EXPECT_EQ(view.paintsInSearch, 0);
         chess.reset();
-        SetCurrentGameRecord(nullptr);
         sound.Quit();
         SetCurrentSoundThread(nullptr);
         platform::offscreen::SetIdleHandler(nullptr);
@@ -115,22 +111,23 @@ protected:
         chess->PostCommand(command);
         Settle();
     }
+    const GameRecord& Record() const { return chess->Record(); }
     std::vector<std::string> RecordTexts() const
     {
         std::vector<std::string> texts;
-        for (int i = 0; i < record.Count(); ++i)
-            texts.push_back(record.Entry(i).text);
+        for (int i = 0; i < Record().Count(); ++i)
+            texts.push_back(Record().Entry(i).text);
         return texts;
     }
     // The board, the history and the record agree, and the record replays legally.
     void ExpectConsistent()
     {
         EXPECT_TRUE(chess->board.SelfCheck());
-        EXPECT_EQ(GameHistory().Top(), record.Cursor());
+        EXPECT_EQ(GameHistory().Top(), Record().Cursor());
         Board replay;
-        for (int i = 0; i < record.Cursor(); ++i) {
-            ASSERT_TRUE(IsLegal(replay, record.Entry(i).move)) << record.Entry(i).text;
-            MakeMove(replay, ReversibleMove(replay, record.Entry(i).move));
+        for (int i = 0; i < Record().Cursor(); ++i) {
+            ASSERT_TRUE(IsLegal(replay, Record().Entry(i).move)) << Record().Entry(i).text;
+            MakeMove(replay, ReversibleMove(replay, Record().Entry(i).move));
         }
         EXPECT_EQ(replay.hash, chess->board.hash);
     }
@@ -143,7 +140,6 @@ protected:
     ScratchFolder folder{"chess"};
     platform::RegistryKey key{(folder.Path() / "registry").string()};
     std::filesystem::path logPath = folder.Path() / "ZEPCHESS.LOG";
-    GameRecord record{logPath.string()};
     SoundThread sound;
     BoardStandIn view;
     FrameStandIn frame;
@@ -165,12 +161,12 @@ TEST_F(ChessTest, UserMoveAndBookReplyAndSearchedReplyAreLoggedAndAnnounced)
 {
     chess->Prefs().useBook = 1;
     UserPlays("e4");
-    ASSERT_EQ(record.Count(), 2);
+    ASSERT_EQ(Record().Count(), 2);
     EXPECT_EQ(chess->result.nodes, 0);
     EXPECT_TRUE(chess->UserToMove());
     chess->Prefs().useBook = 0;
     UserPlays("d4");
-    ASSERT_EQ(record.Count(), 4);
+    ASSERT_EQ(Record().Count(), 4);
     EXPECT_GT(chess->result.nodes, 0);
     ExpectConsistent();
 
@@ -186,12 +182,23 @@ TEST_F(ChessTest, UserMoveAndBookReplyAndSearchedReplyAreLoggedAndAnnounced)
 
     std::string log = ReadAll(logPath);
     EXPECT_NE(log.find("1. e4          \n"), std::string::npos) << log;
-    EXPECT_NE(log.find("1. " + record.Entry(1).text), std::string::npos) << log;
+    EXPECT_NE(log.find("1. " + Record().Entry(1).text), std::string::npos) << log;
     EXPECT_NE(log.find(" (book)\n"), std::string::npos) << log;
     EXPECT_NE(log.find("2. d4          \n"), std::string::npos) << log;
     // The searched reply: its time, depth 2 and figures.
     EXPECT_NE(log.find("\t00:00:00    2\t"), std::string::npos) << log;
     EXPECT_EQ(view.marked.size(), 2u);  // Show Comp. Move marks both replies
+}
+
+TEST_F(ChessTest, TheEngineLogOpensWithItsColumnHeaderAndEndsItsLastLine)
+{
+    const std::filesystem::path other = folder.Path() / "other.log";
+    chess->OpenEngineLog(other.string());
+    UserPlays("e4");
+    chess.reset();
+    const std::string log = ReadAll(other);
+    EXPECT_TRUE(log.starts_with(std::string(EngineLogHeader) + "\n1. e4          \n1. ")) << log;
+    EXPECT_TRUE(log.ends_with(" \n\n")) << log;
 }
 
 TEST_F(ChessTest, FlagFallUnderGameInFiveMinutesNamesWhite)
@@ -206,7 +213,7 @@ TEST_F(ChessTest, FlagFallUnderGameInFiveMinutesNamesWhite)
     // virtual clock stands still while a timed search runs).
     chess->Prefs().useBook = 1;
     UserPlays("e4");
-    EXPECT_EQ(record.Count(), 2);
+    EXPECT_EQ(Record().Count(), 2);
     EXPECT_EQ(chess->GetClock().running, 0);
 }
 
@@ -222,7 +229,7 @@ TEST_F(ChessTest, GoWhileTheComputerThinksPlaysItsBestMoveSoFarOnce)
     // the user's turn.
     ASSERT_EQ(watch.searches.size(), 1u);
     EXPECT_EQ(watch.searches[0].back(), 4);
-    EXPECT_EQ(record.Count(), 2);
+    EXPECT_EQ(Record().Count(), 2);
     EXPECT_TRUE(chess->UserToMove());
     EXPECT_FALSE(chess->Thinking());
     EXPECT_EQ(chess->GetClock().side, White);
@@ -265,12 +272,12 @@ TEST_F(ChessTest, GoWithTheComputerMatedPlaysNothing)
     std::string mate = "fool\n\n1. f3 e5 2. g4 Qh4";
     key.WriteBytes("game1", {reinterpret_cast<const std::uint8_t*>(mate.data()), mate.size()});
     chess->LoadGame(1);
-    ASSERT_EQ(record.Count(), 4);
+    ASSERT_EQ(Record().Count(), 4);
     platform::ClearPlayedSounds();
     Side running = chess->GetClock().side;
     Post(CommandGo);
     EXPECT_EQ(frame.messages, std::vector<std::string>{"Шах и мат!"});
-    EXPECT_EQ(record.Count(), 4);
+    EXPECT_EQ(Record().Count(), 4);
     EXPECT_EQ(chess->GetClock().running, 0);
     EXPECT_EQ(chess->GetClock().side, running);
     sound.Quit();
@@ -283,20 +290,20 @@ TEST_F(ChessTest, PromotionCancelLeavesEverythingUnchanged)
     std::string game = "p\n\n1. e4 d5 2. exd5 c6 3. dxc6 Qb6 4. cxb7 Qa5";
     key.WriteBytes("game2", {reinterpret_cast<const std::uint8_t*>(game.data()), game.size()});
     chess->LoadGame(2);
-    ASSERT_EQ(record.Count(), 8);
+    ASSERT_EQ(Record().Count(), 8);
     std::uint32_t hash = chess->board.hash;
     Clock before = chess->GetClock();
     view.promotion = NoPiece;
     UserPlays("bxa8=Q");
     EXPECT_EQ(chess->board.hash, hash);
-    EXPECT_EQ(record.Count(), 8);
+    EXPECT_EQ(Record().Count(), 8);
     EXPECT_TRUE(chess->UserToMove());
     EXPECT_EQ(chess->GetClock().side, before.side);
     EXPECT_EQ(chess->GetClock().elapsed[White], before.elapsed[White]);
     view.promotion = Knight;
     UserPlays("bxa8=N");
-    ASSERT_GE(record.Count(), 9);
-    EXPECT_EQ(record.Entry(8).text, "bxa8=N");
+    ASSERT_GE(Record().Count(), 9);
+    EXPECT_EQ(Record().Entry(8).text, "bxa8=N");
     ExpectConsistent();
 }
 
@@ -304,12 +311,12 @@ TEST_F(ChessTest, SaveAndLoadBackKeepPositionRecordAndTakeBack)
 {
     for (const char* m : {"e4", "Nf3", "Bc4"})
         UserPlays(m);
-    ASSERT_EQ(record.Count(), 6);
+    ASSERT_EQ(Record().Count(), 6);
     std::vector<std::string> texts = RecordTexts();
     std::uint32_t hash = chess->board.hash;
     ASSERT_TRUE(chess->SaveGameToSlot(4, "three moves"));
     chess->NewGame();
-    EXPECT_EQ(record.Count(), 0);
+    EXPECT_EQ(Record().Count(), 0);
     chess->LoadGame(4);
     EXPECT_EQ(chess->board.hash, hash);
     EXPECT_EQ(RecordTexts(), texts);
@@ -318,14 +325,14 @@ TEST_F(ChessTest, SaveAndLoadBackKeepPositionRecordAndTakeBack)
     ExpectConsistent();
     EXPECT_TRUE(chess->TakeBack());
     EXPECT_TRUE(chess->TakeBack());
-    EXPECT_EQ(record.Cursor(), 4);
+    EXPECT_EQ(Record().Cursor(), 4);
     ExpectConsistent();
     // A bad token keeps what came before it, so take-back still works.
     std::string bad = "b\n\n1. e4 e5 2. Nf3 {comment} Nc6";
     key.WriteBytes("game5", {reinterpret_cast<const std::uint8_t*>(bad.data()), bad.size()});
     chess->LoadGame(5);
     EXPECT_EQ(frame.messages.back(), "Illegal or invalid move: comment}");
-    EXPECT_EQ(record.Count(), 3);
+    EXPECT_EQ(Record().Count(), 3);
     ExpectConsistent();
     EXPECT_TRUE(chess->TakeBack());
     ExpectConsistent();
@@ -338,7 +345,7 @@ TEST_F(ChessTest, EmptyOrFailedSlotsChangeNothing)
     chess->LoadGame(3);
     chess->LoadGame(17);
     EXPECT_EQ(chess->board.hash, hash);
-    EXPECT_EQ(record.Count(), 2);
+    EXPECT_EQ(Record().Count(), 2);
     std::ofstream(folder.Path() / "file") << "x";
     platform::RegistryKey broken((folder.Path() / "file" / "registry").string());
     GameDocument other(broken);
@@ -351,7 +358,7 @@ TEST_F(ChessTest, TakeBackTwiceAndForwardTwiceDuringAnIdleSearch)
 {
     for (const char* m : {"e4", "d4"})
         UserPlays(m);
-    ASSERT_EQ(record.Count(), 4);
+    ASSERT_EQ(Record().Count(), 4);
     chess->Prefs().thinkWhenIdle = 1;
     // Each runs once its search has unwound; the idle search then starts again on
     // the new position.
@@ -361,7 +368,7 @@ TEST_F(ChessTest, TakeBackTwiceAndForwardTwiceDuringAnIdleSearch)
             return;
         std::uint32_t hash = chess->board.hash;
         int top = GameHistory().Top();
-        cursors.push_back(record.Cursor());
+        cursors.push_back(Record().Cursor());
         if (cursors.size() == 1)
             chess->UndoMoves();  // the frame's UNDO_MOVE: two take-backs
         else if (cursors.size() == 2)
@@ -371,8 +378,8 @@ TEST_F(ChessTest, TakeBackTwiceAndForwardTwiceDuringAnIdleSearch)
     };
     Post(CommandThinkWhenIdle);
     EXPECT_EQ(cursors, (std::vector<int>{4, 2, 4}));
-    EXPECT_EQ(record.Cursor(), 4);
-    EXPECT_EQ(record.Count(), 4);
+    EXPECT_EQ(Record().Cursor(), 4);
+    EXPECT_EQ(Record().Count(), 4);
     ExpectConsistent();
     EXPECT_TRUE(chess->UserToMove());
 }
@@ -392,8 +399,8 @@ TEST_F(ChessTest, DropDuringTheIdleSearchStopsItBeforeTheMoveIsPlayed)
     };
     UserPlays("e4");
     EXPECT_EQ(idleSearches, 2);
-    ASSERT_EQ(record.Count(), 4);
-    EXPECT_EQ(record.Entry(2).text, "d4");
+    ASSERT_EQ(Record().Count(), 4);
+    EXPECT_EQ(Record().Entry(2).text, "d4");
     ExpectConsistent();
 }
 
@@ -404,7 +411,7 @@ TEST_F(ChessTest, ComputerGoesOnFromTheIdleSearchOnlyAfterThePredictedMove)
         SCOPED_TRACE(predicted ? "the predicted move" : "another move");
         chess->NewGame();
         UserPlays("e4");
-        ASSERT_EQ(record.Count(), 2);
+        ASSERT_EQ(Record().Count(), 2);
         Move expected = chess->predictedMove;
         ASSERT_TRUE(IsLegal(chess->board, expected));
         Move play = expected;
@@ -422,7 +429,7 @@ TEST_F(ChessTest, ComputerGoesOnFromTheIdleSearchOnlyAfterThePredictedMove)
         // Reuse starts one ply below the idle search's completed depth of 3.
         EXPECT_EQ(
             watch.searches[before], (predicted ? std::vector<int>{2} : std::vector<int>{1, 2}));
-        ASSERT_EQ(record.Count(), 4);
+        ASSERT_EQ(Record().Count(), 4);
         ExpectConsistent();
     }
 }
@@ -444,13 +451,13 @@ TEST_F(ChessTest, TakeBackWithNothingAndComputerPlays)
     EXPECT_EQ(frame.messages, std::vector<std::string>{"Нечего отменять ;)"});
     Post(CommandComputerPlays);
     EXPECT_EQ(chess->computerSide, White);
-    EXPECT_EQ(record.Count(), 1);
+    EXPECT_EQ(Record().Count(), 1);
     EXPECT_TRUE(chess->UserToMove());
     ExpectConsistent();
     chess->NewGame(Black);
     Settle();
-    EXPECT_TRUE(view.rotated);
-    EXPECT_EQ(record.Count(), 1);
+    EXPECT_TRUE(chess->Rotated());
+    EXPECT_EQ(Record().Count(), 1);
     EXPECT_EQ(chess->computerSide, White);
     EXPECT_EQ(chess->MoveListItems().size(), 1u);
 }
@@ -467,11 +474,11 @@ TEST_F(ChessTest, NewGameAsWhiteChosenWhileTheComputerThinksUnrotatesTheBoard)
         }
     };
     chess->NewGame(Black);
-    ASSERT_TRUE(view.rotated);
+    ASSERT_TRUE(chess->Rotated());
     Settle();
     ASSERT_TRUE(chosen);
-    EXPECT_FALSE(view.rotated);
-    EXPECT_EQ(record.Count(), 0);  // the stopped search played nothing
+    EXPECT_FALSE(chess->Rotated());
+    EXPECT_EQ(Record().Count(), 0);  // the stopped search played nothing
     EXPECT_EQ(chess->board.sideToMove, White);
     EXPECT_TRUE(chess->UserToMove());
     EXPECT_FALSE(chess->Thinking());
@@ -492,10 +499,10 @@ TEST_F(ChessTest, TakeBackCalledTwiceInsideASearchWaitsForBoth)
         // The second call comes while the stopped search is still on the stack.
         EXPECT_TRUE(chess->TakeBack());
         EXPECT_TRUE(chess->TakeBack());
-        EXPECT_EQ(record.Cursor(), 4);
+        EXPECT_EQ(Record().Cursor(), 4);
     };
     Post(CommandThinkWhenIdle);
-    EXPECT_EQ(record.Cursor(), 2);
+    EXPECT_EQ(Record().Cursor(), 2);
     ExpectConsistent();
 }
 
@@ -511,14 +518,14 @@ TEST_F(ChessTest, MateAndCheckAreAnnouncedOnlyForTheComputersMoves)
         chess->LoadGame(0);
         if (c.userMates) {
             UserPlays("Qxf7");
-            EXPECT_EQ(record.Count(), 7);
+            EXPECT_EQ(Record().Count(), 7);
         } else {
             Post(CommandGo);
-            ASSERT_EQ(record.Count(), 7);
+            ASSERT_EQ(Record().Count(), 7);
         }
         EXPECT_EQ(frame.messages, std::vector<std::string>{"Шах и мат!"});
         EXPECT_EQ(chess->GetClock().running, 0);
-        EXPECT_EQ(record.Entry(6).move.dest, Sq("f7"));
+        EXPECT_EQ(Record().Entry(6).move.dest, Sq("f7"));
         ExpectConsistent();
     }
     chess->LoadGame(0);
@@ -538,7 +545,7 @@ TEST_F(ChessTest, SearchLimitsRestartBothPeriodsAndAreLogged)
     chess->ApplySearchLimits({40, 120, Tournament}, {0, 30, GameInFixedTime});
     EXPECT_EQ(chess->Prefs().secondary, (TimeControl{0, 30, GameInFixedTime}));
     EXPECT_EQ(chess->periods[White].firstMove, 1);
-    record.EndLine();
+    chess->Log().EndLine();
     std::string log = ReadAll(logPath);
     EXPECT_NE(log.find("=== Primary time control: game in 5 minutes\n"), std::string::npos) << log;
     EXPECT_NE(log.find("=== Secondary time control: game in 30 minutes\n"), std::string::npos)
@@ -593,7 +600,7 @@ TEST_F(ChessTest, TimePerMoveKeepsItsBudgetAndTheShownMoveIsNotCharged)
         platform::offscreen::Advance(1000 - platform::TickCount64() % 1000);
         host.firstPump = host.lastPump = 0;
         UserPlays("e4");
-        ASSERT_EQ(record.Count(), 2);
+        ASSERT_EQ(Record().Count(), 2);
         const std::uint64_t searched = host.lastPump - host.firstPump;
         EXPECT_GE(searched, 1000u * seconds - 2);
         EXPECT_LE(searched, 1000u * seconds + 50);
@@ -612,7 +619,7 @@ TEST_F(ChessTest, TheIdleSearchEndsAtTheComputersDepthAndItsReuseIsNoBookMove)
     SetTimeControl({2, 0, FixedPly});
     chess->Prefs().thinkWhenIdle = 1;
     UserPlays("e4");
-    ASSERT_EQ(record.Count(), 2);
+    ASSERT_EQ(Record().Count(), 2);
     ASSERT_FALSE(watch.searches.empty());
     EXPECT_EQ(watch.searches.back(), (std::vector<int>{1, 2, 3}));
     EXPECT_FALSE(chess->Busy());
@@ -626,11 +633,11 @@ TEST_F(ChessTest, TheIdleSearchEndsAtTheComputersDepthAndItsReuseIsNoBookMove)
     Move predicted = chess->predictedMove;
     ASSERT_TRUE(chess->DropPiece(predicted.start, predicted.dest));
     Settle();
-    ASSERT_EQ(record.Count(), 4);
+    ASSERT_EQ(Record().Count(), 4);
     EXPECT_EQ(watch.searches[searches], std::vector<int>{2});
-    record.EndLine();
+    chess->Log().EndLine();
     const std::string log = ReadAll(logPath);
-    const std::size_t reply = log.rfind("2. " + record.Entry(3).text);
+    const std::size_t reply = log.rfind("2. " + Record().Entry(3).text);
     ASSERT_NE(reply, std::string::npos) << log;
     const std::string line = log.substr(reply, log.find('\n', reply) - reply);
     EXPECT_EQ(line.find("(book)"), std::string::npos) << line;
@@ -655,13 +662,13 @@ TEST_F(ChessTest, ThePredictedMovePlayedAtAnyMomentOfTheIdleSearchIsPlayedAndAns
         chess->NewGame();
         watch.onIteration = nullptr;
         UserPlays("e4");
-        ASSERT_EQ(record.Count(), 2);
+        ASSERT_EQ(Record().Count(), 2);
         bool played = false;
         if (c.depth > 0) {
             // Played from inside the search, before its end: the idle search must run.
             chess->NewGame();
             watch.onIteration = [&](int depth) {
-                if (!played && chess->UserToMove() && chess->Thinking() && record.Count() == 2 &&
+                if (!played && chess->UserToMove() && chess->Thinking() && Record().Count() == 2 &&
                     depth == c.depth) {
                     played = true;
                     EXPECT_TRUE(chess->DropPiece(predicted.start, predicted.dest));
@@ -673,8 +680,8 @@ TEST_F(ChessTest, ThePredictedMovePlayedAtAnyMomentOfTheIdleSearchIsPlayedAndAns
             ASSERT_TRUE(chess->DropPiece(predicted.start, predicted.dest));
             Settle();
         }
-        ASSERT_GE(record.Count(), 4);
-        EXPECT_EQ(static_cast<const Move&>(record.Entry(2).move), predicted);
+        ASSERT_GE(Record().Count(), 4);
+        EXPECT_EQ(static_cast<const Move&>(Record().Entry(2).move), predicted);
         EXPECT_TRUE(chess->UserToMove());
         EXPECT_FALSE(chess->Busy());
         ExpectConsistent();

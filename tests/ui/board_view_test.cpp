@@ -52,15 +52,11 @@ protected:
         platform::UseVirtualClock();
         platform::SetAudioMode(platform::AudioMode::Recording);
         platform::ClearPlayedSounds();
-        ProgramKey().Open((folder_.Path() / "registry").string());
-        ProgramKey().WriteNumber("Preferences/Show Comp. Move", 0);
-        ProgramKey().WriteNumber("Preferences/Think When Idle", 0);
-        ProgramKey().WriteNumber("Preferences/Randomize Moves", 0);
-        SetCurrentGameRecord(&record);
-        chess = std::make_unique<GameDocument>(ProgramKey());
-        chess->SetFrame(&messages);
-        chess->StartClock();
-        chess->NewGame();
+        key.Open((folder_.Path() / "registry").string());
+        key.WriteNumber("Preferences/Show Comp. Move", 0);
+        key.WriteNumber("Preferences/Think When Idle", 0);
+        key.WriteNumber("Preferences/Randomize Moves", 0);
+        MakeDocument();
         ASSERT_TRUE(frame.Create(nullptr, Rect{0, 0, 900, 620}, platform::style::Visible));
     }
     void TearDown() override
@@ -71,12 +67,21 @@ protected:
         view.reset();
         frame.Destroy();
         chess.reset();
-        SetCurrentGameRecord(nullptr);
-        ProgramKey().Close();
+        key.Close();
         platform::StopPlatform();
         platform::UseRealClock();
         SkinFolder::TearDown();
     }
+
+    void MakeDocument()
+    {
+        chess = std::make_unique<GameDocument>(key);
+        chess->Log().Open((folder_.Path() / "ZEPCHESS.LOG").string());
+        chess->SetFrame(&messages);
+        chess->StartClock();
+        chess->NewGame();
+    }
+    const GameRecord& Record() const { return chess->Record(); }
 
     // The view from a layout line, first initialised as the frame's views are.
     BoardView& Open(const DisplayElement& line = ShippedLine)
@@ -145,7 +150,7 @@ protected:
         EXPECT_TRUE(platform::SaveScreenshot(dir + "/" + name));
     }
 
-    GameRecord record{(folder_.Path() / "ZEPCHESS.LOG").string()};
+    platform::RegistryKey key;
     FrameStandIn messages;
     std::unique_ptr<GameDocument> chess;
     platform::FrameWindow frame;
@@ -187,8 +192,8 @@ TEST_F(DisplayTest, DragE2ToE4PlaysTheMove)
 
     // The drop posts the move; the loop plays it and the computer's reply.
     Drop(Centre("e4"));
-    ASSERT_EQ(record.Count(), 2);
-    EXPECT_EQ(record.Entry(0).text, "e4");
+    ASSERT_EQ(Record().Count(), 2);
+    EXPECT_EQ(Record().Entry(0).text, "e4");
     EXPECT_EQ(chess->board.squares[Sq("e4")], MakePiece(Pawn, White));
     EXPECT_TRUE(chess->UserToMove());
     EXPECT_EQ(board.DragSource(), InvalidSquare);
@@ -228,7 +233,7 @@ TEST_F(DisplayTest, AnIllegalDropSendsThePieceBackWithTheErrorBeep)
         EXPECT_EQ(Beeps(), (std::vector<std::uint32_t>{1}));
         EXPECT_EQ(board.DragSource(), InvalidSquare);
         EXPECT_EQ(chess->board.hash, hash);
-        EXPECT_EQ(record.Count(), 0);
+        EXPECT_EQ(Record().Count(), 0);
         // Back as it was: no piece in the air, no mark and no trail left anywhere.
         EXPECT_TRUE(Sample(board) == before);
     }
@@ -246,7 +251,7 @@ TEST_F(DisplayTest, TheMarkFollowsThePiecesCentreWhileTheDropTakesThePointersSqu
     EXPECT_EQ(board.MarkLook(1), LegalTargetLook);
     Drop(end);
     EXPECT_EQ(Beeps(), (std::vector<std::uint32_t>{1}));
-    EXPECT_EQ(record.Count(), 0);
+    EXPECT_EQ(Record().Count(), 0);
     EXPECT_EQ(chess->board.squares[Sq("e2")], MakePiece(Pawn, White));
 }
 
@@ -290,7 +295,7 @@ TEST_F(DisplayTest, PressesThatPickNothingUp)
             // Releasing with nothing picked up does nothing.
             Drop(Centre("e5"));
             EXPECT_EQ(Beeps(), c.beeps);
-            EXPECT_EQ(record.Count(), 0);
+            EXPECT_EQ(Record().Count(), 0);
             EXPECT_TRUE(Sample(board) == before);
         };
         if (c.computersTurn) {
@@ -316,7 +321,7 @@ TEST_F(DisplayTest, ALostCaptureSendsThePieceHomeQuietly)
     EXPECT_TRUE(Sample(board) == before);
     platform::Window::ReleaseMouse();
     Drop(Centre("f3"));
-    EXPECT_EQ(record.Count(), 0);
+    EXPECT_EQ(Record().Count(), 0);
     EXPECT_TRUE(Beeps().empty());
 }
 
@@ -388,14 +393,14 @@ TEST_F(DisplayTest, APawnOnTheLastRankOpensTheSkinnedPromotionChoiceWithTheQueen
         EXPECT_EQ(chess->board.squares[Sq("e8")], c.piece);
         if (c.piece == Empty) {
             EXPECT_EQ(chess->board.squares[Sq("e7")], MakePiece(Pawn, White));
-            EXPECT_EQ(record.Count(), 0);
+            EXPECT_EQ(Record().Count(), 0);
             EXPECT_TRUE(chess->UserToMove());
             // The pawn is drawn back on its square.
             EXPECT_NE(Screen(e7), Bare(e7));
             EXPECT_EQ(Screen(e8), Bare(e8));
         } else {
-            ASSERT_GE(record.Count(), 1);
-            EXPECT_EQ(record.Entry(0).text.substr(0, 4), c.text);
+            ASSERT_GE(Record().Count(), 1);
+            EXPECT_EQ(Record().Entry(0).text.substr(0, 4), c.text);
             EXPECT_NE(Screen(e8), Bare(e8));
         }
         view->Destroy();
@@ -404,8 +409,21 @@ TEST_F(DisplayTest, APawnOnTheLastRankOpensTheSkinnedPromotionChoiceWithTheQueen
 
 TEST_F(DisplayTest, RotationDrawsFromBlacksSideAndSurvivesARestart)
 {
-    ProgramKey().WriteNumber(RotationValue, 1);
-    BoardView& turned = Open();
+    // The next run of the program: a new document on the settings key, and its view;
+    // between runs the key may be edited.
+    const auto restart = [&](const std::function<void()>& between = {}) {
+        if (view && view->Exists())
+            view->Destroy();
+        view.reset();
+        chess.reset();
+        if (between)
+            between();
+        key.Close();
+        key.Open((folder_.Path() / "registry").string());
+        MakeDocument();
+        return &Open();
+    };
+    BoardView& turned = *restart([&] { key.WriteNumber(RotationValue, 1); });
     ASSERT_TRUE(turned.Rotated());
     const Rect& b = turned.Skin().boardRect;
     const Point topLeft{b.left + b.Width() / 16, b.top + b.Height() / 16};
@@ -418,27 +436,19 @@ TEST_F(DisplayTest, RotationDrawsFromBlacksSideAndSurvivesARestart)
     SavePng("rotated.png");
 
     // Ctrl+R's command turns it back; the next run reads what this one wrote.
-    const auto restart = [&] {
-        view->Destroy();
-        ProgramKey().Close();
-        ProgramKey().Open((folder_.Path() / "registry").string());
-        return &Open();
-    };
     chess->HandleCommand(CommandRotate, 0);
     EXPECT_FALSE(turned.Rotated());
     EXPECT_LT(Brightness(Screen(topLeft + below)), Brightness(Screen(bottomRight + below)) - 150);
     BoardView* next = restart();
-    EXPECT_EQ(ProgramKey().ReadNumber(RotationValue, -1), 0);
+    EXPECT_EQ(key.ReadNumber(RotationValue, -1), 0);
     EXPECT_FALSE(next->Rotated());
-    next->SetRotated(true);
+    chess->SetRotated(true);
     next = restart();
     EXPECT_TRUE(next->Rotated());
     EXPECT_EQ(next->SquareAt(topLeft), Sq("h1"));
 
     // A value of the wrong kind reads as White's side.
-    view->Destroy();
-    ProgramKey().WriteString(RotationValue, "upside down");
-    EXPECT_FALSE(Open().Rotated());
+    EXPECT_FALSE(restart([&] { key.WriteString(RotationValue, "upside down"); })->Rotated());
 }
 
 TEST_F(DisplayTest, TheDivisorShrinksTheViewAndZeroReadsAsOne)
