@@ -11,6 +11,7 @@
 #include "platform/framework/application.h"
 #include "platform/resources/resource_module.h"
 #include "rules/attack_table.h"
+#include "rules/fen.h"
 #include "rules/move_generator.h"
 #include "rules/notation.h"
 
@@ -385,6 +386,15 @@ void GameDocument::PlayMove(const Move& move, const SearchResult* searchResult, 
             ShowMessage(CheckText);
         break;
     }
+}
+
+bool GameDocument::SetPosition(const char* fen)
+{
+    Board read = board;
+    if (!ReadFen(fen, read))
+        return false;
+    board = read;
+    return true;
 }
 
 bool GameDocument::IsLegalUserMove(int start, int destination) const

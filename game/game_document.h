@@ -134,17 +134,25 @@ public:
     void ShowWarning(HostWindow window, const char* text, const char* caption) override;
     std::int64_t Now() override { return ClockSeconds(); }
 
-    Board board;
-    BoardViewPort* boardView = nullptr;
-    std::unique_ptr<SearchEngine> engine;
-    SearchResult result;
-    PeriodState periods[2];
-    Square selectedSquare = InvalidSquare;
-    ReversibleMove lastMove;
-    ExtendedMove predictedMove;
-    std::string lastMoveText;
-    Side computerSide = Black;
-    std::unique_ptr<OpeningBook> book;
+    // --- what the views show ---
+    const Board& Position() const { return board; }
+    // Replaces the position by a FEN's as it stands, the side to move included; the
+    // record, the history and the clocks stay (ResetGame starts a game from it). False,
+    // with nothing changed, when the text does not read as a position.
+    bool SetPosition(const char* fen);
+    Side ComputerSide() const { return computerSide; }
+    // The result of the computer's latest search (cleared by a new game or a take-back).
+    const SearchResult& LastResult() const { return result; }
+    // The move the think-when-idle search expects of the user.
+    const ExtendedMove& PredictedMove() const { return predictedMove; }
+    const PeriodState& Period(Side s) const { return periods[s]; }
+    BoardViewPort* AttachedBoardView() const { return boardView; }
+    // The board view goes: forgotten when it is the one attached.
+    void DetachBoardView(const BoardViewPort* view)
+    {
+        if (boardView == view)
+            boardView = nullptr;
+    }
 
 private:
     class CommandWindow;
@@ -201,6 +209,17 @@ private:
         idleDone = false;
     }
 
+    Board board;
+    BoardViewPort* boardView = nullptr;
+    std::unique_ptr<SearchEngine> engine;
+    SearchResult result;
+    PeriodState periods[2];
+    // The user's move once dropped, then the move the computer plays.
+    ReversibleMove lastMove;
+    ExtendedMove predictedMove;
+    std::string lastMoveText;
+    Side computerSide = Black;
+    std::unique_ptr<OpeningBook> book;
     platform::RegistryKey& key;
     std::unique_ptr<Preferences> preferences;
     Clock clock;

@@ -68,8 +68,8 @@ BoardView::BoardView() = default;
 
 BoardView::~BoardView()
 {
-    if (chess != nullptr && chess->boardView == this)
-        chess->SetBoardView(nullptr);
+    if (chess != nullptr)
+        chess->DetachBoardView(this);
 }
 
 bool BoardView::CreateFromLayout(
@@ -113,8 +113,8 @@ void BoardView::OnDestroy()
     if (inAir && inAir->Exists())
         inAir->Destroy();
     View::OnDestroy();
-    if (chess != nullptr && chess->boardView == this)
-        chess->SetBoardView(nullptr);
+    if (chess != nullptr)
+        chess->DetachBoardView(this);
 }
 
 // --- square geometry ---
@@ -249,7 +249,7 @@ void BoardView::Compose(const Rect& area)
         return;
     // 3. With effects, the shadows of the pieces on the board: they fall on the
     //    board, under every piece.
-    const Board& board = chess->board;
+    const Board& board = chess->Position();
     if (effects) {
         for (int s = 0; s < 64; ++s)
             if (s != drag.dragSource)
@@ -310,7 +310,7 @@ Rect BoardView::DraggedArea(Point centre) const
 {
     const Rect piece = PieceRect(centre);
     const PieceSprite* sprite =
-        OnBoard(drag.dragSource) ? skin.Sprite(chess->board.squares[drag.dragSource]) : nullptr;
+        OnBoard(drag.dragSource) ? skin.Sprite(chess->Position().squares[drag.dragSource]) : nullptr;
     if (!effects || sprite == nullptr || sprite->shadow.IsEmpty())
         return piece;
     return piece.Union(ShadowRect(*sprite, centre, LiftInHand));
@@ -318,7 +318,7 @@ Rect BoardView::DraggedArea(Point centre) const
 
 void BoardView::ShowInAir()
 {
-    const PieceSprite* sprite = skin.Sprite(chess->board.squares[drag.dragSource]);
+    const PieceSprite* sprite = skin.Sprite(chess->Position().squares[drag.dragSource]);
     if (sprite == nullptr)
         return;
     // The window's pixels around the piece, in the view's and the desktop's coordinates.
@@ -377,14 +377,14 @@ void BoardView::OnMouseDown(platform::MouseButton button, Point p, std::uint32_t
     if (!chess->UserToMove()) {
         if (chess->Prefs().beepOnError)
             platform::PlayBeep(platform::BeepKind::Plain);
-        chess->selectedSquare = InvalidSquare;
+        drag.picked = InvalidSquare;
         return;
     }
     // 2. A piece of either colour is picked up.
     const int s = SquareAt(b);
-    chess->selectedSquare = static_cast<Square>(s);
-    if (!OnBoard(s) || !IsPiece(chess->board.squares[s])) {
-        chess->selectedSquare = InvalidSquare;
+    drag.picked = static_cast<Square>(s);
+    if (!OnBoard(s) || !IsPiece(chess->Position().squares[s])) {
+        drag.picked = InvalidSquare;
         return;
     }
     // 3. The old marks go; the start square is marked.
@@ -424,7 +424,7 @@ void BoardView::OnMouseMove(Point p, std::uint32_t buttonsHeld, std::uint32_t)
         markRect[1] = changed;
         marks[1] = t;
         markLook[1] =
-            chess->IsLegalUserMove(chess->selectedSquare, t) ? LegalTargetLook : IllegalTargetLook;
+            chess->IsLegalUserMove(drag.picked, t) ? LegalTargetLook : IllegalTargetLook;
     }
     // 3. The piece follows the pointer.
     RedrawDragged(b);
@@ -495,7 +495,7 @@ void BoardView::OnMouseUp(platform::MouseButton button, Point p, std::uint32_t)
     //    piece's centre: with a piece grabbed off its centre the two can differ.
     const int t = SquareAt(ToBoard(p));
     // 4. The piece stays where it was dropped until the move repaints the board.
-    if (chess->DropPiece(chess->selectedSquare, t)) {
+    if (chess->DropPiece(drag.picked, t)) {
         drag.dragSource = InvalidSquare;
         return;
     }

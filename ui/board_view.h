@@ -70,6 +70,7 @@ public:
     int Mark(int i) const { return marks[i]; }
     int MarkLook(int i) const { return markLook[i]; }
     int DragSource() const { return drag.dragSource; }
+    int PickedSquare() const { return drag.picked; }
     bool Highlighting() const { return highlighting; }
     bool Effects() const { return effects; }
     // The dragged piece reaches beyond the view: its own window above the face draws it.
@@ -88,6 +89,7 @@ protected:
 private:
     class PieceInAir;
     struct DragState {
+        Square picked = InvalidSquare;  // the square pressed on, when it held a piece
         Square dragSource = InvalidSquare;
         platform::Point dragPos;    // the dragged piece's centre
         platform::Point grabPoint;  // the last mouse point handled

@@ -50,7 +50,7 @@ void CapturedPiecesView::OnDrawView(platform::Surface& surface)
 {
     if (chess_ == nullptr)
         return;
-    Compose(chess_->board);
+    Compose(chess_->Position());
     if (!buffer_.IsNull())
         surface.Copy(ClientRect(), buffer_, platform::Point{0, 0});
 }

@@ -101,7 +101,7 @@ protected:
     // The user drops a piece as the board view does, and the loop runs.
     void UserPlays(const char* text)
     {
-        Move move = ParseSavedMove(chess->board, text);
+        Move move = ParseSavedMove(chess->Position(), text);
         ASSERT_FALSE(move.IsNull()) << text;
         ASSERT_TRUE(chess->DropPiece(move.start, move.dest)) << text;
         Settle();
@@ -122,14 +122,14 @@ protected:
     // The board, the history and the record agree, and the record replays legally.
     void ExpectConsistent()
     {
-        EXPECT_TRUE(chess->board.SelfCheck());
+        EXPECT_TRUE(chess->Position().SelfCheck());
         EXPECT_EQ(GameHistory().Top(), Record().Cursor());
         Board replay;
         for (int i = 0; i < Record().Cursor(); ++i) {
             ASSERT_TRUE(IsLegal(replay, Record().Entry(i).move)) << Record().Entry(i).text;
             MakeMove(replay, ReversibleMove(replay, Record().Entry(i).move));
         }
-        EXPECT_EQ(replay.hash, chess->board.hash);
+        EXPECT_EQ(replay.hash, chess->Position().hash);
     }
     void SetTimeControl(const TimeControl& control)
     {
@@ -152,7 +152,7 @@ protected:
 TEST_F(ChessTest, ComputerSideIsBlackBeforeTheFirstNewGame)
 {
     GameDocument fresh(key);
-    EXPECT_EQ(fresh.computerSide, Black);
+    EXPECT_EQ(fresh.ComputerSide(), Black);
     EXPECT_EQ(fresh.PendingCommand(), CommandNone);
     EXPECT_TRUE(fresh.UserToMove());
 }
@@ -162,12 +162,12 @@ TEST_F(ChessTest, UserMoveAndBookReplyAndSearchedReplyAreLoggedAndAnnounced)
     chess->Prefs().useBook = 1;
     UserPlays("e4");
     ASSERT_EQ(Record().Count(), 2);
-    EXPECT_EQ(chess->result.nodes, 0);
+    EXPECT_EQ(chess->LastResult().nodes, 0);
     EXPECT_TRUE(chess->UserToMove());
     chess->Prefs().useBook = 0;
     UserPlays("d4");
     ASSERT_EQ(Record().Count(), 4);
-    EXPECT_GT(chess->result.nodes, 0);
+    EXPECT_GT(chess->LastResult().nodes, 0);
     ExpectConsistent();
 
     std::vector<std::uint32_t> waves;
@@ -291,11 +291,11 @@ TEST_F(ChessTest, PromotionCancelLeavesEverythingUnchanged)
     key.WriteBytes("game2", {reinterpret_cast<const std::uint8_t*>(game.data()), game.size()});
     chess->LoadGame(2);
     ASSERT_EQ(Record().Count(), 8);
-    std::uint32_t hash = chess->board.hash;
+    std::uint32_t hash = chess->Position().hash;
     Clock before = chess->GetClock();
     view.promotion = NoPiece;
     UserPlays("bxa8=Q");
-    EXPECT_EQ(chess->board.hash, hash);
+    EXPECT_EQ(chess->Position().hash, hash);
     EXPECT_EQ(Record().Count(), 8);
     EXPECT_TRUE(chess->UserToMove());
     EXPECT_EQ(chess->GetClock().side, before.side);
@@ -313,15 +313,15 @@ TEST_F(ChessTest, SaveAndLoadBackKeepPositionRecordAndTakeBack)
         UserPlays(m);
     ASSERT_EQ(Record().Count(), 6);
     std::vector<std::string> texts = RecordTexts();
-    std::uint32_t hash = chess->board.hash;
+    std::uint32_t hash = chess->Position().hash;
     ASSERT_TRUE(chess->SaveGameToSlot(4, "three moves"));
     chess->NewGame();
     EXPECT_EQ(Record().Count(), 0);
     chess->LoadGame(4);
-    EXPECT_EQ(chess->board.hash, hash);
+    EXPECT_EQ(chess->Position().hash, hash);
     EXPECT_EQ(RecordTexts(), texts);
     EXPECT_TRUE(chess->UserToMove());
-    EXPECT_EQ(chess->computerSide, Black);
+    EXPECT_EQ(chess->ComputerSide(), Black);
     ExpectConsistent();
     EXPECT_TRUE(chess->TakeBack());
     EXPECT_TRUE(chess->TakeBack());
@@ -341,10 +341,10 @@ TEST_F(ChessTest, SaveAndLoadBackKeepPositionRecordAndTakeBack)
 TEST_F(ChessTest, EmptyOrFailedSlotsChangeNothing)
 {
     UserPlays("e4");
-    std::uint32_t hash = chess->board.hash;
+    std::uint32_t hash = chess->Position().hash;
     chess->LoadGame(3);
     chess->LoadGame(17);
-    EXPECT_EQ(chess->board.hash, hash);
+    EXPECT_EQ(chess->Position().hash, hash);
     EXPECT_EQ(Record().Count(), 2);
     std::ofstream(folder.Path() / "file") << "x";
     platform::RegistryKey broken((folder.Path() / "file" / "registry").string());
@@ -366,14 +366,14 @@ TEST_F(ChessTest, TakeBackTwiceAndForwardTwiceDuringAnIdleSearch)
     watch.onIteration = [&](int depth) {
         if (depth != 2)
             return;
-        std::uint32_t hash = chess->board.hash;
+        std::uint32_t hash = chess->Position().hash;
         int top = GameHistory().Top();
         cursors.push_back(Record().Cursor());
         if (cursors.size() == 1)
             chess->UndoMoves();  // the frame's UNDO_MOVE: two take-backs
         else if (cursors.size() == 2)
             chess->RedoMoves();
-        EXPECT_EQ(chess->board.hash, hash);
+        EXPECT_EQ(chess->Position().hash, hash);
         EXPECT_EQ(GameHistory().Top(), top);
     };
     Post(CommandThinkWhenIdle);
@@ -412,14 +412,14 @@ TEST_F(ChessTest, ComputerGoesOnFromTheIdleSearchOnlyAfterThePredictedMove)
         chess->NewGame();
         UserPlays("e4");
         ASSERT_EQ(Record().Count(), 2);
-        Move expected = chess->predictedMove;
-        ASSERT_TRUE(IsLegal(chess->board, expected));
+        Move expected = chess->PredictedMove();
+        ASSERT_TRUE(IsLegal(chess->Position(), expected));
         Move play = expected;
         if (!predicted) {
             Move moves[MoveCapacity];
-            int n = MoveGenerator(chess->board).GenerateMoves(moves, false);
+            int n = MoveGenerator(chess->Position()).GenerateMoves(moves, false);
             for (int i = 0; i < n && play == expected; ++i)
-                if (!(moves[i] == expected) && IsLegal(chess->board, moves[i]))
+                if (!(moves[i] == expected) && IsLegal(chess->Position(), moves[i]))
                     play = moves[i];
         }
         std::size_t before = watch.searches.size();
@@ -450,7 +450,7 @@ TEST_F(ChessTest, TakeBackWithNothingAndComputerPlays)
     EXPECT_FALSE(chess->TakeBack());
     EXPECT_EQ(frame.messages, std::vector<std::string>{"Нечего отменять ;)"});
     Post(CommandComputerPlays);
-    EXPECT_EQ(chess->computerSide, White);
+    EXPECT_EQ(chess->ComputerSide(), White);
     EXPECT_EQ(Record().Count(), 1);
     EXPECT_TRUE(chess->UserToMove());
     ExpectConsistent();
@@ -458,7 +458,7 @@ TEST_F(ChessTest, TakeBackWithNothingAndComputerPlays)
     Settle();
     EXPECT_TRUE(chess->Rotated());
     EXPECT_EQ(Record().Count(), 1);
-    EXPECT_EQ(chess->computerSide, White);
+    EXPECT_EQ(chess->ComputerSide(), White);
     EXPECT_EQ(chess->MoveListItems().size(), 1u);
 }
 
@@ -479,10 +479,10 @@ TEST_F(ChessTest, NewGameAsWhiteChosenWhileTheComputerThinksUnrotatesTheBoard)
     ASSERT_TRUE(chosen);
     EXPECT_FALSE(chess->Rotated());
     EXPECT_EQ(Record().Count(), 0);  // the stopped search played nothing
-    EXPECT_EQ(chess->board.sideToMove, White);
+    EXPECT_EQ(chess->Position().sideToMove, White);
     EXPECT_TRUE(chess->UserToMove());
     EXPECT_FALSE(chess->Thinking());
-    EXPECT_EQ(chess->computerSide, Black);
+    EXPECT_EQ(chess->ComputerSide(), Black);
     ExpectConsistent();
 }
 
@@ -539,12 +539,12 @@ TEST_F(ChessTest, SearchLimitsRestartBothPeriodsAndAreLogged)
     chess->ApplySearchLimits({0, 5, GameInFixedTime}, {40, 120, Tournament});
     EXPECT_EQ(chess->Prefs().secondary.type, NoSearchType);
     for (Side s : {Black, White}) {
-        EXPECT_EQ(chess->periods[s].control, (TimeControl{0, 5, GameInFixedTime}));
+        EXPECT_EQ(chess->Period(s).control, (TimeControl{0, 5, GameInFixedTime}));
         EXPECT_EQ(chess->GetClock().limit[s], 300);
     }
     chess->ApplySearchLimits({40, 120, Tournament}, {0, 30, GameInFixedTime});
     EXPECT_EQ(chess->Prefs().secondary, (TimeControl{0, 30, GameInFixedTime}));
-    EXPECT_EQ(chess->periods[White].firstMove, 1);
+    EXPECT_EQ(chess->Period(White).firstMove, 1);
     chess->Log().EndLine();
     std::string log = ReadAll(logPath);
     EXPECT_NE(log.find("=== Primary time control: game in 5 minutes\n"), std::string::npos) << log;
@@ -630,7 +630,7 @@ TEST_F(ChessTest, TheIdleSearchEndsAtTheComputersDepthAndItsReuseIsNoBookMove)
     EXPECT_EQ(watch.searches.size(), searches);
     EXPECT_FALSE(chess->Thinking());
     // The predicted move: the reply searches one iteration of its own.
-    Move predicted = chess->predictedMove;
+    Move predicted = chess->PredictedMove();
     ASSERT_TRUE(chess->DropPiece(predicted.start, predicted.dest));
     Settle();
     ASSERT_EQ(Record().Count(), 4);
@@ -651,7 +651,7 @@ TEST_F(ChessTest, ThePredictedMovePlayedAtAnyMomentOfTheIdleSearchIsPlayedAndAns
     SetTimeControl({3, 0, FixedPly});
     chess->Prefs().thinkWhenIdle = 1;
     UserPlays("e4");
-    const Move predicted = chess->predictedMove;  // the idle search's, after the reply
+    const Move predicted = chess->PredictedMove();  // the idle search's, after the reply
     ASSERT_FALSE(predicted.IsNull());
     struct Case {
         const char* name;

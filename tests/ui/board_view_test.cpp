@@ -139,7 +139,7 @@ protected:
     }
     void SetPosition(const char* fen)
     {
-        ASSERT_TRUE(ReadFen(fen, chess->board));
+        ASSERT_TRUE(chess->SetPosition(fen));
         chess->ResetGame();
         Settle();
     }
@@ -173,7 +173,7 @@ std::vector<Color> Sample(const BoardView& view)
 TEST_F(DisplayTest, DragE2ToE4PlaysTheMove)
 {
     BoardView& board = Open();
-    EXPECT_EQ(chess->boardView, &board);
+    EXPECT_EQ(chess->AttachedBoardView(), &board);
     const Point e2 = board.SquareCentre(Sq("e2")), e4 = board.SquareCentre(Sq("e4"));
     EXPECT_NE(Screen(e2), Bare(e2));  // the pawn
     EXPECT_EQ(Screen(e4), Bare(e4));
@@ -194,7 +194,7 @@ TEST_F(DisplayTest, DragE2ToE4PlaysTheMove)
     Drop(Centre("e4"));
     ASSERT_EQ(Record().Count(), 2);
     EXPECT_EQ(Record().Entry(0).text, "e4");
-    EXPECT_EQ(chess->board.squares[Sq("e4")], MakePiece(Pawn, White));
+    EXPECT_EQ(chess->Position().squares[Sq("e4")], MakePiece(Pawn, White));
     EXPECT_TRUE(chess->UserToMove());
     EXPECT_EQ(board.DragSource(), InvalidSquare);
     EXPECT_EQ(Screen(e2), Bare(e2));  // neither pawn nor mark
@@ -219,7 +219,7 @@ TEST_F(DisplayTest, AnIllegalDropSendsThePieceBackWithTheErrorBeep)
         {"a knight over the margin and off the board", "b1", Point{-60, centre("b1").y}, 0},
         {"a pawn back onto its own square", "d2", centre("d2"), IllegalTargetLook},
     };
-    const std::uint32_t hash = chess->board.hash;
+    const std::uint32_t hash = chess->Position().hash;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         platform::ClearPlayedSounds();
@@ -232,7 +232,7 @@ TEST_F(DisplayTest, AnIllegalDropSendsThePieceBackWithTheErrorBeep)
         Drop(At(c.drop));
         EXPECT_EQ(Beeps(), (std::vector<std::uint32_t>{1}));
         EXPECT_EQ(board.DragSource(), InvalidSquare);
-        EXPECT_EQ(chess->board.hash, hash);
+        EXPECT_EQ(chess->Position().hash, hash);
         EXPECT_EQ(Record().Count(), 0);
         // Back as it was: no piece in the air, no mark and no trail left anywhere.
         EXPECT_TRUE(Sample(board) == before);
@@ -252,7 +252,7 @@ TEST_F(DisplayTest, TheMarkFollowsThePiecesCentreWhileTheDropTakesThePointersSqu
     Drop(end);
     EXPECT_EQ(Beeps(), (std::vector<std::uint32_t>{1}));
     EXPECT_EQ(Record().Count(), 0);
-    EXPECT_EQ(chess->board.squares[Sq("e2")], MakePiece(Pawn, White));
+    EXPECT_EQ(chess->Position().squares[Sq("e2")], MakePiece(Pawn, White));
 }
 
 TEST_F(DisplayTest, PressesThatPickNothingUp)
@@ -291,7 +291,7 @@ TEST_F(DisplayTest, PressesThatPickNothingUp)
         auto press = [&] {
             Grab(Centre(c.square), Centre("e5"));
             EXPECT_EQ(board.DragSource(), InvalidSquare);
-            EXPECT_EQ(chess->selectedSquare, InvalidSquare);
+            EXPECT_EQ(board.PickedSquare(), InvalidSquare);
             // Releasing with nothing picked up does nothing.
             Drop(Centre("e5"));
             EXPECT_EQ(Beeps(), c.beeps);
@@ -390,9 +390,9 @@ TEST_F(DisplayTest, APawnOnTheLastRankOpensTheSkinnedPromotionChoiceWithTheQueen
         EXPECT_EQ(opened, 1);
         EXPECT_EQ(checked, PromotionRadioIds[0]);
         EXPECT_TRUE(faceShown);
-        EXPECT_EQ(chess->board.squares[Sq("e8")], c.piece);
+        EXPECT_EQ(chess->Position().squares[Sq("e8")], c.piece);
         if (c.piece == Empty) {
-            EXPECT_EQ(chess->board.squares[Sq("e7")], MakePiece(Pawn, White));
+            EXPECT_EQ(chess->Position().squares[Sq("e7")], MakePiece(Pawn, White));
             EXPECT_EQ(Record().Count(), 0);
             EXPECT_TRUE(chess->UserToMove());
             // The pawn is drawn back on its square.

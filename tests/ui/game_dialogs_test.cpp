@@ -183,7 +183,7 @@ protected:
 
     void UserPlays(const char* text)
     {
-        Move move = ParseSavedMove(chess->board, text);
+        Move move = ParseSavedMove(chess->Position(), text);
         ASSERT_FALSE(move.IsNull()) << text;
         ASSERT_TRUE(chess->DropPiece(move.start, move.dest)) << text;
         Settle();
@@ -268,7 +268,7 @@ TEST_F(GameDialogsTest, SavedThroughTheSaveFormAndLoadedThroughTheLoadForm)
         UserPlays(m);
     ASSERT_EQ(Record().Count(), 6);
     const std::vector<std::string> texts = RecordTexts();
-    const std::uint32_t hash = chess->board.hash;
+    const std::uint32_t hash = chess->Position().hash;
 
     // Save into slot 3 with a title of several words: the picture's wait runs on the
     // wall clock and the dialog stays open until SAVE_CANCEL.
@@ -312,7 +312,7 @@ TEST_F(GameDialogsTest, SavedThroughTheSaveFormAndLoadedThroughTheLoadForm)
                 offscreen::Click(p);
             }});
     EXPECT_EQ(shown, "three quiet moves");
-    EXPECT_EQ(chess->board.hash, hash);
+    EXPECT_EQ(chess->Position().hash, hash);
     EXPECT_EQ(RecordTexts(), texts);
     EXPECT_TRUE(chess->UserToMove());
     EXPECT_EQ(GameHistory().Top(), Record().Cursor());
@@ -320,7 +320,7 @@ TEST_F(GameDialogsTest, SavedThroughTheSaveFormAndLoadedThroughTheLoadForm)
     EXPECT_TRUE(chess->TakeBack());
     EXPECT_EQ(Record().Cursor(), 4);
     EXPECT_EQ(GameHistory().Top(), 4);
-    EXPECT_TRUE(chess->board.SelfCheck());
+    EXPECT_TRUE(chess->Position().SelfCheck());
 }
 
 TEST_F(GameDialogsTest, FailedWriteShowsTheErrorAndNotTheSavedPicture)
