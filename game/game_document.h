@@ -1,7 +1,8 @@
 #pragma once
 // The game document: the position, the engine and the book, whose turn it is, and
 // the turn flow between the user's moves and the computer's replies. It is also the
-// engine's host on the window layer (timers, the one-message pump, close requests).
+// engine's host on the window layer (timers, the one-message pump, close requests),
+// in game/engine_host.cpp; its commands are in game/game_commands.cpp.
 
 #include <cstdint>
 #include <memory>
@@ -125,7 +126,7 @@ public:
     void ShowMessage(const std::string& text);
     void PostCommand(int commandId);
 
-    // --- SearchHost ---
+    // --- SearchHost (game/engine_host.cpp) ---
     std::uint32_t StartTimer(
         HostWindow window, std::uint32_t timerId, HostTimerCallback callback) override;
     void StopTimer(HostWindow window, std::uint32_t timerId) override;
@@ -156,6 +157,8 @@ public:
 
 private:
     class CommandWindow;
+    // The document's own window: its posted commands and, by default, the timers.
+    platform::Window* CommandTarget() const;
     // A command step that may run a search or show the computer's move: the game is
     // busy while one is on the stack, and the held commands go once the last ends.
     class TurnStep {
