@@ -234,7 +234,7 @@ private:
     EngineLog engineLog;
     std::int32_t thinking = 0;
     std::int32_t userToMove = 1;
-    int pendingCommand = 1046;
+    int pendingCommand = CommandNone;
     int searchDepth = 0;  // FindMove calls on the stack, stopped ones included
     int turnSteps = 0;    // TurnSteps on the stack
     std::vector<int> heldCommands;

@@ -17,10 +17,9 @@
 #include "skin/board_skin.h"
 #include "skin/layout_script.h"
 
-// The board view's control id and the commands it answers itself.
+// The board view's control id; the commands it answers itself are
+// CommandVisualEffects and CommandHighlight (game/command_ids.h).
 inline constexpr int BoardViewId = 100;
-inline constexpr int CommandVisualEffects = 2015;
-inline constexpr int CommandHighlight = 2055;
 // A layout divisor is brought into 1 to this: 0 or a missing one reads as 1.
 inline constexpr int MaxDivisor = 8;
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-std::string FieldName(int fieldId) { return "EDIT" + std::to_string(fieldId - 2000); }
+std::string FieldName(int fieldId) { return "EDIT" + std::to_string(fieldId - FirstSlotFieldId + 1); }
 
 bool IsSlotField(int fieldId)
 {

@@ -49,27 +49,21 @@ private:
 
 std::string_view LinkFile(int commandId)
 {
-    switch (commandId) {
-    case 2070:
-        return "website.url";
-    case 2071:
-        return "moregames.url";
-    case 2072:
-        return "tellafriend.url";
-    case 2073:
-        return "subscribe.url";
-    default:
+    // In the order of the buttons URL1 to URL4.
+    static constexpr std::string_view Files[CommandLinkCount] = {
+        "website.url", "moregames.url", "tellafriend.url", "subscribe.url"};
+    if (commandId < CommandFirstLink || commandId > CommandLastLink)
         return {};
-    }
+    return Files[commandId - CommandFirstLink];
 }
 
 bool ExitConfirmed(int result) { return result == 1; }
 
 std::optional<Side> NewGameSide(int result)
 {
-    if (result == 2000)
+    if (result == NewGameBlackResult)
         return Black;
-    if (result == 2001)
+    if (result == NewGameWhiteResult)
         return White;
     return std::nullopt;
 }

@@ -105,7 +105,7 @@ TEST_P(LinkButtons, ShowOnlyWhenTheirShortcutFileExists)
         Touch(file, "[InternetShortcut]\nURL=https://example.org/\n");
     ASSERT_TRUE(Start());
     for (int i = 0; i < 4; ++i) {
-        ImageButton* button = Frame()->FindButton(2070 + i);
+        ImageButton* button = Frame()->FindButton(CommandFirstLink + i);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->IsVisible(), GetParam().shown[static_cast<std::size_t>(i)])
             << "URL" << i + 1;
@@ -113,7 +113,7 @@ TEST_P(LinkButtons, ShowOnlyWhenTheirShortcutFileExists)
     // A visible one opens its file through the shell service, directly.
     platform::ClearRecordedShellOpens();
     if (GetParam().shown[1]) {
-        platform::offscreen::Click(ButtonPoint(2071));
+        platform::offscreen::Click(ButtonPoint(CommandFirstLink + 1));
         platform::ProcessPending();
         const auto opened = platform::RecordedShellOpens();
         ASSERT_EQ(opened.size(), 1u);

@@ -197,7 +197,7 @@ const PressCase PressCases[] = {
                                  .running);
             }
         }},
-    {"Link", [](TurnFlowTest& t) { ClickButton(t, 2071); }, 1, 0, 1, -1, false,
+    {"Link", [](TurnFlowTest& t) { ClickButton(t, CommandFirstLink + 1); }, 1, 0, 1, -1, false,
         [](const Snapshot&, const Snapshot&, Moment) {
             EXPECT_EQ(platform::RecordedShellOpens().size(), 1u);
         }},
