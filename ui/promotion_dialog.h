@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "platform/controls/dialog_template.h"
 #include "platform/resources/resource_module.h"
 #include "skin/skinned_dialog.h"
 #include "ui/game_dialogs.h"
@@ -16,6 +17,8 @@ inline constexpr int PromotionRadioIds[4] = {2000, 2001, 2002, 2003};
 // and its radio buttons in the same order.
 inline constexpr int PromotionDialogId = 124;
 inline constexpr int PromotionButtonIds[4] = {113, 119, 125, 128};
+// That template built in, for a program whose resource is missing or damaged.
+platform::DialogTemplate PromotionDialogBuiltIn();
 
 class PromotionDialog : public SkinnedDialog {
 public:
