@@ -709,7 +709,6 @@ TEST(ResourceTables, StringsAreWholeFilesWithoutLineEnd)
 {
     EXPECT_EQ(ReadText(Resources / "string" / "141.txt"),
         "chess\n\nChess\n\n\nChess.Document\nChess Document");
-    EXPECT_EQ(ReadText(Resources / "string" / "144.txt"), "Windows sockets initialization failed.");
 }
 
 }  // namespace

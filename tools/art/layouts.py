@@ -90,8 +90,7 @@ DIGITS_SIZE = (186, 12)
 ACCELERATORS = [("Ctrl+F", 1031), ("Ctrl+G", 2045), ("Ctrl+T", 1030), ("Ctrl+S", 1035),
                 ("Ctrl+R", 1034), ("Ctrl+N", 1036), ("Ctrl+W", 1042), ("Ctrl+B", 1042)]
 
-STRINGS = {"141": "chess\n\nChess\n\n\nChess.Document\nChess Document",
-           "144": "Windows sockets initialization failed."}
+STRINGS = {"141": "chess\n\nChess\n\n\nChess.Document\nChess Document"}
 
 DIALOG_TEMPLATES = {
     # The promotion choice: the index of the checked radio button is the piece.
