@@ -81,14 +81,14 @@ void EngineLog::EndLine()
 std::string EngineLog::LogLine(
     const Board& board, const Move& move, std::string_view text, int n, const SearchResult* result)
 {
-    // 1. The move number (both half-moves carry the same) and the text, padded to 15.
+    // The move number (both half-moves carry the same) and the text, padded to 15.
     std::string line = std::to_string((n - 1) / 2 + 1) + ". ";
     line += text;
     if (line.size() < 15)
         line.append(15 - line.size(), ' ');
     if (result == nullptr)
         return line;
-    // 2. A book reply has no figures.
+    // A book reply has no figures.
     if (result->nodes == 0)
         return line + " (book)";
     std::string predicted;

@@ -310,23 +310,23 @@ void GameDocument::FlagFall()
 void GameDocument::LoadGame(int slot)
 {
     pendingSlot = slot;
-    // 1. A running search stops first; the held command comes back with the slot.
+    // A running search stops first; the held command comes back with the slot.
     if (RunWhenIdle(CommandLoadGame))
         return;
     pendingSlot = -1;
     if (boardView != nullptr)
         boardView->ClearMarks();
-    // 3. An empty slot changes nothing.
+    // An empty slot changes nothing.
     std::string text = ReadSlot(key, slot);
     if (text.empty())
         return;
-    // 4-6. The record keeps the moves replayed before a bad token, so it matches the
+    // The record keeps the moves replayed before a bad token, so it matches the
     // board, and the history holds them for repetitions and take-back.
     engineLog.EndLine();
     ReplayOutcome outcome = ReplaySavedGame(text, board, record, GameHistory());
     if (!outcome.complete)
         ShowMessage(ReplayMessage(outcome));
-    // 7. The state of a new game, periods and clocks afresh, with the computer as Black.
+    // The state of a new game, periods and clocks afresh, with the computer as Black.
     ResetGameState(Black);
     clock.SwitchClock(board.sideToMove);
     RefreshAll();

@@ -208,9 +208,9 @@ void GameDocument::RunHeldCommands()
 
 void GameDocument::ComputeReply(PeriodState& period, bool ponder, SearchResult& out, ExtendedMove& move)
 {
-    // 1. Thinking until the book or the search has a move.
+    // Thinking until the book or the search has a move.
     thinking = 1;
-    // 2. The book.
+    // The book.
     if (preferences->useBook) {
         Move bookMove = book->BookMove(board);
         if (!bookMove.IsNull()) {
@@ -225,7 +225,7 @@ void GameDocument::ComputeReply(PeriodState& period, bool ponder, SearchResult& 
             return;
         }
     }
-    // 3. The search; its own timer ticks the clock meanwhile. It goes on from the
+    // The search; its own timer ticks the clock meanwhile. It goes on from the
     // think-when-idle search only when the user played the move that search found
     // in the position it searched: the line then belongs to this position.
     bool reuseAllowed = !userToMove && preferences->thinkWhenIdle;
@@ -329,7 +329,7 @@ void GameDocument::Resume()
 
 void GameDocument::PlayMove(const Move& move, const SearchResult* searchResult, bool log)
 {
-    // 1. A null move (the side to move has none, or the search found none) plays
+    // A null move (the side to move has none, or the search found none) plays
     // nothing and switches no clock.
     if (!move.IsNull()) {
         char san[32] = {};
@@ -345,13 +345,13 @@ void GameDocument::PlayMove(const Move& move, const SearchResult* searchResult, 
         RefreshAll();
         userToMove = !userToMove;
     }
-    // 2. Without a search result (the user's move, a replay) the move only ends.
+    // Without a search result (the user's move, a replay) the move only ends.
     if (searchResult == nullptr) {
         if (!move.IsNull())
             EndOfMove();
         return;
     }
-    // 3. The search's code: a game end stops the clocks; otherwise the move ends.
+    // The search's code: a game end stops the clocks; otherwise the move ends.
     switch (searchResult->code) {
     case ResultMated:
     case ResultMateInOne:
@@ -387,47 +387,47 @@ bool GameDocument::SetPosition(const char* fen)
 
 bool GameDocument::IsLegalUserMove(int start, int destination) const
 {
-    // 1. Both squares on the board and a piece on the start.
+    // Both squares on the board and a piece on the start.
     if (start < 0 || start >= 64 || destination < 0 || destination >= 64 ||
         !IsPiece(board.squares[start]))
         return false;
-    // 2. The first generated move with these squares (the first of four promotions).
+    // The first generated move with these squares (the first of four promotions).
     Move moves[MoveCapacity];
     int n = MoveGenerator(board).GenerateMoves(moves, false);
     for (int i = 0; i < n; ++i)
         if (moves[i].start == start && moves[i].dest == destination)
-            // 3. Legal when it leaves the mover's king unattacked.
+            // Legal when it leaves the mover's king unattacked.
             return KeepsKingSafe(board, moves[i]);
     return false;
 }
 
 void GameDocument::ResetGame()
 {
-    // 1. An empty history.
+    // An empty history.
     GameHistory().Clear();
-    // 2. An empty record, and the log's line ended and a new column header.
+    // An empty record, and the log's line ended and a new column header.
     record.Clear();
     engineLog.EndLine();
     engineLog.WriteHeader();
-    // 3-7. The play state afresh, with the computer on the side not to move.
+    // The play state afresh, with the computer on the side not to move.
     ResetGameState(Opponent(board.sideToMove));
 }
 
 void GameDocument::ResetGameState(Side computer)
 {
-    // 3. No last, predicted or shown move.
+    // No last, predicted or shown move.
     lastMove = ReversibleMove();
     predictedMove.Reset();
     lastMoveText.clear();
-    // 4. The user to move, no command waiting.
+    // The user to move, no command waiting.
     userToMove = 1;
     pendingCommand = CommandNone;
-    // 5. Both sides' periods and clocks afresh.
+    // Both sides' periods and clocks afresh.
     ResetPeriods();
     clock.ResetClocks();
-    // 6. The side the computer plays.
+    // The side the computer plays.
     computerSide = computer;
-    // 7. No search result, and no think-when-idle search to go on from.
+    // No search result, and no think-when-idle search to go on from.
     result.Clear();
     ForgetIdleSearch();
     endShown = false;

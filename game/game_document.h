@@ -53,7 +53,7 @@ public:
     void PlayMove(const Move& move, const SearchResult* searchResult, bool log);
     bool IsLegalUserMove(int start, int destination) const;
     void ResetGame();
-    // A drop of the board view: a legal move becomes lastMove and command 1043 is
+    // A drop of the board view: a legal move becomes lastMove and CommandUserMove is
     // posted, or held while the idle search unwinds. False when it is not the user's
     // turn or the move is not legal (the view beeps).
     bool DropPiece(int start, int destination);
@@ -63,40 +63,40 @@ public:
     void ApplyPeriod(Side s);
     void EndOfMove();
 
-    // --- commands ---
+    // --- commands: each answers the command of its name (game/command_ids.h) ---
     bool HandleCommand(int commandId, int code) override;
-    void UserMove();       // 1043
-    void Go();             // 2045
-    void ThinkWhenIdle();  // 1044
-    // 3045: the turn goes on. The computer plays when it is its turn, the idle search
+    void UserMove();
+    void Go();
+    void ThinkWhenIdle();
+    // The turn goes on. The computer plays when it is its turn, the idle search
     // starts when it is the user's and it has not yet searched this position; nothing
     // happens while the game is busy, a command is held or a dialog is open.
     void Resume();
-    bool TakeBack();       // 1030: true when a move was taken back or the command re-posted
-    void Forward();        // 1031
-    void ComputerPlays();  // 1042
-    void NewGame();        // 1036
+    bool TakeBack();  // true when a move was taken back or the command re-posted
+    void Forward();
+    void ComputerPlays();
+    void NewGame();
     // The NEW_GAME button's choice: rotation, the new game and, when the user takes
     // Black, the computer's start, all once the engine is idle.
     void NewGame(Side userSide);
-    void UndoMoves();  // 2046
-    void RedoMoves();  // 2047
-    void Rotate();     // 1034
+    void UndoMoves();
+    void RedoMoves();
+    void Rotate();
     // The board drawn from Black's side; kept under the settings key between runs.
     bool Rotated() const { return rotated; }
     void SetRotated(bool on) { rotated = on; }
-    void Pause();      // 2052
-    void FlagFall();   // 1047
-    // 1026: the load form of the slot dialog, once the engine is idle, then the
+    void Pause();
+    void FlagFall();
+    // The load form of the slot dialog, once the engine is idle, then the
     // chosen slot's game.
     void ChooseGameToLoad();
     // Once a slot is chosen. An empty slot changes nothing.
     void LoadGame(int slot);
-    // 1027: stops the engine and opens the save form, which calls SaveGameToSlot.
+    // Stops the engine and opens the save form, which calls SaveGameToSlot.
     void SaveGame();
     bool SaveGameToSlot(int slot, const std::string& title);
-    void ShowGameMoves();    // 1035
-    void EditPreferences();  // 2051
+    void ShowGameMoves();
+    void EditPreferences();
     // Search limits confirmed: the new controls, their log lines, both periods anew.
     void ApplySearchLimits(const TimeControl& primary, const TimeControl& secondary);
     // The Game Moves list: one item per full move.
@@ -200,9 +200,10 @@ private:
     bool TakeBackStep();
     void ForwardStep();
     void NewGameStep();
-    // What a new game and a loaded one both start from (steps 3 to 7 of ResetGame):
-    // no last, predicted or shown move, the user to move with no command waiting,
-    // fresh periods and clocks, computerSide := computer and no search result.
+    // What a new game and a loaded one both start from (ResetGame does this after
+    // emptying the history and the record): no last, predicted or shown move, the
+    // user to move with no command waiting, fresh periods and clocks, computer as the
+    // computer's side and no search result.
     void ResetGameState(Side computer);
     void ComputerPlaysStep();
     void RefreshAll();

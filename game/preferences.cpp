@@ -46,7 +46,7 @@ TimeControl Preferences::LoadTimeControl(
     platform::RegistryKey& key, const std::string& group, const TimeControl& fallback)
 {
     const std::string g = group + "/";
-    // 1, 2. A name outside the list, the lower-case "game" too, gives the default type:
+    // A name outside the list, the lower-case "game" too, gives the default type:
     // the registry is outside input, and a control no other code treats as a limit
     // would leave the engine without one.
     std::string name = key.ReadString(g + "Search Type", SearchTypeNames[fallback.type]);
@@ -54,7 +54,7 @@ TimeControl Preferences::LoadTimeControl(
     for (int t = 0; t < 5; ++t)
         if (name == SearchTypeNames[t])
             type = t;
-    // 3. What each type reads, and the load's own limits.
+    // What each type reads, and the load's own limits.
     TimeControl control = fallback;
     control.type = type;
     switch (type) {

@@ -164,10 +164,10 @@ void MoveListView::OnMouseUp(platform::MouseButton button, platform::Point, std:
 
 void MoveListView::Compose()
 {
-    // 1. The face under the view; what lies off the face is black.
+    // The face under the view; what lies off the face is black.
     if (!CopyFaceUnder(buffer_, face_, faceRect_))
         return;
-    // 2. One line per entry from the first visible on, taken-back entries included:
+    // One line per entry from the first visible on, taken-back entries included:
     // the moving piece, then the move's coordinate text.
     for (int i = firstVisible_; i < Lines(); ++i) {
         const int y = (i - firstVisible_) * lineHeight_ + TopMargin;
@@ -183,7 +183,7 @@ void MoveListView::Compose()
         }
         font_.Draw(lineHeight_ + PieceLeft + 4, y, MoveImage(move), buffer_);
     }
-    // 3. The thumb.
+    // The thumb.
     if (!thumb_.IsEmpty()) {
         buffer_.Stretch(
             ThumbRect(), thumb_.Ref(), platform::Rect{0, 0, thumb_.Width(), thumb_.Height()});

@@ -21,7 +21,7 @@ bool PreferencesDialog::OnDialogOpen()
 {
     if (!SkinnedDialog::OnDialogOpen())
         return false;
-    // 3. Each check box from its entry.
+    // Each check box from its entry.
     for (const auto& button : Buttons()) {
         const int entry = SwitchOf(*button);
         if (entry >= 0)
@@ -32,7 +32,7 @@ bool PreferencesDialog::OnDialogOpen()
 
 bool PreferencesDialog::OnButtonHook(std::string_view pictureName, int)
 {
-    // 4. PREF_OK: the boxes' states go back; the base then ends the dialog with 1.
+    // PREF_OK: the boxes' states go back; the base then ends the dialog with 1.
     if (pictureName != "PREF_OK")
         return false;
     for (const auto& button : Buttons()) {

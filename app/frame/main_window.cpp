@@ -92,9 +92,9 @@ void MainWindow::PlaceFace()
 
 bool MainWindow::PreCreateWindow(platform::FrameCreateParams& params)
 {
-    // 1. The face centred on the desktop.
+    // The face centred on the desktop.
     PlaceFace();
-    // 2. No caption, border or menu; the accelerators stay active.
+    // No caption, border or menu; the accelerators stay active.
     params.rect = platform::DesktopRect();
     params.styleBits = platform::style::Visible | platform::style::DoubleClicks;
     params.title = "Chess";
@@ -111,7 +111,7 @@ bool MainWindow::OnCreateClient(platform::FrameCreateContext* context)
                               : "the layout script BUTTONS is missing");
         return false;
     }
-    // 1. The face line reloads the face; a picture that does not decode (its message
+    // The face line reloads the face; a picture that does not decode (its message
     // shown) leaves the one decoded before.
     if (!layout->face.empty()) {
         SkinImage reloaded;
@@ -172,7 +172,7 @@ bool MainWindow::OnCreateClient(platform::FrameCreateContext* context)
             }
         }
     }
-    // 4. Without any of the four views the program cannot start.
+    // Without any of the four views the program cannot start.
     const char* missing = board == nullptr ? "the board view (the board skin did not load)"
         : clock == nullptr                 ? "the clocks"
         : log == nullptr                   ? "the move list"
@@ -190,7 +190,7 @@ bool MainWindow::OnCreateClient(platform::FrameCreateContext* context)
     chess_->SetFrame(this);
     dialogs_ = std::make_unique<FaceDialogs>(DialogPlace{this, FaceCorner()}, board);
     chess_->SetDialogs(dialogs_.get());
-    // 2, 3.
+    // The music and the link buttons whose shortcuts exist.
     StartMusic();
     ShowLinkButtons();
     SetActiveView(board);
@@ -307,16 +307,16 @@ void MainWindow::ExitSequence()
     // A close request while the exit dialog is open is that dialog's business.
     if (exiting_ || chess_ == nullptr)
         return;
-    // 1. A running search stops first; the held exit comes back here.
+    // A running search stops first; the held exit comes back here.
     if (chess_->RunWhenIdle(CommandExit))
         return;
-    // 2. The exit dialog; only a confirmed exit goes on.
+    // The exit dialog; only a confirmed exit goes on.
     exiting_ = true;
     const int result = RunFrameDialog("exit", this, FaceCorner());
     exiting_ = false;
     if (!ExitConfirmed(result))
         return;
-    // 3. The exit shortcut and program while the frame still exists, each only when
+    // The exit shortcut and program while the frame still exists, each only when
     // its file does; the shell service starts them directly, never through a shell,
     // and the program only when it is the user's own executable.
     if (const std::string found = ProgramFile(ExitShortcutFile); !found.empty())
