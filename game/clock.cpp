@@ -42,9 +42,9 @@ void Clock::ResetClocks()
     turnStart[White] = ClockSeconds();
     ShowSide(White);
     ShowSide(Black);
-    flagFell = 0;
-    fresh = 1;
-    running = 1;
+    flagFell = false;
+    fresh = true;
+    running = true;
 }
 
 void Clock::SwitchClock(Side s)
@@ -58,10 +58,10 @@ void Clock::SwitchClock(Side s)
         ShowSide(o);
     }
     // The side's turn starts now, and the clocks run.
-    fresh = 0;
+    fresh = false;
     turnStart[s] = ClockSeconds();
     side = s;
-    running = 1;
+    running = true;
 }
 
 void Clock::Tick()
@@ -73,7 +73,7 @@ void Clock::Tick()
     if (display != nullptr)
         display->ShowTime(shown, side);
     if (countdown && shown == 0 && !flagFell) {
-        flagFell = 1;
+        flagFell = true;
         elapsed[side] = total;
         Stop();
         if (onFlagFall)
@@ -92,7 +92,7 @@ void Clock::Stop()
 {
     if (running)
         stoppedAt = ClockSeconds();
-    running = 0;
+    running = false;
 }
 
 void Clock::PauseToggle()
@@ -103,7 +103,7 @@ void Clock::PauseToggle()
     }
     // The running turn resumes where it stood.
     turnStart[side] += ClockSeconds() - stoppedAt;
-    running = 1;
+    running = true;
 }
 
 void ApplyPeriod(Clock& clock, const PeriodState& p, Side s)

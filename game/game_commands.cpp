@@ -220,7 +220,7 @@ void GameDocument::ComputerPlaysStep()
 {
     // The computer takes the side to move, and so has the turn, whoever had it.
     computerSide = board.sideToMove;
-    userToMove = 0;
+    userToMove = false;
     ForgetIdleSearch();
     PostCommand(CommandResume);
 }
@@ -371,7 +371,7 @@ void GameDocument::EditPreferences()
     PreferenceSwitches switches = preferences->CopyOut();
     if (dialogs != nullptr && dialogs->EditPreferences(switches)) {
         preferences->CopyIn(switches);
-        SetRandomizeMoves(preferences->randomizeMoves != 0);
+        SetRandomizeMoves(preferences->randomizeMoves);
     }
 }
 

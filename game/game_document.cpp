@@ -86,7 +86,7 @@ GameDocument::GameDocument(platform::RegistryKey& registryKey)
     SetSearchClock(&clock);
     preferences = std::make_unique<Preferences>(key);
     rotated = key.ReadNumber(RotationValue, 0) != 0;
-    SetRandomizeMoves(preferences->randomizeMoves != 0);
+    SetRandomizeMoves(preferences->randomizeMoves);
     GameHistory().Clear();
     book = std::make_unique<OpeningBook>(BookResource);
     engine = std::make_unique<SearchEngine>();
@@ -178,7 +178,7 @@ void GameDocument::StopSearch()
     if (!thinking)
         return;
     engine->Stop();
-    thinking = 0;
+    thinking = false;
 }
 
 void GameDocument::RunHeldCommands()
@@ -209,12 +209,12 @@ void GameDocument::RunHeldCommands()
 void GameDocument::ComputeReply(PeriodState& period, bool ponder, SearchResult& out, ExtendedMove& move)
 {
     // Thinking until the book or the search has a move.
-    thinking = 1;
+    thinking = true;
     // The book.
     if (preferences->useBook) {
         Move bookMove = book->BookMove(board);
         if (!bookMove.IsNull()) {
-            thinking = 0;
+            thinking = false;
             move = ExtendedMove(board, bookMove);
             out.Clear();
             out.code = NotInCheck(board) == 0 ? ResultBookInCheck : ResultNormal;
@@ -236,7 +236,7 @@ void GameDocument::ComputeReply(PeriodState& period, bool ponder, SearchResult& 
     if (fromIdle)
         out = idleResult;
     idleResultValid = false;
-    SetRandomizeMoves(preferences->randomizeMoves != 0);
+    SetRandomizeMoves(preferences->randomizeMoves);
     clockWindow->StopTimer(1);
     ++searchDepth;
     searchStartMs = platform::TickCount64();
@@ -256,7 +256,7 @@ void GameDocument::ComputeReply(PeriodState& period, bool ponder, SearchResult& 
         predictedMove = move;
     else
         lastMove = ReversibleMove(board, move);
-    thinking = 0;
+    thinking = false;
 }
 
 void GameDocument::ShowComputerMove(const Move& move)
@@ -264,7 +264,7 @@ void GameDocument::ShowComputerMove(const Move& move)
     boardView->ShowMoveMarks(move);
     // The computer's time ends when its move is found; the user's starts when it is
     // played.
-    const bool charging = clock.running != 0;
+    const bool charging = clock.running;
     if (charging)
         clock.StopClocks();
     showingMove = true;
@@ -420,7 +420,7 @@ void GameDocument::ResetGameState(Side computer)
     predictedMove.Reset();
     lastMoveText.clear();
     // The user to move, no command waiting.
-    userToMove = 1;
+    userToMove = true;
     pendingCommand = CommandNone;
     // Both sides' periods and clocks afresh.
     ResetPeriods();

@@ -43,8 +43,8 @@ public:
     bool RunWhenIdle(int commandId);
     // A search is on the stack or the computer's move is being shown.
     bool Busy() const { return turnSteps > 0; }
-    bool Thinking() const { return thinking != 0; }
-    bool UserToMove() const { return userToMove != 0; }
+    bool Thinking() const { return thinking; }
+    bool UserToMove() const { return userToMove; }
     // The latest command held while the game was busy; CommandNone when none was.
     int PendingCommand() const { return pendingCommand; }
     void ComputeReply(PeriodState& period, bool ponder, SearchResult& out, ExtendedMove& move);
@@ -233,8 +233,8 @@ private:
     platform::Window* clockWindow = nullptr;
     GameRecord record;
     EngineLog engineLog;
-    std::int32_t thinking = 0;
-    std::int32_t userToMove = 1;
+    bool thinking = false;
+    bool userToMove = true;
     int pendingCommand = CommandNone;
     int searchDepth = 0;  // FindMove calls on the stack, stopped ones included
     int turnSteps = 0;    // TurnSteps on the stack

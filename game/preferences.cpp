@@ -8,20 +8,20 @@ constexpr char SwitchPrefix[] = "Preferences/";
 
 struct SwitchValue {
     const char* name;
-    std::int32_t fallback;
-    std::int32_t Preferences::*field;
+    bool fallback;
+    bool Preferences::*field;
 };
 
 // Field order: CopyOut, CopyIn and the dialog's check boxes index this table.
 constexpr SwitchValue SwitchValues[Preferences::SwitchCount] = {
-    {"Beep After Move", 1, &Preferences::beepAfterMove},
-    {"Beep On Error", 1, &Preferences::beepOnError},
-    {"Can Resign", 0, &Preferences::canResign},
-    {"Use Book", 1, &Preferences::useBook},
-    {"Think When Idle", 1, &Preferences::thinkWhenIdle},
-    {"Randomize Moves", 1, &Preferences::randomizeMoves},
-    {"Show Comp. Move", 1, &Preferences::showCompMove},
-    {"MP3 Music", 1, &Preferences::mp3Music},
+    {"Beep After Move", true, &Preferences::beepAfterMove},
+    {"Beep On Error", true, &Preferences::beepOnError},
+    {"Can Resign", false, &Preferences::canResign},
+    {"Use Book", true, &Preferences::useBook},
+    {"Think When Idle", true, &Preferences::thinkWhenIdle},
+    {"Randomize Moves", true, &Preferences::randomizeMoves},
+    {"Show Comp. Move", true, &Preferences::showCompMove},
+    {"MP3 Music", true, &Preferences::mp3Music},
 };
 
 std::int32_t Clamp(std::int32_t v, std::int32_t low, std::int32_t lowValue, std::int32_t high)
@@ -107,7 +107,8 @@ void Preferences::Load()
     primary = LoadTimeControl(key, PrimaryGroup, TimeControl{2, 0, FixedPly});
     secondary = LoadTimeControl(key, SecondaryGroup, TimeControl{2, 0, NoSearchType});
     for (const SwitchValue& s : SwitchValues)
-        this->*s.field = key.ReadNumber(std::string(SwitchPrefix) + s.name, s.fallback);
+        this->*s.field =
+            key.ReadNumber(std::string(SwitchPrefix) + s.name, s.fallback ? 1 : 0) != 0;
 }
 
 void Preferences::Save()
@@ -115,7 +116,7 @@ void Preferences::Save()
     SaveTimeControl(key, PrimaryGroup, primary);
     SaveTimeControl(key, SecondaryGroup, secondary);
     for (const SwitchValue& s : SwitchValues)
-        key.WriteNumber(std::string(SwitchPrefix) + s.name, this->*s.field);
+        key.WriteNumber(std::string(SwitchPrefix) + s.name, this->*s.field ? 1 : 0);
 }
 
 Preferences::Switches Preferences::CopyOut() const
@@ -134,6 +135,6 @@ void Preferences::CopyIn(const Switches& values)
 
 void Preferences::ToggleSoundEffects()
 {
-    beepOnError = 1 - beepOnError;
-    beepAfterMove = 1 - beepAfterMove;
+    beepOnError = !beepOnError;
+    beepAfterMove = !beepAfterMove;
 }

@@ -18,7 +18,7 @@ inline constexpr const char* SearchTypeNames[5] = {"Ply", "Time", "Game", "Tourn
 
 // The eight switches of the preferences in field order (Preferences::CopyOut): what
 // the preferences dialog edits.
-using PreferenceSwitches = std::array<std::int32_t, 8>;
+using PreferenceSwitches = std::array<bool, 8>;
 
 class Preferences {
 public:
@@ -45,14 +45,15 @@ public:
     static void SaveTimeControl(
         platform::RegistryKey& key, const std::string& group, const TimeControl& control);
 
-    std::int32_t beepAfterMove = 1;
-    std::int32_t beepOnError = 1;
-    std::int32_t canResign = 0;
-    std::int32_t useBook = 1;
-    std::int32_t thinkWhenIdle = 1;
-    std::int32_t randomizeMoves = 1;
-    std::int32_t showCompMove = 1;
-    std::int32_t mp3Music = 1;
+    // Stored as the numbers 1 and 0; any other number reads as on.
+    bool beepAfterMove = true;
+    bool beepOnError = true;
+    bool canResign = false;
+    bool useBook = true;
+    bool thinkWhenIdle = true;
+    bool randomizeMoves = true;
+    bool showCompMove = true;
+    bool mp3Music = true;
     TimeControl primary{2, 0, FixedPly};
     TimeControl secondary{2, 0, NoSearchType};
 

@@ -25,7 +25,7 @@ bool PreferencesDialog::OnDialogOpen()
     for (const auto& button : Buttons()) {
         const int entry = SwitchOf(*button);
         if (entry >= 0)
-            button->SetState(switches_[static_cast<std::size_t>(entry)] != 0 ? 1 : 0);
+            button->SetState(switches_[static_cast<std::size_t>(entry)] ? 1 : 0);
     }
     return true;
 }
@@ -38,7 +38,7 @@ bool PreferencesDialog::OnButtonHook(std::string_view pictureName, int)
     for (const auto& button : Buttons()) {
         const int entry = SwitchOf(*button);
         if (entry >= 0)
-            switches_[static_cast<std::size_t>(entry)] = button->State() == 1 ? 1 : 0;
+            switches_[static_cast<std::size_t>(entry)] = button->State() == 1;
     }
     return false;
 }

@@ -206,7 +206,7 @@ void MainWindow::StartMusic()
     music_.Play(MusicOn());
 }
 
-bool MainWindow::MusicOn() const { return chess_ != nullptr && chess_->Prefs().mp3Music != 0; }
+bool MainWindow::MusicOn() const { return chess_ != nullptr && chess_->Prefs().mp3Music; }
 
 void MainWindow::ShowLinkButtons()
 {
