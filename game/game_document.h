@@ -87,6 +87,8 @@ public:
     void SetRotated(bool on) { rotated = on; }
     void Pause();
     void FlagFall();
+    // The face's sound button: both beeps, each switched over.
+    void ToggleSoundEffects() { preferences->ToggleSoundEffects(); }
     // The load form of the slot dialog, once the engine is idle, then the
     // chosen slot's game.
     void ChooseGameToLoad();

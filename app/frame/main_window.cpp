@@ -282,7 +282,7 @@ bool MainWindow::HandleCommand(int commandId, int code)
     case CommandSaveButton:
         return chess_->HandleCommand(CommandSaveGame, 0);
     case CommandSoundEffects:
-        chess_->Prefs().ToggleSoundEffects();
+        chess_->ToggleSoundEffects();
         ShowMessage(chess_->Prefs().beepAfterMove ? SoundOnText : SoundOffText);
         return true;
     case CommandRotateButton:
