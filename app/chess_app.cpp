@@ -1,8 +1,6 @@
 #include "app/chess_app.h"
 
-#include "game/preferences.h"
-#include "platform/backend/startup_services.h"
-#include "platform/controls/message_box.h"
+#include "skin/program_key.h"
 
 ChessApp::ChessApp(TemplateFactory makeTemplate)
     : templateFactory(std::move(makeTemplate))
@@ -14,32 +12,23 @@ ChessApp::~ChessApp()
     soundThread.Quit();
     if (CurrentSoundThread() == &soundThread)
         SetCurrentSoundThread(nullptr);
-    ProgramKey().Close();
+    // The document saves its preferences into the key as it goes.
+    SetDocumentTemplate(nullptr);
+    settingsKey.Close();
 }
 
 bool ChessApp::OnStartUp()
 {
-    // 1. The settings read are not used; a failure is only reported.
-    platform::DisplaySettings settings;
-    if (!platform::ReadDisplaySettings(settings))
-        platform::ShowMessageBox(
-            nullptr, "Could Not Enum Display Settings", "Error", platform::MessageBoxIcon::None);
-    // 2. The settings key.
-    ProgramKey().OpenUserKey(ProgramKeyPath);
-    // 3. The sound thread; when it cannot start, sound requests go nowhere.
+    // Nothing to keep of the display's mode or to start for the network: the program
+    // never changes the mode and opens no sockets.
+    settingsKey.OpenUserKey(ProgramKeyPath);
+    // The sound thread; when it cannot start, sound requests go nowhere.
     if (soundThread.Start())
         SetCurrentSoundThread(&soundThread);
-    // 4. Without sockets the program cannot start.
-    if (!platform::StartSockets()) {
-        std::string text = platform::LoadStringResource(144);
-        platform::ShowApplicationMessageBox(
-            text.empty() ? "Windows sockets initialization failed." : text);
-        return false;
-    }
-    // 6, 7. The template and the new document: GameDocument, the frame and its views.
+    // The template and the new document: GameDocument, the frame and its views.
     if (!templateFactory)
         return true;
-    SetDocumentTemplate(templateFactory());
+    SetDocumentTemplate(templateFactory(settingsKey));
     return NewDocument();
 }
 
@@ -50,7 +39,5 @@ int ChessApp::OnExit()
     soundThread.Quit();
     if (CurrentSoundThread() == &soundThread)
         SetCurrentSoundThread(nullptr);
-    platform::RestoreDisplaySettings();
-    platform::StopSockets();
     return Application::OnExit();
 }

@@ -15,7 +15,6 @@
 #include "platform/backend/desktop.h"
 #include "platform/backend/scaling.h"
 #include "platform/files/program_folders.h"
-#include "game/preferences.h"
 #include "game/resume.h"
 #include "skin/program_key.h"
 #include "platform/controls/message_box.h"
@@ -90,9 +89,11 @@ bool LoadProgramIcon(platform::Bitmap& out)
         std::span<const std::uint8_t>(pallomar_icon_png, pallomar_icon_png_end), out);
 }
 
-std::unique_ptr<platform::DocumentTemplate> MakeChessTemplate()
+std::unique_ptr<platform::DocumentTemplate> MakeChessTemplate(platform::RegistryKey& settings)
 {
-    return platform::DocumentTemplate::Make<GameDocument, ProgramFrame, BoardView>(141);
+    return std::make_unique<platform::DocumentTemplate>(
+        141, [&settings] { return std::make_unique<GameDocument>(settings); },
+        [] { return std::make_unique<ProgramFrame>(); }, [] { return std::make_unique<BoardView>(); });
 }
 
 PallomarApp::PallomarApp()
@@ -116,12 +117,12 @@ bool PallomarApp::OnStartUp()
         frame->SetIcon(icon);
     frame->ShowSplash();
     // The game the last run ended with, when there is one to take up.
-    if (GameDocument* chess = CurrentChess())
+    if (auto* chess = dynamic_cast<GameDocument*>(Template()->CurrentDocument()))
         chess->RestoreResumed(platform::StateFile(ResumeFile));
     stopSignals_.Watch(frame->Handle());
     // Damaged settings are told once, over the face: without a word the player would
     // only find the preferences and saved games gone.
-    if (const std::string problem = SettingsProblemText(); !problem.empty())
+    if (const std::string problem = SettingsProblemText(SettingsKey()); !problem.empty())
         platform::ShowMessageBox(frame, problem, Title(), platform::MessageBoxIcon::Warning);
     return true;
 }
@@ -133,9 +134,9 @@ int PallomarApp::OnExit()
     return code;
 }
 
-std::string SettingsProblemText()
+std::string SettingsProblemText(const platform::RegistryKey& settings)
 {
-    std::string text = ProgramKey().Problem();
+    std::string text = settings.Problem();
     if (text.empty())
         return text;
     if (text[0] >= 'a' && text[0] <= 'z')

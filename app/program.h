@@ -12,8 +12,8 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/registry/registry_key.h"
 
-// The template of resource 141: GameDocument, MainWindow, BoardView.
-std::unique_ptr<platform::DocumentTemplate> MakeChessTemplate();
+// The template of resource 141: GameDocument (on the settings key), MainWindow, BoardView.
+std::unique_ptr<platform::DocumentTemplate> MakeChessTemplate(platform::RegistryKey& settings);
 
 // The program's icon, built into it: the picture the desktop entry installs
 // (app/pallomar.png, 72 x 72). False when it does not decode.
@@ -39,7 +39,7 @@ private:
 // The settings key's problem found at start (lines left out and the file kept aside,
 // or a file that cannot be read), as the sentence the start-up box shows; empty when
 // there was none.
-std::string SettingsProblemText();
+std::string SettingsProblemText(const platform::RegistryKey& settings);
 
 enum class CommandLineAction { Run, Help, Version, ExportPgn, ImportPgn, Error };
 

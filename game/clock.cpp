@@ -42,26 +42,26 @@ void Clock::ResetClocks()
     turnStart[White] = ClockSeconds();
     ShowSide(White);
     ShowSide(Black);
-    flagFell = 0;
-    fresh = 1;
-    running = 1;
+    flagFell = false;
+    fresh = true;
+    running = true;
 }
 
 void Clock::SwitchClock(Side s)
 {
     Side o = Opponent(s);
-    // 1. The other side's turn ends now, or when the clocks stopped: a stopped clock
+    // The other side's turn ends now, or when the clocks stopped: a stopped clock
     // charges nobody for the time it stood.
     if (!fresh) {
         std::int64_t end = running ? ClockSeconds() : stoppedAt;
         elapsed[o] += static_cast<std::int32_t>(end - turnStart[o]);
         ShowSide(o);
     }
-    // 2. The side's turn starts now, and the clocks run.
-    fresh = 0;
+    // The side's turn starts now, and the clocks run.
+    fresh = false;
     turnStart[s] = ClockSeconds();
     side = s;
-    running = 1;
+    running = true;
 }
 
 void Clock::Tick()
@@ -73,7 +73,7 @@ void Clock::Tick()
     if (display != nullptr)
         display->ShowTime(shown, side);
     if (countdown && shown == 0 && !flagFell) {
-        flagFell = 1;
+        flagFell = true;
         elapsed[side] = total;
         Stop();
         if (onFlagFall)
@@ -92,7 +92,7 @@ void Clock::Stop()
 {
     if (running)
         stoppedAt = ClockSeconds();
-    running = 0;
+    running = false;
 }
 
 void Clock::PauseToggle()
@@ -103,7 +103,7 @@ void Clock::PauseToggle()
     }
     // The running turn resumes where it stood.
     turnStart[side] += ClockSeconds() - stoppedAt;
-    running = 1;
+    running = true;
 }
 
 void ApplyPeriod(Clock& clock, const PeriodState& p, Side s)
@@ -150,14 +150,14 @@ void ResetPeriods(
 void EndOfMove(Clock& clock, PeriodState (&periods)[2], const TimeControl& secondary,
     int historyEntries, Side sideToMove)
 {
-    // 1. After a flag fall moves neither switch nor restart the clocks.
+    // After a flag fall moves neither switch nor restart the clocks.
     if (clock.flagFell)
         return;
-    // 2. The period of the side that just moved, and its move number.
+    // The period of the side that just moved, and its move number.
     Side m = Opponent(sideToMove);
     PeriodState& p = periods[m];
     int n = (historyEntries - 1) / 2 + 1;
-    // 3. The period's moves are made: the time left carries into the next one, and
+    // The period's moves are made: the time left carries into the next one, and
     // the move just made is charged to it at the switch below.
     if (p.control.type == Tournament && n - p.firstMove == p.control.value) {
         p.carried = clock.limit[m] - clock.elapsed[m];
@@ -167,6 +167,6 @@ void EndOfMove(Clock& clock, PeriodState (&periods)[2], const TimeControl& secon
         p.firstMove = n;
         ApplyPeriod(clock, p, m);
     }
-    // 4. The side to move's clock starts.
+    // The side to move's clock starts.
     clock.SwitchClock(sideToMove);
 }

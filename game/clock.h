@@ -41,9 +41,9 @@ public:
     // Runs when a flag falls, after the clocks have stopped; the game's command 1047.
     void SetFlagFallHandler(std::function<void()> handler) { onFlagFall = std::move(handler); }
 
-    std::int32_t running = 1;
-    std::int32_t fresh = 0;
-    std::int32_t flagFell = 0;
+    bool running = true;
+    bool fresh = false;
+    bool flagFell = false;
     std::int32_t elapsed[2] = {0, 0};
     std::int64_t turnStart[2] = {0, 0};
     std::int32_t limit[2] = {0, 0};

@@ -12,7 +12,6 @@
 #include "game/saved_games.h"
 #include "game/sound_thread.h"
 #include "rules/attack_table.h"
-#include "ui/game_dialogs.h"
 
 bool GameDocument::HandleCommand(int commandId, int)
 {
@@ -179,7 +178,6 @@ void GameDocument::ThinkWhenIdle()
 
 bool GameDocument::TakeBackStep()
 {
-    GameRecord& record = Record();
     if (record.Cursor() == 0) {
         ShowMessage(NothingToTakeBackText);
         return false;
@@ -216,7 +214,6 @@ bool GameDocument::TakeBack()
 
 void GameDocument::ForwardStep()
 {
-    GameRecord& record = Record();
     if (!record.StepForward())
         return;
     lastMove = record.Last().move;
@@ -236,7 +233,7 @@ void GameDocument::ComputerPlaysStep()
 {
     // The computer takes the side to move, and so has the turn, whoever had it.
     computerSide = board.sideToMove;
-    userToMove = 0;
+    userToMove = false;
     ForgetIdleSearch();
     TellTurnSign();
     PostCommand(CommandResume);
@@ -272,8 +269,7 @@ void GameDocument::NewGame(Side userSide)
 {
     // The rotation is set before a search is stopped: the command posted again for
     // White is the plain new game, which leaves the rotation as it finds it.
-    if (boardView != nullptr)
-        boardView->SetRotated(userSide == Black);
+    rotated = userSide == Black;
     if (RunWhenIdle(userSide == Black ? CommandNewGameAsBlack : CommandNewGame))
         return;
     NewGameStep();
@@ -305,8 +301,7 @@ void GameDocument::RedoMoves()
 
 void GameDocument::Rotate()
 {
-    if (boardView != nullptr)
-        boardView->SetRotated(!boardView->Rotated());
+    rotated = !rotated;
     RefreshAll();
 }
 
@@ -333,22 +328,23 @@ void GameDocument::FlagFall()
 void GameDocument::LoadGame(int slot)
 {
     pendingSlot = slot;
-    // 1. A running search stops first; the held command comes back with the slot.
+    // A running search stops first; the held command comes back with the slot.
     if (RunWhenIdle(CommandLoadGame))
         return;
     pendingSlot = -1;
     if (boardView != nullptr)
         boardView->ClearMarks();
-    // 3. An empty slot changes nothing.
+    // An empty slot changes nothing.
     std::string text = ReadSlot(key, slot);
     if (text.empty())
         return;
-    // 4-6. The record keeps the moves replayed before a bad token, so it matches the
+    // The record keeps the moves replayed before a bad token, so it matches the
     // board, and the history holds them for repetitions and take-back.
-    ReplayOutcome outcome = ReplaySavedGame(text, board, Record(), GameHistory());
+    engineLog.EndLine();
+    ReplayOutcome outcome = ReplaySavedGame(text, board, record, GameHistory());
     if (!outcome.complete)
         ShowMessage(ReplayMessage(outcome));
-    // 7. The state of a new game, periods and clocks afresh, with the computer as Black.
+    // The state of a new game, periods and clocks afresh, with the computer as Black.
     ResetGameState(Black);
     ending = JudgeRecord(Record());
     clock.SwitchClock(board.sideToMove);
@@ -358,51 +354,50 @@ void GameDocument::LoadGame(int slot)
 
 void GameDocument::ChooseGameToLoad()
 {
-    // 1. A running search stops first; the held command comes back here.
+    // A running search stops first; the held command comes back here.
     if (RunWhenIdle(CommandLoadGame))
         return;
     if (boardView != nullptr)
         boardView->ClearMarks();
-    // 2. Only a confirmed field names a slot; cancel, Escape (0) and a dialog that
-    // could not open change nothing.
-    const int chosen = RunSlotDialog(SlotForm::Load, key, {}, MainFacePlace());
-    if (chosen >= FirstSlotFieldId && chosen < FirstSlotFieldId + SlotFieldCount)
-        LoadGame(chosen - FirstSlotFieldId);
+    // Only a slot the user confirms is loaded; a cancel changes nothing.
+    if (dialogs == nullptr)
+        return;
+    if (const int slot = dialogs->ChooseSlotToLoad(key); slot >= 0)
+        LoadGame(slot);
 }
 
 void GameDocument::SaveGame()
 {
-    // 1. Not held: a stopped search of the computer's plays its best move so far once
+    // Not held: a stopped search of the computer's plays its best move so far once
     // the dialog has closed and the search has unwound.
     StopSearch();
-    // 2. The save form saves into the slots itself.
-    RunSlotDialog(
-        SlotForm::Save, key,
-        [this](int slot, const std::string& title) { return SaveGameToSlot(slot, title); },
-        MainFacePlace());
+    // The save form saves into the slots itself.
+    if (dialogs != nullptr)
+        dialogs->SaveToSlots(
+            key, [this](int slot, const std::string& title) { return SaveGameToSlot(slot, title); });
 }
 
 void GameDocument::ShowGameMoves()
 {
-    // Over the board view when there is one; the list does not stop a search.
-    auto* parent = dynamic_cast<platform::Window*>(boardView);
-    RunMovesDialog(MoveListItems(), parent != nullptr ? parent : MainFacePlace().parent);
+    // The list does not stop a search.
+    if (dialogs != nullptr)
+        dialogs->ShowMoves(MoveListItems());
 }
 
 void GameDocument::EditPreferences()
 {
     // Not an interruption: the switches the dialog edits are read between moves.
     PreferenceSwitches switches = preferences->CopyOut();
-    if (RunPreferencesDialog(switches, MainFacePlace()) != 0) {
+    if (dialogs != nullptr && dialogs->EditPreferences(switches)) {
         preferences->CopyIn(switches);
-        SetRandomizeMoves(preferences->randomizeMoves != 0);
+        SetRandomizeMoves(preferences->randomizeMoves);
     }
 }
 
 bool GameDocument::SaveGameToSlot(int slot, const std::string& title)
 {
-    if (WriteGameToSlot(key, slot, title, Record(), computerSide, ending.outcome)) {
-        ArchiveSavedGame(Record(), computerSide);
+    if (WriteGameToSlot(key, slot, title, record, computerSide, ending.outcome)) {
+        ArchiveSavedGame(record, computerSide);
         return true;
     }
     ShowMessage(SaveErrorText);
@@ -411,14 +406,13 @@ bool GameDocument::SaveGameToSlot(int slot, const std::string& title)
 
 void GameDocument::ApplySearchLimits(const TimeControl& primary, const TimeControl& secondary)
 {
-    GameRecord& record = Record();
     preferences->primary = primary;
-    record.WriteText(std::string("=== Primary time control: ") + Describe(primary));
-    record.EndLine();
+    engineLog.WriteText(std::string("=== Primary time control: ") + Describe(primary));
+    engineLog.EndLine();
     if (primary.type == Tournament) {
         preferences->secondary = secondary;
-        record.WriteText(std::string("=== Secondary time control: ") + Describe(secondary));
-        record.EndLine();
+        engineLog.WriteText(std::string("=== Secondary time control: ") + Describe(secondary));
+        engineLog.EndLine();
     } else {
         preferences->secondary = primary;
         preferences->secondary.type = NoSearchType;
@@ -433,7 +427,6 @@ void GameDocument::ApplySearchLimits(const TimeControl& primary, const TimeContr
 
 std::vector<std::string> GameDocument::MoveListItems() const
 {
-    const GameRecord& record = Record();
     std::vector<std::string> items;
     for (int i = 0; i < record.Count(); i += 2) {
         std::string left = std::to_string(i / 2 + 1) + ". " + record.Entry(i).text;

@@ -8,33 +8,20 @@
 #include "game/sound_thread.h"
 #include "platform/backend/blocking_wait.h"
 #include "platform/clock/clock.h"
-#include "platform/controls/message_box.h"
 #include "platform/framework/application.h"
 #include "platform/resources/resource_module.h"
 #include "rules/attack_table.h"
+#include "rules/fen.h"
 #include "rules/move_generator.h"
 #include "rules/notation.h"
 
 namespace {
-
-GameDocument* currentChess = nullptr;
 
 // The command window's timers beside the clock's timer 1: the end of the wait that
 // shows the computer's move, and another try at Resume once a dialog has closed.
 constexpr std::uint32_t ShowMoveTimer = 20;
 constexpr std::uint32_t ResumeTimer = 21;
 constexpr std::uint32_t ResumeRetryMs = 100;
-
-// The search timers' callbacks by id; the window layer's timer procedure carries
-// no callback of its own.
-constexpr std::uint32_t HostTimerSlots = 16;
-HostTimerCallback hostTimerCallbacks[HostTimerSlots] = {};
-
-void HostTimerTrampoline(platform::Window&, std::uint32_t timerId)
-{
-    if (timerId < HostTimerSlots && hostTimerCallbacks[timerId] != nullptr)
-        hostTimerCallbacks[timerId](timerId);
-}
 
 std::vector<std::uint8_t> BookResource(const char* name)
 {
@@ -87,13 +74,6 @@ private:
     GameDocument& chess;
 };
 
-GameDocument* CurrentChess() { return currentChess; }
-
-GameDocument::GameDocument()
-    : GameDocument(ProgramKey())
-{
-}
-
 GameDocument::GameDocument(platform::RegistryKey& registryKey)
     : key(registryKey)
 {
@@ -106,8 +86,8 @@ GameDocument::GameDocument(platform::RegistryKey& registryKey)
     SetSearchHost(this);
     SetSearchClock(&clock);
     preferences = std::make_unique<Preferences>(key);
-    SetCurrentPreferences(preferences.get());
-    SetRandomizeMoves(preferences->randomizeMoves != 0);
+    rotated = key.ReadNumber(RotationValue, 0) != 0;
+    SetRandomizeMoves(preferences->randomizeMoves);
     GameHistory().Clear();
     book = std::make_unique<OpeningBook>(BookResource);
     engine = std::make_unique<SearchEngine>();
@@ -115,7 +95,6 @@ GameDocument::GameDocument(platform::RegistryKey& registryKey)
     commandWindow->Create(nullptr, platform::Rect{0, 0, 1, 1}, 0);
     clockWindow = commandWindow.get();
     clock.SetFlagFallHandler([this] { HandleCommand(CommandFlagFall, 0); });
-    currentChess = this;
 }
 
 GameDocument::~GameDocument()
@@ -127,19 +106,18 @@ GameDocument::~GameDocument()
     // Deferred: the document may go from inside a handler of this very window (the
     // desktop's close, passed on to the main window, ends in a confirmed exit).
     platform::Window::DestroyAndDelete(std::move(commandWindow));
-    if (currentChess == this)
-        currentChess = nullptr;
+    *alive = false;
     SetSearchClock(nullptr);
     SetSearchHost(nullptr);
-    SetCurrentPreferences(nullptr);
-    // Writes every preference to the registry.
+    // Writes the rotation and every preference to the registry.
+    key.WriteNumber(RotationValue, rotated ? 1 : 0);
     preferences.reset();
 }
 
-GameRecord& GameDocument::Record()
+void GameDocument::OpenEngineLog(const std::string& path)
 {
-    GameRecord* shared = CurrentGameRecord();
-    return shared != nullptr ? *shared : ownRecord;
+    engineLog.Open(path);
+    engineLog.WriteHeader();
 }
 
 void GameDocument::SetClockWindow(platform::Window* window)
@@ -201,7 +179,7 @@ void GameDocument::StopSearch()
     if (!thinking)
         return;
     engine->Stop();
-    thinking = 0;
+    thinking = false;
 }
 
 void GameDocument::RunHeldCommands()
@@ -215,13 +193,14 @@ void GameDocument::RunHeldCommands()
     // frame's own commands (Exit, Search limits) reach it too.
     std::vector<int> commands;
     commands.swap(heldCommands);
+    const std::shared_ptr<bool> stillAlive = alive;
     for (int id : commands) {
         if (platform::Window* main = MainWindow())
             main->SendCommand(id);
         else
             HandleCommand(id, 0);
         // A confirmed exit ends the program, and this document with it.
-        if (CurrentChess() != this)
+        if (!*stillAlive)
             return;
     }
     pendingCommand = CommandNone;
@@ -230,13 +209,13 @@ void GameDocument::RunHeldCommands()
 
 void GameDocument::ComputeReply(PeriodState& period, bool ponder, SearchResult& out, ExtendedMove& move)
 {
-    // 1. Thinking until the book or the search has a move.
-    thinking = 1;
-    // 2. The book.
+    // Thinking until the book or the search has a move.
+    thinking = true;
+    // The book.
     if (preferences->useBook) {
         Move bookMove = book->BookMove(board);
         if (!bookMove.IsNull()) {
-            thinking = 0;
+            thinking = false;
             move = ExtendedMove(board, bookMove);
             out.Clear();
             out.code = NotInCheck(board) == 0 ? ResultBookInCheck : ResultNormal;
@@ -247,19 +226,18 @@ void GameDocument::ComputeReply(PeriodState& period, bool ponder, SearchResult& 
             return;
         }
     }
-    // 3. The search; its own timer ticks the clock meanwhile. It goes on from the
+    // The search; its own timer ticks the clock meanwhile. It goes on from the
     // think-when-idle search only when the user played the move that search found
     // in the position it searched: the line then belongs to this position.
     bool reuseAllowed = !userToMove && preferences->thinkWhenIdle;
     Move played = lastMove;
-    GameRecord& record = Record();
     bool fromIdle = reuseAllowed && idleResultValid && record.Cursor() > 0 &&
         record.Last().move.savedHash == idleHash &&
         static_cast<const Move&>(record.Last().move) == played;
     if (fromIdle)
         out = idleResult;
     idleResultValid = false;
-    SetRandomizeMoves(preferences->randomizeMoves != 0);
+    SetRandomizeMoves(preferences->randomizeMoves);
     clockWindow->StopTimer(1);
     ++searchDepth;
     searchStartMs = platform::TickCount64();
@@ -279,7 +257,7 @@ void GameDocument::ComputeReply(PeriodState& period, bool ponder, SearchResult& 
         predictedMove = move;
     else
         lastMove = ReversibleMove(board, move);
-    thinking = 0;
+    thinking = false;
 }
 
 void GameDocument::ShowComputerMove(const Move& move)
@@ -287,7 +265,7 @@ void GameDocument::ShowComputerMove(const Move& move)
     boardView->ShowMoveMarks(move);
     // The computer's time ends when its move is found; the user's starts when it is
     // played.
-    const bool charging = clock.running != 0;
+    const bool charging = clock.running;
     if (charging)
         clock.StopClocks();
     showingMove = true;
@@ -354,15 +332,17 @@ void GameDocument::Resume()
 
 void GameDocument::PlayMove(const Move& move, const SearchResult* searchResult, bool log)
 {
-    // 1. A null move (the side to move has none, or the search found none) plays
+    // A null move (the side to move has none, or the search found none) plays
     // nothing and switches no clock.
     if (!move.IsNull()) {
         char san[32] = {};
         SanImage(board, move, san);
         lastMoveText = san;
         ReversibleMove rm(board, move);
-        if (log)
-            Record().Append(board, rm, lastMoveText, searchResult, true);
+        if (log) {
+            record.Append(rm, lastMoveText);
+            engineLog.WriteMove(board, rm, lastMoveText, record.Count(), searchResult);
+        }
         MakeMove(board, rm);
         GameHistory().Push(board, rm);
         ending = JudgeRecord(Record());
@@ -375,7 +355,7 @@ void GameDocument::PlayMove(const Move& move, const SearchResult* searchResult, 
     }
     // A move that ends the game by rule says so, unless the search's code does below.
     const bool ended = !move.IsNull() && ending.Finished();
-    // 2. Without a search result (the user's move, a replay) the move only ends.
+    // Without a search result (the user's move, a replay) the move only ends.
     if (searchResult == nullptr) {
         if (ended) {
             ShowMessage(EndMessage(ending));
@@ -385,7 +365,7 @@ void GameDocument::PlayMove(const Move& move, const SearchResult* searchResult, 
         }
         return;
     }
-    // 3. The search's code: a game end stops the clocks; otherwise the move ends.
+    // The search's code: a game end stops the clocks; otherwise the move ends.
     switch (searchResult->code) {
     case ResultMated:
     case ResultMateInOne:
@@ -415,48 +395,58 @@ void GameDocument::PlayMove(const Move& move, const SearchResult* searchResult, 
     }
 }
 
+bool GameDocument::SetPosition(const char* fen)
+{
+    Board read = board;
+    if (!ReadFen(fen, read))
+        return false;
+    board = read;
+    return true;
+}
+
 bool GameDocument::IsLegalUserMove(int start, int destination) const
 {
-    // 1. Both squares on the board and a piece on the start.
+    // Both squares on the board and a piece on the start.
     if (start < 0 || start >= 64 || destination < 0 || destination >= 64 ||
         !IsPiece(board.squares[start]))
         return false;
-    // 2. The first generated move with these squares (the first of four promotions).
+    // The first generated move with these squares (the first of four promotions).
     Move moves[MoveCapacity];
     int n = MoveGenerator(board).GenerateMoves(moves, false);
     for (int i = 0; i < n; ++i)
         if (moves[i].start == start && moves[i].dest == destination)
-            // 3. Legal when it leaves the mover's king unattacked.
+            // Legal when it leaves the mover's king unattacked.
             return KeepsKingSafe(board, moves[i]);
     return false;
 }
 
 void GameDocument::ResetGame()
 {
-    // 1. An empty history.
+    // An empty history.
     GameHistory().Clear();
-    // 2. An empty record with its header.
-    Record().Clear();
-    Record().WriteHeader();
-    // 3-7. The play state afresh, with the computer on the side not to move.
+    // An empty record, and the log's line ended and a new column header.
+    record.Clear();
+    engineLog.EndLine();
+    engineLog.WriteHeader();
+    // The play state afresh, with the computer on the side not to move.
     ResetGameState(Opponent(board.sideToMove));
 }
 
 void GameDocument::ResetGameState(Side computer)
 {
-    // 3. No last, predicted or shown move.
+    // No last, predicted or shown move.
     lastMove = ReversibleMove();
     predictedMove.Reset();
     lastMoveText.clear();
-    // 4. The user to move, no command waiting.
-    userToMove = 1;
+    // The user to move, no command waiting.
+    userToMove = true;
     pendingCommand = CommandNone;
-    // 5. Both sides' periods and clocks afresh.
+    // Both sides' periods and clocks afresh.
     ResetPeriods();
     clock.ResetClocks();
-    // 6. The side the computer plays.
+    // The side the computer plays.
     computerSide = computer;
-    // 7. No search result, and no think-when-idle search to go on from.
+    // No search result, and no think-when-idle search to go on from.
     result.Clear();
     ForgetIdleSearch();
     endShown = false;
@@ -488,63 +478,4 @@ void GameDocument::EndOfMove()
     ::EndOfMove(clock, periods, preferences->secondary, GameHistory().Top(), board.sideToMove);
 }
 
-// --- SearchHost ---
-
-std::uint32_t GameDocument::StartTimer(
-    HostWindow window, std::uint32_t timerId, HostTimerCallback callback)
-{
-    auto* target = window != nullptr ? static_cast<platform::Window*>(window) : commandWindow.get();
-    if (timerId >= HostTimerSlots || target == nullptr)
-        return 0;
-    hostTimerCallbacks[timerId] = callback;
-    return target->StartTimer(timerId, 1000, HostTimerTrampoline) ? timerId : 0;
-}
-
-void GameDocument::StopTimer(HostWindow window, std::uint32_t timerId)
-{
-    auto* target = window != nullptr ? static_cast<platform::Window*>(window) : commandWindow.get();
-    if (target != nullptr)
-        target->StopTimer(timerId);
-    if (timerId < HostTimerSlots)
-        hostTimerCallbacks[timerId] = nullptr;
-}
-
-PumpResult GameDocument::PumpOneMessage()
-{
-    // The move budget to the millisecond: the engine's own timer looks once a second
-    // and in whole seconds, so a second's budget would last two.
-    if (searchDepth > 0 && engine->timeControl.type != FixedPly && !engine->timeUp &&
-        platform::TickCount64() - searchStartMs >= 1000 * std::uint64_t{engine->budgetSeconds})
-        engine->timeUp = 1;
-    platform::Message m;
-    if (!platform::TakeMessage(m))
-        return PumpResult::Idle;
-    // A quit, or the main window's close or destruction, ends the search; the close
-    // is posted again once it has unwound.
-    platform::Window* main = MainWindow();
-    bool toMain = main != nullptr && m.window == main->Handle();
-    bool systemClose = m.id == platform::msg::SystemCommand &&
-        m.first == static_cast<std::uint64_t>(platform::SystemCommandKind::Close);
-    if (m.id == platform::msg::Quit ||
-        (toMain && (m.id == platform::msg::Close || m.id == platform::msg::Destroy || systemClose)))
-        return PumpResult::CloseRequest;
-    if (!platform::PreTranslate(m)) {
-        platform::TranslateKeys(m);
-        platform::Dispatch(m);
-    }
-    return PumpResult::Dispatched;
-}
-
-void GameDocument::PostCloseToMainWindow()
-{
-    if (platform::Window* main = MainWindow())
-        main->Post(platform::msg::Close);
-    else
-        platform::PostQuit(0);
-}
-
-void GameDocument::ShowWarning(HostWindow window, const char* text, const char* caption)
-{
-    platform::ShowMessageBox(
-        static_cast<platform::Window*>(window), text, caption, platform::MessageBoxIcon::Warning);
-}
+platform::Window* GameDocument::CommandTarget() const { return commandWindow.get(); }

@@ -1,7 +1,8 @@
 #pragma once
 // The game document: the position, the engine and the book, whose turn it is, and
 // the turn flow between the user's moves and the computer's replies. It is also the
-// engine's host on the window layer (timers, the one-message pump, close requests).
+// engine's host on the window layer (timers, the one-message pump, close requests),
+// in game/engine_host.cpp; its commands are in game/game_commands.cpp.
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,7 @@
 #include "engine/search_engine.h"
 #include "engine/search_host.h"
 #include "game/clock.h"
+#include "game/engine_log.h"
 #include "game/game_commands.h"
 #include "game/game_end.h"
 #include "game/game_record.h"
@@ -22,10 +24,13 @@
 #include "rules/board.h"
 #include "rules/move.h"
 
+// Where the board's rotation is kept between runs, under the settings key.
+inline constexpr char RotationValue[] = "turned";
+
 class GameDocument : public platform::Document, public SearchHost {
 public:
-    // The program's key (ProgramKey) unless another is given; it must outlive this.
-    GameDocument();
+    // The settings key holds the preferences, the saved games and the board's
+    // rotation; it must outlive this.
     explicit GameDocument(platform::RegistryKey& key);
     ~GameDocument() override;
 
@@ -39,8 +44,8 @@ public:
     bool RunWhenIdle(int commandId);
     // A search is on the stack or the computer's move is being shown.
     bool Busy() const { return turnSteps > 0; }
-    bool Thinking() const { return thinking != 0; }
-    bool UserToMove() const { return userToMove != 0; }
+    bool Thinking() const { return thinking; }
+    bool UserToMove() const { return userToMove; }
     // The latest command held while the game was busy; CommandNone when none was.
     int PendingCommand() const { return pendingCommand; }
     void ComputeReply(PeriodState& period, bool ponder, SearchResult& out, ExtendedMove& move);
@@ -49,7 +54,7 @@ public:
     void PlayMove(const Move& move, const SearchResult* searchResult, bool log);
     bool IsLegalUserMove(int start, int destination) const;
     void ResetGame();
-    // A drop of the board view: a legal move becomes lastMove and command 1043 is
+    // A drop of the board view: a legal move becomes lastMove and CommandUserMove is
     // posted, or held while the idle search unwinds. False when it is not the user's
     // turn or the move is not legal (the view beeps).
     bool DropPiece(int start, int destination);
@@ -73,37 +78,42 @@ public:
     void ApplyPeriod(Side s);
     void EndOfMove();
 
-    // --- commands ---
+    // --- commands: each answers the command of its name (game/command_ids.h) ---
     bool HandleCommand(int commandId, int code) override;
-    void UserMove();       // 1043
-    void Go();             // 2045
-    void ThinkWhenIdle();  // 1044
-    // 3045: the turn goes on. The computer plays when it is its turn, the idle search
+    void UserMove();
+    void Go();
+    void ThinkWhenIdle();
+    // The turn goes on. The computer plays when it is its turn, the idle search
     // starts when it is the user's and it has not yet searched this position; nothing
     // happens while the game is busy, a command is held or a dialog is open.
     void Resume();
-    bool TakeBack();       // 1030: true when a move was taken back or the command re-posted
-    void Forward();        // 1031
-    void ComputerPlays();  // 1042
-    void NewGame();        // 1036
+    bool TakeBack();  // true when a move was taken back or the command re-posted
+    void Forward();
+    void ComputerPlays();
+    void NewGame();
     // The NEW_GAME button's choice: rotation, the new game and, when the user takes
     // Black, the computer's start, all once the engine is idle.
     void NewGame(Side userSide);
-    void UndoMoves();  // 2046
-    void RedoMoves();  // 2047
-    void Rotate();     // 1034
-    void Pause();      // 2052
-    void FlagFall();   // 1047
-    // 1026: the load form of the slot dialog, once the engine is idle, then the
+    void UndoMoves();
+    void RedoMoves();
+    void Rotate();
+    // The board drawn from Black's side; kept under the settings key between runs.
+    bool Rotated() const { return rotated; }
+    void SetRotated(bool on) { rotated = on; }
+    void Pause();
+    void FlagFall();
+    // The face's sound button: both beeps, each switched over.
+    void ToggleSoundEffects() { preferences->ToggleSoundEffects(); }
+    // The load form of the slot dialog, once the engine is idle, then the
     // chosen slot's game.
     void ChooseGameToLoad();
     // Once a slot is chosen. An empty slot changes nothing.
     void LoadGame(int slot);
-    // 1027: stops the engine and opens the save form, which calls SaveGameToSlot.
+    // Stops the engine and opens the save form, which calls SaveGameToSlot.
     void SaveGame();
     bool SaveGameToSlot(int slot, const std::string& title);
-    void ShowGameMoves();    // 1035
-    void EditPreferences();  // 2051
+    void ShowGameMoves();
+    void EditPreferences();
     // Search limits confirmed: the new controls, their log lines, both periods anew.
     void ApplySearchLimits(const TimeControl& primary, const TimeControl& secondary);
     // The Game Moves list: one item per full move.
@@ -113,20 +123,28 @@ public:
     void SetBoardView(BoardViewPort* view) { boardView = view; }
     void SetFrame(FramePort* port) { frame = port; }
     void SetTurnSign(TurnSignPort* sign) { turnSign = sign; }
+    // The dialogs the commands open; without them, the commands that need one do nothing.
+    void SetDialogs(DialogPort* port) { dialogs = port; }
     // The window whose timer 1 ticks the clock (the clock view); the document's own
     // command window until one registers.
     void SetClockWindow(platform::Window* window);
-    GameRecord& Record();
-    const GameRecord& Record() const { return const_cast<GameDocument*>(this)->Record(); }
+    // The moves of the game, which the move list observes.
+    GameRecord& Record() { return record; }
+    const GameRecord& Record() const { return record; }
+    // Opens the engine log at path (replacing what was there) with its column header;
+    // until then, and with an empty path, nothing is logged.
+    void OpenEngineLog(const std::string& path);
+    EngineLog& Log() { return engineLog; }
     // The clock view's first initialisation: the periods, timer 1 and fresh clocks.
     void StartClock();
     Clock& GetClock() { return clock; }
     SearchEngine& Engine() { return *engine; }
     Preferences& Prefs() { return *preferences; }
+    platform::RegistryKey& SettingsKey() { return key; }
     void ShowMessage(const std::string& text);
     void PostCommand(int commandId);
 
-    // --- SearchHost ---
+    // --- SearchHost (game/engine_host.cpp) ---
     std::uint32_t StartTimer(
         HostWindow window, std::uint32_t timerId, HostTimerCallback callback) override;
     void StopTimer(HostWindow window, std::uint32_t timerId) override;
@@ -135,20 +153,30 @@ public:
     void ShowWarning(HostWindow window, const char* text, const char* caption) override;
     std::int64_t Now() override { return ClockSeconds(); }
 
-    Board board;
-    BoardViewPort* boardView = nullptr;
-    std::unique_ptr<SearchEngine> engine;
-    SearchResult result;
-    PeriodState periods[2];
-    Square selectedSquare = InvalidSquare;
-    ReversibleMove lastMove;
-    ExtendedMove predictedMove;
-    std::string lastMoveText;
-    Side computerSide = Black;
-    std::unique_ptr<OpeningBook> book;
+    // --- what the views show ---
+    const Board& Position() const { return board; }
+    // Replaces the position by a FEN's as it stands, the side to move included; the
+    // record, the history and the clocks stay (ResetGame starts a game from it). False,
+    // with nothing changed, when the text does not read as a position.
+    bool SetPosition(const char* fen);
+    Side ComputerSide() const { return computerSide; }
+    // The result of the computer's latest search (cleared by a new game or a take-back).
+    const SearchResult& LastResult() const { return result; }
+    // The move the think-when-idle search expects of the user.
+    const ExtendedMove& PredictedMove() const { return predictedMove; }
+    const PeriodState& Period(Side s) const { return periods[s]; }
+    BoardViewPort* AttachedBoardView() const { return boardView; }
+    // The board view goes: forgotten when it is the one attached.
+    void DetachBoardView(const BoardViewPort* view)
+    {
+        if (boardView == view)
+            boardView = nullptr;
+    }
 
 private:
     class CommandWindow;
+    // The document's own window: its posted commands and, by default, the timers.
+    platform::Window* CommandTarget() const;
     // A command step that may run a search or show the computer's move: the game is
     // busy while one is on the stack, and the held commands go once the last ends.
     class TurnStep {
@@ -190,9 +218,10 @@ private:
     bool TakeBackStep();
     void ForwardStep();
     void NewGameStep();
-    // What a new game and a loaded one both start from (steps 3 to 7 of ResetGame):
-    // no last, predicted or shown move, the user to move with no command waiting,
-    // fresh periods and clocks, computerSide := computer and no search result.
+    // What a new game and a loaded one both start from (ResetGame does this after
+    // emptying the history and the record): no last, predicted or shown move, the
+    // user to move with no command waiting, fresh periods and clocks, computer as the
+    // computer's side and no search result.
     void ResetGameState(Side computer);
     void ComputerPlaysStep();
     void RefreshAll();
@@ -202,20 +231,36 @@ private:
         idleDone = false;
     }
 
+    Board board;
+    BoardViewPort* boardView = nullptr;
+    std::unique_ptr<SearchEngine> engine;
+    SearchResult result;
+    PeriodState periods[2];
+    // The user's move once dropped, then the move the computer plays.
+    ReversibleMove lastMove;
+    ExtendedMove predictedMove;
+    std::string lastMoveText;
+    Side computerSide = Black;
+    std::unique_ptr<OpeningBook> book;
     platform::RegistryKey& key;
     std::unique_ptr<Preferences> preferences;
     Clock clock;
     FramePort* frame = nullptr;
+    DialogPort* dialogs = nullptr;
     std::unique_ptr<CommandWindow> commandWindow;
     platform::Window* clockWindow = nullptr;
-    GameRecord ownRecord{""};
-    std::int32_t thinking = 0;
-    std::int32_t userToMove = 1;
-    int pendingCommand = 1046;
+    GameRecord record;
+    EngineLog engineLog;
+    bool thinking = false;
+    bool userToMove = true;
+    int pendingCommand = CommandNone;
     int searchDepth = 0;  // FindMove calls on the stack, stopped ones included
     int turnSteps = 0;    // TurnSteps on the stack
     std::vector<int> heldCommands;
     bool showingMove = false;
+    bool rotated = false;
+    // False once the document has gone: a command it sends on may end the program.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     // When the running search started, in milliseconds: the move budget is kept to
     // the millisecond here, where the engine's timer sees whole seconds.
     std::uint64_t searchStartMs = 0;
@@ -240,6 +285,3 @@ private:
             turnSign->TurnChanged();
     }
 };
-
-// The document of the running program; null while none exists.
-GameDocument* CurrentChess();

@@ -37,8 +37,8 @@ void GameDocument::Hint()
     std::string text = MoveImage(static_cast<const Move&>(found));
     for (char& c : text)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    Record().WriteText("hint: " + text);
-    Record().EndLine();
+    engineLog.WriteText("hint: " + text);
+    engineLog.EndLine();
     if (boardView != nullptr)
         boardView->ShowMoveMarks(found);
 }

@@ -145,7 +145,7 @@ bool SlotToPgn(platform::RegistryKey& key, int slot, std::string& pgn, std::stri
         return false;
     }
     Board board;
-    GameRecord record("");
+    GameRecord record;
     BoardHistory history;
     const ReplayOutcome outcome = ReplaySavedGame(text, board, record, history);
     if (!outcome.complete)
@@ -184,12 +184,12 @@ bool StorePgnInSlot(
     }
     // The moves as the game itself writes them into its record.
     Board board;
-    GameRecord record("");
+    GameRecord record;
     for (const Move& move : game.moves) {
         char san[32] = {};
         SanImage(board, move, san);
         ReversibleMove rm(board, move);
-        record.Append(board, rm, san, nullptr, false);
+        record.Append(rm, san);
         MakeMove(board, rm);
     }
     std::optional<std::string> saved = BuildSavedGame(TitleOf(game), record, Black, Today());
@@ -200,7 +200,7 @@ bool StorePgnInSlot(
     }
     // What a load of the slot would replay: every move, or the slot stays as it was.
     Board loaded;
-    GameRecord replayed("");
+    GameRecord replayed;
     BoardHistory history;
     const ReplayOutcome outcome = ReplaySavedGame(*saved, loaded, replayed, history);
     if (outcome.moves != static_cast<int>(game.moves.size())) {

@@ -8,20 +8,20 @@ constexpr char SwitchPrefix[] = "Preferences/";
 
 struct SwitchValue {
     const char* name;
-    std::int32_t fallback;
-    std::int32_t Preferences::*field;
+    bool fallback;
+    bool Preferences::*field;
 };
 
 // Field order: CopyOut, CopyIn and the dialog's check boxes index this table.
 constexpr SwitchValue SwitchValues[Preferences::SwitchCount] = {
-    {"Beep After Move", 1, &Preferences::beepAfterMove},
-    {"Beep On Error", 1, &Preferences::beepOnError},
-    {"Can Resign", 0, &Preferences::canResign},
-    {"Use Book", 1, &Preferences::useBook},
-    {"Think When Idle", 1, &Preferences::thinkWhenIdle},
-    {"Randomize Moves", 1, &Preferences::randomizeMoves},
-    {"Show Comp. Move", 1, &Preferences::showCompMove},
-    {"MP3 Music", 1, &Preferences::mp3Music},
+    {"Beep After Move", true, &Preferences::beepAfterMove},
+    {"Beep On Error", true, &Preferences::beepOnError},
+    {"Can Resign", false, &Preferences::canResign},
+    {"Use Book", true, &Preferences::useBook},
+    {"Think When Idle", true, &Preferences::thinkWhenIdle},
+    {"Randomize Moves", true, &Preferences::randomizeMoves},
+    {"Show Comp. Move", true, &Preferences::showCompMove},
+    {"MP3 Music", true, &Preferences::mp3Music},
 };
 
 std::int32_t Clamp(std::int32_t v, std::int32_t low, std::int32_t lowValue, std::int32_t high)
@@ -29,19 +29,7 @@ std::int32_t Clamp(std::int32_t v, std::int32_t low, std::int32_t lowValue, std:
     return v <= low ? lowValue : std::min(v, high);
 }
 
-Preferences* currentPreferences = nullptr;
-
 }  // namespace
-
-platform::RegistryKey& ProgramKey()
-{
-    static platform::RegistryKey key;
-    return key;
-}
-
-Preferences* CurrentPreferences() { return currentPreferences; }
-
-void SetCurrentPreferences(Preferences* preferences) { currentPreferences = preferences; }
 
 Preferences::Preferences(platform::RegistryKey& registryKey)
     : key(registryKey)
@@ -52,15 +40,13 @@ Preferences::Preferences(platform::RegistryKey& registryKey)
 Preferences::~Preferences()
 {
     Save();
-    if (currentPreferences == this)
-        currentPreferences = nullptr;
 }
 
 TimeControl Preferences::LoadTimeControl(
     platform::RegistryKey& key, const std::string& group, const TimeControl& fallback)
 {
     const std::string g = group + "/";
-    // 1, 2. A name outside the list, the lower-case "game" too, gives the default type:
+    // A name outside the list, the lower-case "game" too, gives the default type:
     // the registry is outside input, and a control no other code treats as a limit
     // would leave the engine without one.
     std::string name = key.ReadString(g + "Search Type", SearchTypeNames[fallback.type]);
@@ -68,7 +54,7 @@ TimeControl Preferences::LoadTimeControl(
     for (int t = 0; t < 5; ++t)
         if (name == SearchTypeNames[t])
             type = t;
-    // 3. What each type reads, and the load's own limits.
+    // What each type reads, and the load's own limits.
     TimeControl control = fallback;
     control.type = type;
     switch (type) {
@@ -121,7 +107,8 @@ void Preferences::Load()
     primary = LoadTimeControl(key, PrimaryGroup, TimeControl{2, 0, FixedPly});
     secondary = LoadTimeControl(key, SecondaryGroup, TimeControl{2, 0, NoSearchType});
     for (const SwitchValue& s : SwitchValues)
-        this->*s.field = key.ReadNumber(std::string(SwitchPrefix) + s.name, s.fallback);
+        this->*s.field =
+            key.ReadNumber(std::string(SwitchPrefix) + s.name, s.fallback ? 1 : 0) != 0;
 }
 
 void Preferences::Save()
@@ -129,7 +116,7 @@ void Preferences::Save()
     SaveTimeControl(key, PrimaryGroup, primary);
     SaveTimeControl(key, SecondaryGroup, secondary);
     for (const SwitchValue& s : SwitchValues)
-        key.WriteNumber(std::string(SwitchPrefix) + s.name, this->*s.field);
+        key.WriteNumber(std::string(SwitchPrefix) + s.name, this->*s.field ? 1 : 0);
 }
 
 Preferences::Switches Preferences::CopyOut() const
@@ -148,6 +135,6 @@ void Preferences::CopyIn(const Switches& values)
 
 void Preferences::ToggleSoundEffects()
 {
-    beepOnError = 1 - beepOnError;
-    beepAfterMove = 1 - beepAfterMove;
+    beepOnError = !beepOnError;
+    beepAfterMove = !beepAfterMove;
 }

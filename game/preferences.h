@@ -9,7 +9,6 @@
 
 #include "engine/time_control.h"
 #include "platform/registry/registry_key.h"
-#include "skin/program_key.h"
 
 inline constexpr char PrimaryGroup[] = "Primary Time Control";
 inline constexpr char SecondaryGroup[] = "Secondary Time Control";
@@ -17,10 +16,14 @@ inline constexpr char SecondaryGroup[] = "Secondary Time Control";
 // The names of the time-control types 0 to 4, as the registry stores them.
 inline constexpr const char* SearchTypeNames[5] = {"Ply", "Time", "Game", "Tournament", "None"};
 
+// The eight switches of the preferences in field order (Preferences::CopyOut): what
+// the preferences dialog edits.
+using PreferenceSwitches = std::array<bool, 8>;
+
 class Preferences {
 public:
     static constexpr int SwitchCount = 8;
-    using Switches = std::array<std::int32_t, SwitchCount>;
+    using Switches = PreferenceSwitches;
 
     // Loads every field from key, which must outlive this object.
     explicit Preferences(platform::RegistryKey& key);
@@ -42,24 +45,18 @@ public:
     static void SaveTimeControl(
         platform::RegistryKey& key, const std::string& group, const TimeControl& control);
 
-    std::int32_t beepAfterMove = 1;
-    std::int32_t beepOnError = 1;
-    std::int32_t canResign = 0;
-    std::int32_t useBook = 1;
-    std::int32_t thinkWhenIdle = 1;
-    std::int32_t randomizeMoves = 1;
-    std::int32_t showCompMove = 1;
-    std::int32_t mp3Music = 1;
+    // Stored as the numbers 1 and 0; any other number reads as on.
+    bool beepAfterMove = true;
+    bool beepOnError = true;
+    bool canResign = false;
+    bool useBook = true;
+    bool thinkWhenIdle = true;
+    bool randomizeMoves = true;
+    bool showCompMove = true;
+    bool mp3Music = true;
     TimeControl primary{2, 0, FixedPly};
     TimeControl secondary{2, 0, NoSearchType};
 
 private:
     platform::RegistryKey& key;
 };
-
-// The program's registry key, opened at start-up and closed at exit.
-platform::RegistryKey& ProgramKey();
-
-// The preferences of the running game; null while no document exists.
-Preferences* CurrentPreferences();
-void SetCurrentPreferences(Preferences* preferences);

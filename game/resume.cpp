@@ -52,7 +52,6 @@ void GameDocument::KeepForResume(const std::string& path)
         return;
     }
     key.WriteNumber(ResumeValue, 1);
-    const GameRecord& record = Record();
     std::tm date{};
     std::optional<std::string> moves = BuildSavedGame("resume", record, computerSide, date);
     if (!moves)
@@ -113,7 +112,7 @@ bool GameDocument::RestoreResumed(const std::string& path)
     {
         Board scratch;
         scratch.SetInitialPosition();
-        GameRecord check("");
+        GameRecord check;
         BoardHistory history;
         ReplayOutcome outcome = ReplaySavedGame(text, scratch, check, history);
         if (!outcome.complete || cursor[0] < 0 || cursor[0] > check.Count())
@@ -124,10 +123,10 @@ bool GameDocument::RestoreResumed(const std::string& path)
     if (boardView != nullptr)
         boardView->ClearMarks();
     GameHistory().Clear();
-    Record().Clear();
-    Record().WriteHeader();
-    ReplaySavedGame(text, board, Record(), GameHistory());
-    GameRecord& record = Record();
+    record.Clear();
+    engineLog.EndLine();
+    engineLog.WriteHeader();
+    ReplaySavedGame(text, board, record, GameHistory());
     while (record.Cursor() > cursor[0]) {
         UnmakeMove(board, record.Last().move);
         record.StepBack();

@@ -160,7 +160,7 @@ ReplayOutcome ReplaySavedGame(
             break;
         }
         ReversibleMove rm(board, move);
-        record.Append(board, rm, token, nullptr, false);
+        record.Append(rm, token);
         MakeMove(board, rm);
         history.Push(board, rm);
         ++outcome.moves;

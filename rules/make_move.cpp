@@ -147,9 +147,9 @@ void MakeMove(Board& board, const ReversibleMove& rm)
     Side side = board.sideToMove;
     Side opp = Opponent(side);
 
-    // 1-2. The hash, from the board before anything moves (in one place for
-    //      every kind of move, so that it is inlined); the null move only
-    //      passes the turn.
+    // The hash, from the board before anything moves (in one place for
+    // every kind of move, so that it is inlined); the null move only
+    // passes the turn.
     board.hash = HashAfter(board, rm, board.hash);
     if (rm.start == InvalidSquare) {
         board.sideToMove = opp;
@@ -157,7 +157,7 @@ void MakeMove(Board& board, const ReversibleMove& rm)
     }
 
     if (rm.kind == KingsideCastle || rm.kind == QueensideCastle) {
-        // 3-4. King two squares toward the rook, the rook over it.
+        // King two squares toward the rook, the rook over it.
         int k = board.kingSquare[side];
         bool kingside = rm.kind == KingsideCastle;
         int rookFrom = kingside ? k + 3 : k - 4;
@@ -179,17 +179,17 @@ void MakeMove(Board& board, const ReversibleMove& rm)
         AddPieceAttacks(board, kingTo);
         WalkRaysThrough<true>(board, k, rookTo);
     } else {
-        // 5. Normal, en passant and promotion.
+        // Normal, en passant and promotion.
         int start = rm.start, dest = rm.dest;
         bool enPassant = rm.kind == EnPassant;
         bool promotion = rm.kind == Promotion;
         bool capture = IsPiece(rm.capturedPiece);
         int captureSquare = enPassant ? board.epSquare[opp] : dest;
 
-        // 5.2 The mover's attacks leave the table while it still stands on start.
+        // The mover's attacks leave the table while it still stands on start.
         RemovePieceAttacks(board, start);
 
-        // 5.3 The mover takes the first hole before its own slot, if any.
+        // The mover takes the first hole before its own slot, if any.
         {
             std::uint32_t own = SideSlotBits[side];
             std::uint32_t mover = SlotsHolding(board, start) & own;
@@ -205,19 +205,19 @@ void MakeMove(Board& board, const ReversibleMove& rm)
             }
         }
 
-        // 5.4 So do the captured piece's.
+        // The captured piece's attacks leave the table too.
         if (capture)
             RemovePieceAttacks(board, captureSquare);
 
-        // 5.5 The arriving piece (the promoted one, for a promotion) on dest,
-        //     start empty; the mover's own en-passant square lapses.
+        // The arriving piece (the promoted one, for a promotion) on dest,
+        // start empty; the mover's own en-passant square lapses.
         int moved = rm.movedPiece;
         int arriving = promotion ? MakePiece(rm.promotion, side) : moved;
         Place(board, dest, arriving);
         Place(board, start, Empty);
         board.epSquare[side] = InvalidSquare;
 
-        // 5.6 Bookkeeping by the moving type.
+        // Bookkeeping by the moving type.
         switch (TypeOf(moved)) {
         case King:
             board.kingSquare[side] = static_cast<Square>(dest);
@@ -247,7 +247,7 @@ void MakeMove(Board& board, const ReversibleMove& rm)
             break;
         }
 
-        // 5.7 The captured piece leaves the opponent's records.
+        // The captured piece leaves the opponent's records.
         if (capture) {
             PieceType taken = TypeOf(rm.capturedPiece);
             board.material[opp].Remove(taken);
@@ -264,10 +264,10 @@ void MakeMove(Board& board, const ReversibleMove& rm)
             }
         }
 
-        // 5.8 The attacks of the piece now on dest.
+        // The attacks of the piece now on dest.
         AddPieceAttacks(board, dest);
 
-        // 5.9 Slider rays through the squares whose occupancy changed.
+        // Slider rays through the squares whose occupancy changed.
         if (enPassant) {
             WalkRaysThrough<true>(board, start, dest);
             WalkRaysThrough<false>(board, dest, start);
@@ -280,7 +280,7 @@ void MakeMove(Board& board, const ReversibleMove& rm)
         }
     }
 
-    // 6-7. The opponent's en-passant square lapses; the turn passes.
+    // The opponent's en-passant square lapses; the turn passes.
     board.epSquare[opp] = InvalidSquare;
     board.sideToMove = opp;
 #ifdef PALLOMAR_SELF_CHECK
@@ -290,7 +290,7 @@ void MakeMove(Board& board, const ReversibleMove& rm)
 
 void UnmakeMove(Board& board, const ReversibleMove& rm)
 {
-    // 1. The turn goes back to the mover; the null move needs only its hash.
+    // The turn goes back to the mover; the null move needs only its hash.
     Side side = Opponent(board.sideToMove);
     Side opp = Opponent(side);
     board.sideToMove = side;
@@ -300,7 +300,7 @@ void UnmakeMove(Board& board, const ReversibleMove& rm)
     }
 
     if (rm.kind == KingsideCastle || rm.kind == QueensideCastle) {
-        // 2. Castling: king and rook go home.
+        // Castling: king and rook go home.
         int k = board.kingSquare[side];
         bool kingside = rm.kind == KingsideCastle;
         int kingNow = k;
@@ -324,20 +324,21 @@ void UnmakeMove(Board& board, const ReversibleMove& rm)
                 sq = static_cast<Square>(placed++ == 0 ? rookHome : kingHome);
         }
     } else {
-        // 3. Normal, en passant and promotion.
+        // Normal, en passant and promotion.
         int start = rm.start, dest = rm.dest;
         bool enPassant = rm.kind == EnPassant;
         bool promotion = rm.kind == Promotion;
         bool capture = IsPiece(rm.capturedPiece);
         int moved = rm.movedPiece;
 
-        // 3.2 Where the captured piece stood: behind dest for en passant.
+        // Where the captured piece stood: behind dest for en passant.
         int captureSquare = dest;
         if (enPassant)
             captureSquare = side == White ? dest + 8 : dest - 8;
 
-        // 3.3 The mover back on start (a pawn again after a promotion; after en
-        //     passant in 3.5), and its file counts and king square as they were.
+        // The mover back on start (a pawn again after a promotion; after en passant
+        // the taken pawn comes back below), and its file counts and king square as
+        // they were.
         if (promotion) {
             Place(board, start, MakePiece(Pawn, side));
             ++board.pawnsOnFile[FileOf(start) - 1][side];
@@ -363,8 +364,8 @@ void UnmakeMove(Board& board, const ReversibleMove& rm)
             }
         }
 
-        // 3.4 The mover goes back into the first hole, which may be before the
-        //     slot it leaves.
+        // The mover goes back into the first hole, which may be before the
+        // slot it leaves.
         {
             std::uint32_t own = SideSlotBits[side];
             int slot = FirstSlot(SlotsHolding(board, dest) & own);
@@ -379,8 +380,8 @@ void UnmakeMove(Board& board, const ReversibleMove& rm)
         }
 
         if (enPassant) {
-            // 3.5 En passant: dest empties, the taken pawn comes back behind it, and
-            //     the mover returns to start.
+            // En passant: dest empties, the taken pawn comes back behind it, and
+            // the mover returns to start.
             Place(board, dest, Empty);
             Place(board, captureSquare, MakePiece(Pawn, opp));
             ++board.pawnsOnFile[FileOf(dest) - 1][opp];
@@ -388,8 +389,8 @@ void UnmakeMove(Board& board, const ReversibleMove& rm)
             FillFirstHole(board, opp, captureSquare);
             Place(board, start, moved);
         } else {
-            // 3.6 Otherwise dest gets back what was taken, or nothing, and the
-            //     material of a promotion or capture is restored.
+            // Otherwise dest gets back what was taken, or nothing, and the
+            // material of a promotion or capture is restored.
             Place(board, dest, capture ? rm.capturedPiece : Empty);
             if (promotion) {
                 board.material[side].Add(Pawn);
@@ -407,7 +408,7 @@ void UnmakeMove(Board& board, const ReversibleMove& rm)
         }
     }
 
-    // 4. Every kind: the saved en-passant squares, castle statuses and hash.
+    // Every kind: the saved en-passant squares, castle statuses and hash.
     board.epSquare[Black] = rm.savedEpSquare[Black];
     board.epSquare[White] = rm.savedEpSquare[White];
     board.castleStatus[Black] = static_cast<CastleStatus>(rm.savedCastleStatus[Black]);

@@ -118,7 +118,7 @@ int PieceDestinations(const Board& board, int q, Square* out)
 int MoveGenerator::GenerateMoves(Move* moves, bool capturesOnly) const
 {
     const Board& board = board_;
-    // 1. In check, only evasions.
+    // In check, only evasions.
     if (!NotInCheck(board))
         return GenerateEvasions(moves);
 
@@ -126,7 +126,7 @@ int MoveGenerator::GenerateMoves(Move* moves, bool capturesOnly) const
     const Side o = Opponent(s);
     MoveSink sink(moves);
 
-    // 2. Castling, from the status alone: king and rook are taken to be at home.
+    // Castling, from the status alone: king and rook are taken to be at home.
     if (!capturesOnly) {
         int k = board.kingSquare[s];
         auto attacked = [&](int sq) { return board.attacks[sq][o] != 0; };
@@ -144,7 +144,7 @@ int MoveGenerator::GenerateMoves(Move* moves, bool capturesOnly) const
         }
     }
 
-    // 3. Every piece in slot order.
+    // Every piece in slot order.
     for (int slot = 0; slot < PieceSlots; ++slot) {
         int q = board.pieceList[slot][s];
         if (q == InvalidSquare)
@@ -182,14 +182,14 @@ int MoveGenerator::GenerateEvasions(Move* moves) const
     Square checkers[19];
     int checkerCount = AttackersOf(board, k, o, checkers);
 
-    // 1. Two checkers leave only king moves.
+    // Two checkers leave only king moves.
     const bool doubleCheck = AttackCount(board.attacks[k][o]) > 1;
     int c = InvalidSquare;
     if (!doubleCheck && checkerCount > 0) {
-        // 2.1 The checking piece.
+        // The checking piece.
         c = checkers[0];
 
-        // 2.2 Captures of the checker.
+        // Captures of the checker.
         Square capturers[19];
         int n = AttackersOf(board, c, s, capturers);
         for (int i = 0; i < n; ++i) {
@@ -205,7 +205,7 @@ int MoveGenerator::GenerateEvasions(Move* moves) const
             }
         }
 
-        // 2.3 En passant, when the checker is the pawn that has just made its double step.
+        // En passant, when the checker is the pawn that has just made its double step.
         if (c == board.epSquare[o]) {
             int t = c + PawnStep(s);
             const Piece pawn = MakePiece(Pawn, s);
@@ -217,7 +217,7 @@ int MoveGenerator::GenerateEvasions(Move* moves) const
                 sink.Add(c - 1, t);
         }
 
-        // 2.4 Interpositions against a slider, nearest to the checker first.
+        // Interpositions against a slider, nearest to the checker first.
         PieceType checkerType = TypeOf(board.squares[c]);
         if (checkerType != Knight && checkerType != Pawn) {
             Square between[7];
@@ -240,8 +240,8 @@ int MoveGenerator::GenerateEvasions(Move* moves) const
         }
     }
 
-    // 3. King moves. A square behind the king on a slider's line shows as safe in
-    //    the table, because the king itself blocks the ray.
+    // King moves. A square behind the king on a slider's line shows as safe in
+    // the table, because the king itself blocks the ray.
     ForEachDestination(board, k, [&](int t) {
         if (attacked(t))
             return;

@@ -61,14 +61,14 @@ void SkinnedDialog::ClearControls()
 
 bool SkinnedDialog::OnDialogOpen()
 {
-    // 1, 2: the framework has made the window at origin + the face's position, of
+    // The framework has made the window at origin + the face's position, of
     // the face's size.
-    // 3. The controls.
+    // The controls.
     Relayout(scriptName_);
-    // 4. The statics' first texts.
+    // The statics' first texts.
     for (std::size_t i = 0; i < initialStaticTexts.size() && i < statics_.size(); ++i)
         statics_[i]->SetStaticText(platform::Translate(initialStaticTexts[i]));
-    // 5. The scrollers where they were left.
+    // The scrollers where they were left.
     LoadScrollerPositions();
     return true;
 }
@@ -81,14 +81,14 @@ bool SkinnedDialog::Relayout(std::string_view scriptName)
         ReportSkinError("Cant find resourse " + std::string(scriptName) + ",type TXT");
         return false;
     }
-    // 1. How many controls of each kind there are now.
+    // How many controls of each kind there are now.
     const std::array<std::size_t, 8> before{buttons_.size(), scrollers_.size(), textPanes_.size(),
         editFields_.size(), images_.size(), listBoxes_.size(), statics_.size(),
         progressBars_.size()};
-    // 2, 3. The new script's controls.
+    // The new script's controls.
     for (const DialogElement& element : *elements)
         BuildElement(element);
-    // 4. The old ones go, from the front of each list.
+    // The old ones go, from the front of each list.
     DestroyOldest(buttons_, before[0]);
     DestroyOldest(scrollers_, before[1]);
     DestroyOldest(textPanes_, before[2]);
@@ -248,18 +248,18 @@ void SkinnedDialog::SaveScrollerPositions()
 
 bool SkinnedDialog::OnCommand(int commandId, int code, platform::Window* from)
 {
-    // 1. Cancel (Escape comes here through the dialog manager).
+    // Cancel (Escape comes here through the dialog manager).
     if (commandId == platform::CommandCancel && code == platform::notify::Clicked) {
         if (!OnCancelHook())
             FinishDialog(platform::CommandCancel);
         return true;
     }
-    // 3. Anything but a control's click: the framework's handling.
+    // Anything but a control's click: the framework's handling.
     if (commandId < FirstControlId || commandId > LastControlId ||
         code != platform::notify::Clicked) {
         return Dialog::OnCommand(commandId, code, from);
     }
-    // 2. A control's click. The button that sent it, else the first of its id.
+    // A control's click. The button that sent it, else the first of its id.
     ImageButton* button = nullptr;
     for (const auto& b : buttons_) {
         if (b.get() == from) {

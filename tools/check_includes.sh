@@ -57,12 +57,8 @@ layer_of() {
 
 # Arrows that still point the wrong way, each until the change its reason names.
 exceptions=(
-  # until the document asks for its dialogs through a port of game/ports.h
-  "game/game_commands.cpp ui/game_dialogs.h"
   # until the document waits through the platform's window services, not a backend's
   "game/game_document.cpp platform/backend/blocking_wait.h"
-  # until one settings key is handed down from the program
-  "game/preferences.h skin/program_key.h"
 )
 
 allowed() {   # allowed FILE_LAYER TARGET_LAYER MIRRORED

@@ -64,27 +64,29 @@ private:
     platform::MemorySurface picture;
 };
 
-BoardView::BoardView() { rotated = ProgramKey().ReadNumber(RotationValue, 0) != 0; }
+BoardView::BoardView() = default;
 
 BoardView::~BoardView()
 {
-    if (chess != nullptr && chess->boardView == this)
-        chess->SetBoardView(nullptr);
+    if (chess != nullptr)
+        chess->DetachBoardView(this);
 }
 
 bool BoardView::CreateFromLayout(
     platform::Window& parent, const DisplayElement& element, Point origin, GameDocument& document)
 {
-    // 1. A divisor of 0 (or a missing one) reads as 1, not as a division by zero.
+    // A divisor of 0 (or a missing one) reads as 1, not as a division by zero.
     divisor = std::clamp(element.divisor, 1, MaxDivisor);
-    // 2-3. The skin is loaded once, before the window exists.
-    if (!LoadSkin(skin, ReadSkinPaths(ProgramKey())))
+    // The skin is loaded once, before the window exists.
+    if (!LoadSkin(skin, ReadSkinPaths(document.SettingsKey())))
         return false;
     const SkinImage& picture = skin.boardPicture;
     if (!canvas.Create(picture.Width(), picture.Height()))
         return false;
-    // 4. The window at the element's place, the picture's size over the divisor.
+    // The window at the element's place, the picture's size over the divisor; its
+    // dialogs open over the face.
     chess = &document;
+    faceCorner = origin;
     const Rect rect = Rect{element.x, element.y, element.x + picture.Width() / divisor,
         element.y + picture.Height() / divisor}
                           .Offset(origin);
@@ -111,9 +113,8 @@ void BoardView::OnDestroy()
     if (inAir && inAir->Exists())
         inAir->Destroy();
     View::OnDestroy();
-    ProgramKey().WriteNumber(RotationValue, rotated ? 1 : 0);
-    if (chess != nullptr && chess->boardView == this)
-        chess->SetBoardView(nullptr);
+    if (chess != nullptr)
+        chess->DetachBoardView(this);
 }
 
 // --- square geometry ---
@@ -122,7 +123,7 @@ void BoardView::ScreenPlace(int square, int& column, int& row) const
 {
     column = FileOf(square);
     row = RowOf(square);
-    if (rotated) {
+    if (Rotated()) {
         column = 9 - column;
         row = 9 - row;
     }
@@ -130,7 +131,7 @@ void BoardView::ScreenPlace(int square, int& column, int& row) const
 
 int BoardView::SquareShownAt(int column, int row) const
 {
-    if (rotated) {
+    if (Rotated()) {
         column = 9 - column;
         row = 9 - row;
     }
@@ -184,7 +185,7 @@ Rect BoardView::PieceRect(Point centre) const
 const SkinImage& BoardView::ShownPicture() const
 {
     const SkinImage& turned = skin.boardPictureTurned;
-    return rotated && !turned.IsEmpty() && turned.GetSize() == skin.boardPicture.GetSize()
+    return Rotated() && !turned.IsEmpty() && turned.GetSize() == skin.boardPicture.GetSize()
         ? turned
         : skin.boardPicture;
 }
@@ -231,9 +232,9 @@ void BoardView::Compose(const Rect& area)
 {
     platform::SurfaceStateGuard saved(canvas);
     canvas.IntersectClip(area);
-    // 1. The board.
+    // The board.
     ShownPicture().DrawAt(canvas, area, platform::RasterOp::Copy);
-    // 2. The marks.
+    // The marks.
     for (int i = 0; i < 2; ++i) {
         if (!(highlighting || forceHighlight) || !OnBoard(marks[i])) {
             markRect[i] = {};
@@ -246,17 +247,17 @@ void BoardView::Compose(const Rect& area)
     }
     if (chess == nullptr)
         return;
-    // 3. With effects, the shadows of the pieces on the board: they fall on the
-    //    board, under every piece.
-    const Board& board = chess->board;
+    // With effects, the shadows of the pieces on the board: they fall on the
+    // board, under every piece.
+    const Board& board = chess->Position();
     if (effects) {
         for (int s = 0; s < 64; ++s)
             if (s != drag.dragSource)
                 DrawShadow(board.squares[s], SquareCentre(s), 1, area);
     }
-    // 4. The pieces row by row from the top, so that lower ones cover those above;
-    //    the dragged piece (with its shadow) is slotted in by its height, unless its
-    //    own window draws it.
+    // The pieces row by row from the top, so that lower ones cover those above;
+    // the dragged piece (with its shadow) is slotted in by its height, unless its
+    // own window draws it.
     const bool dragging = OnBoard(drag.dragSource);
     const int dragged = dragging ? board.squares[drag.dragSource] : Empty;
     bool draggedDrawn = !dragging || airborne;
@@ -277,7 +278,7 @@ void BoardView::Compose(const Rect& area)
             DrawPiece(board.squares[s], centre, area);
         }
     }
-    // 5. A dragged piece below every row is drawn last.
+    // A dragged piece below every row is drawn last.
     if (!draggedDrawn)
         drawDragged();
 }
@@ -309,7 +310,7 @@ Rect BoardView::DraggedArea(Point centre) const
 {
     const Rect piece = PieceRect(centre);
     const PieceSprite* sprite =
-        OnBoard(drag.dragSource) ? skin.Sprite(chess->board.squares[drag.dragSource]) : nullptr;
+        OnBoard(drag.dragSource) ? skin.Sprite(chess->Position().squares[drag.dragSource]) : nullptr;
     if (!effects || sprite == nullptr || sprite->shadow.IsEmpty())
         return piece;
     return piece.Union(ShadowRect(*sprite, centre, LiftInHand));
@@ -317,7 +318,7 @@ Rect BoardView::DraggedArea(Point centre) const
 
 void BoardView::ShowInAir()
 {
-    const PieceSprite* sprite = skin.Sprite(chess->board.squares[drag.dragSource]);
+    const PieceSprite* sprite = skin.Sprite(chess->Position().squares[drag.dragSource]);
     if (sprite == nullptr)
         return;
     // The window's pixels around the piece, in the view's and the desktop's coordinates.
@@ -372,21 +373,21 @@ void BoardView::OnMouseDown(platform::MouseButton button, Point p, std::uint32_t
         return;
     HideInAir();
     const Point b = ToBoard(p);
-    // 1. Not the user's turn.
+    // Not the user's turn.
     if (!chess->UserToMove()) {
         if (chess->Prefs().beepOnError)
             platform::PlayBeep(platform::BeepKind::Plain);
-        chess->selectedSquare = InvalidSquare;
+        drag.picked = InvalidSquare;
         return;
     }
-    // 2. A piece of either colour is picked up.
+    // A piece of either colour is picked up.
     const int s = SquareAt(b);
-    chess->selectedSquare = static_cast<Square>(s);
-    if (!OnBoard(s) || !IsPiece(chess->board.squares[s])) {
-        chess->selectedSquare = InvalidSquare;
+    drag.picked = static_cast<Square>(s);
+    if (!OnBoard(s) || !IsPiece(chess->Position().squares[s])) {
+        drag.picked = InvalidSquare;
         return;
     }
-    // 3. The old marks go; the start square is marked.
+    // The old marks go; the start square is marked.
     drag.dragPos = SquareCentre(s);
     drag.dragSource = static_cast<Square>(s);
     Rect oldStart;
@@ -397,7 +398,7 @@ void BoardView::OnMouseDown(platform::MouseButton button, Point p, std::uint32_t
     marks = {s, InvalidSquare};
     markLook[0] = PickedUpLook;
     markRect[0] = oldStart.Union(SquareRect(s));
-    // 4. The old start mark may lie far from the piece: it is painted with it.
+    // The old start mark may lie far from the piece: it is painted with it.
     drag.grabPoint = b;
     RedrawDragged(b, markRect[0]);
     CaptureMouse();
@@ -411,9 +412,9 @@ void BoardView::OnMouseMove(Point p, std::uint32_t buttonsHeld, std::uint32_t)
     const Point b = ToBoard(p);
     if (b == drag.grabPoint)
         return;
-    // 1. The target is the square under the piece's centre.
+    // The target is the square under the piece's centre.
     const int t = SquareAt(b + drag.dragPos - drag.grabPoint);
-    // 2. A new target square moves the target mark, marked legal or not.
+    // A new target square moves the target mark, marked legal or not.
     if (t != marks[1]) {
         Rect changed;
         if (OnBoard(marks[1]))
@@ -423,9 +424,9 @@ void BoardView::OnMouseMove(Point p, std::uint32_t buttonsHeld, std::uint32_t)
         markRect[1] = changed;
         marks[1] = t;
         markLook[1] =
-            chess->IsLegalUserMove(chess->selectedSquare, t) ? LegalTargetLook : IllegalTargetLook;
+            chess->IsLegalUserMove(drag.picked, t) ? LegalTargetLook : IllegalTargetLook;
     }
-    // 3. The piece follows the pointer.
+    // The piece follows the pointer.
     RedrawDragged(b);
 }
 
@@ -435,29 +436,29 @@ void BoardView::RedrawDragged(Point p, const Rect& extra)
     const int w = board.Width(), h = board.Height();
     if (w <= 0 || h <= 0)
         return;
-    // 1. The piece's new centre.
+    // The piece's new centre.
     const Point n = drag.dragPos + p - drag.grabPoint;
-    // 2. The squares the piece covers and one more on each side. Off the board the
-    //    block goes on in squares of the same size: a piece over the picture's margin
-    //    is drawn there too, not cut at the board's edge.
+    // The squares the piece covers and one more on each side. Off the board the
+    // block goes on in squares of the same size: a piece over the picture's margin
+    // is drawn there too, not cut at the board's edge.
     const int c0 = FloorDiv(8 * (n.x - w / 16 - board.left), w) - 1;
     const int c1 = FloorDiv(8 * (n.x + w / 16 - board.left), w) + 1;
     const int r0 = FloorDiv(8 * (n.y - h / 16 - board.top), h) - 1;
     const int r1 = FloorDiv(8 * (n.y + h / 16 - board.top), h) + 1;
     const Rect block{board.left + FloorDiv(w * c0, 8), board.top + FloorDiv(h * r0, 8),
         board.left + CeilDiv(w * c1, 8), board.top + CeilDiv(h * r1, 8)};
-    // 3. The area to paint: the new block, the old one and the target mark.
+    // The area to paint: the new block, the old one and the target mark.
     const Rect u = block.Union(pieceRect).Union(markRect[1]).Union(extra);
     pieceRect = block;
-    // 4. The new centre and pointer. A piece reaching beyond the view goes into its
-    //    own window over the face, once the board beneath it is painted without it.
+    // The new centre and pointer. A piece reaching beyond the view goes into its
+    // own window over the face, once the board beneath it is painted without it.
     drag.dragPos = n;
     drag.grabPoint = p;
     const Rect shown{0, 0, skin.boardPicture.Width() / divisor * divisor,
         skin.boardPicture.Height() / divisor * divisor};
     const Rect covered = DraggedArea(n);
     airborne = OnBoard(drag.dragSource) && covered.Intersection(shown) != covered;
-    // 5. The paint.
+    // The paint.
     platform::Surface surface = GetSurface();
     Paint(surface, u);
     if (airborne)
@@ -482,23 +483,23 @@ void BoardView::OnMouseUp(platform::MouseButton button, Point p, std::uint32_t)
 {
     if (button != platform::MouseButton::Left)
         return;
-    // 1. The marks go with the next paint.
+    // The marks go with the next paint.
     releasing = true;
     ReleaseMouse();
     releasing = false;
     marks = {InvalidSquare, InvalidSquare};
-    // 2. Nothing was picked up: nothing to drop.
+    // Nothing was picked up: nothing to drop.
     if (!OnBoard(drag.dragSource) || chess == nullptr)
         return;
-    // 3. The drop takes the square under the pointer, while the mark followed the
-    //    piece's centre: with a piece grabbed off its centre the two can differ.
+    // The drop takes the square under the pointer, while the mark followed the
+    // piece's centre: with a piece grabbed off its centre the two can differ.
     const int t = SquareAt(ToBoard(p));
-    // 4. The piece stays where it was dropped until the move repaints the board.
-    if (chess->DropPiece(chess->selectedSquare, t)) {
+    // The piece stays where it was dropped until the move repaints the board.
+    if (chess->DropPiece(drag.picked, t)) {
         drag.dragSource = InvalidSquare;
         return;
     }
-    // 5. An illegal drop: the piece goes back to its square.
+    // An illegal drop: the piece goes back to its square.
     if (chess->Prefs().beepOnError)
         platform::PlayBeep(platform::BeepKind::Error);
     ReturnPiece();
@@ -514,7 +515,7 @@ void BoardView::OnCaptureLost()
 
 int BoardView::ChoosePromotion(::Move)
 {
-    const int piece = PromotionDialog::Choose(this);
+    const int piece = PromotionDialog::Choose(DialogPlace{TopLevel(), faceCorner});
     // Cancelled: the pawn is still drawn where it was dropped.
     if (piece == NoPiece)
         RepaintNow();

@@ -17,12 +17,9 @@
 #include "skin/board_skin.h"
 #include "skin/layout_script.h"
 
-// The board view's control id and the commands it answers itself.
+// The board view's control id; the commands it answers itself are
+// CommandVisualEffects and CommandHighlight (game/command_ids.h).
 inline constexpr int BoardViewId = 100;
-inline constexpr int CommandVisualEffects = 2015;
-inline constexpr int CommandHighlight = 2055;
-// Where the rotation is kept between runs, under the program's key.
-inline constexpr char RotationValue[] = "turned";
 // A layout divisor is brought into 1 to this: 0 or a missing one reads as 1.
 inline constexpr int MaxDivisor = 8;
 
@@ -38,7 +35,6 @@ inline constexpr int PickedUpLook = 3;
 
 class BoardView : public platform::View, public BoardViewPort {
 public:
-    // The rotation from the program's key.
     BoardView();
     ~BoardView() override;
 
@@ -52,8 +48,6 @@ public:
     void ShowMoveMarks(::Move move) override;
     void ClearMarks() override;
     void RepaintNow() override;
-    bool Rotated() const override { return rotated; }
-    void SetRotated(bool on) override { rotated = on; }
     int ChoosePromotion(::Move move) override;
 
     // --- square geometry, in board-picture coordinates ---
@@ -68,11 +62,14 @@ public:
 
     bool HandleCommand(int commandId, int code) override;
 
+    // Drawn from Black's side: the document's rotation.
+    bool Rotated() const { return chess != nullptr && chess->Rotated(); }
     int Divisor() const { return divisor; }
     const BoardSkin& Skin() const { return skin; }
     int Mark(int i) const { return marks[i]; }
     int MarkLook(int i) const { return markLook[i]; }
     int DragSource() const { return drag.dragSource; }
+    int PickedSquare() const { return drag.picked; }
     bool Highlighting() const { return highlighting; }
     bool Effects() const { return effects; }
     // The dragged piece reaches beyond the view: its own window above the face draws it.
@@ -91,6 +88,7 @@ protected:
 private:
     class PieceInAir;
     struct DragState {
+        Square picked = InvalidSquare;  // the square pressed on, when it held a piece
         Square dragSource = InvalidSquare;
         platform::Point dragPos;    // the dragged piece's centre
         platform::Point grabPoint;  // the last mouse point handled
@@ -125,6 +123,7 @@ private:
     void ToggleEffects();
 
     GameDocument* chess = nullptr;
+    platform::Point faceCorner;  // the main face's top-left corner in the parent
     BoardSkin skin;  // sprites, markTile, the two board pictures and boardRect
     platform::MemorySurface canvas;
 
@@ -136,7 +135,6 @@ private:
     DragState drag;
     std::unique_ptr<PieceInAir> inAir;
     bool airborne = false;  // the dragged piece is drawn by inAir, not by the view
-    bool rotated = false;
     bool highlighting = true;
     bool effects = true;
     bool forceHighlight = false;  // a move shown at once marks its squares whatever the setting

@@ -1,23 +1,28 @@
 #include "ui/game_dialogs.h"
 
-#include "platform/framework/application.h"
-#include "platform/window/desktop_services.h"
+#include "platform/controls/dialog.h"
 
-namespace {
-
-// The main face's size; the frame centres it on the desktop.
-constexpr int MainFaceWidth = 800;
-constexpr int MainFaceHeight = 600;
-
-}  // namespace
-
-DialogPlace MainFacePlace()
+int FaceDialogs::ChooseSlotToLoad(platform::RegistryKey& key)
 {
-    DialogPlace place;
-    if (platform::Application* app = platform::Application::Current())
-        place.parent = app->MainWindow();
-    const platform::Rect desktop = platform::DesktopRect();
-    place.origin = platform::Point{desktop.left + (desktop.Width() - MainFaceWidth) / 2,
-        desktop.top + (desktop.Height() - MainFaceHeight) / 2};
-    return place;
+    // Only a confirmed field names a slot; cancel, Escape (0) and a dialog that could
+    // not open do not.
+    const int chosen = RunSlotDialog(SlotForm::Load, key, {}, place_);
+    return chosen >= FirstSlotFieldId && chosen < FirstSlotFieldId + SlotFieldCount
+        ? chosen - FirstSlotFieldId
+        : -1;
+}
+
+void FaceDialogs::SaveToSlots(platform::RegistryKey& key, SlotSaver save)
+{
+    RunSlotDialog(SlotForm::Save, key, std::move(save), place_);
+}
+
+bool FaceDialogs::EditPreferences(PreferenceSwitches& switches)
+{
+    return RunPreferencesDialog(switches, place_) == platform::CommandOk;
+}
+
+void FaceDialogs::ShowMoves(const std::vector<std::string>& items)
+{
+    RunMovesDialog(items, movesParent_ != nullptr ? movesParent_ : place_.parent);
 }

@@ -1,14 +1,12 @@
 #pragma once
 // The dialogs the game document opens: the preferences, the load and save slot
-// lists and the Game Moves list. This header names no skin type, so the document's
-// header stays free of the skinned dialogs'.
+// lists and the Game Moves list, and the document's DialogPort over them. This
+// header names no skin type, so that its users stay free of the skinned dialogs'.
 
-#include <array>
-#include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
+#include "game/ports.h"
 #include "platform/gfx/geometry.h"
 #include "platform/registry/registry_key.h"
 #include "platform/resources/resource_module.h"
@@ -20,13 +18,6 @@ struct DialogPlace {
     platform::Window* parent = nullptr;
     platform::Point origin;
 };
-
-// The main window (none in a program without one) and the corner of the 800 by 600
-// main face centred on the desktop, as the main frame places it.
-DialogPlace MainFacePlace();
-
-// The eight switches of the preferences in field order (Preferences::Switches).
-using PreferenceSwitches = std::array<std::int32_t, 8>;
 
 // The preferences dialog on switches: its five check boxes show their entries and,
 // on PREF_OK, give their states back. The dialog's result (1 confirmed, 2 cancelled,
@@ -40,10 +31,6 @@ enum class SlotForm { Load, Save };
 inline constexpr int FirstSlotFieldId = 2001;
 inline constexpr int SlotFieldCount = 6;
 
-// Writes the game into a slot (0 to 5) under title; false when it could not, the
-// writer having told the user.
-using SlotSaver = std::function<bool(int slot, const std::string& title)>;
-
 // The slot list: each edit field shows its slot's title from key. The load form ends
 // with the id (2001 to 2006) of the field the user confirms; the save form saves
 // into it through save and stays open until SAVE_CANCEL or Escape.
@@ -53,3 +40,24 @@ int RunSlotDialog(SlotForm form, platform::RegistryKey& key, SlotSaver save, Dia
 // The Game Moves dialog (template 133) listing items, one full move an item, over
 // parent; returns when it is closed.
 int RunMovesDialog(const std::vector<std::string>& items, platform::Window* parent);
+
+// The document's dialogs at place (the main window and its face's corner); the
+// Game Moves list over movesParent (the board view), or over place's parent when
+// there is none.
+class FaceDialogs : public DialogPort {
+public:
+    explicit FaceDialogs(DialogPlace place, platform::Window* movesParent = nullptr)
+        : place_(place)
+        , movesParent_(movesParent)
+    {
+    }
+
+    int ChooseSlotToLoad(platform::RegistryKey& key) override;
+    void SaveToSlots(platform::RegistryKey& key, SlotSaver save) override;
+    bool EditPreferences(PreferenceSwitches& switches) override;
+    void ShowMoves(const std::vector<std::string>& items) override;
+
+private:
+    DialogPlace place_;
+    platform::Window* movesParent_;
+};

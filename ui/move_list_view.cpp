@@ -6,13 +6,16 @@
 #include "platform/resources/bitmap_resource.h"
 #include "rules/notation.h"
 
-MoveListView::MoveListView(const std::string& logPath)
-    : record_(logPath)
-{
-    record_.SetObserver(this);
-}
+MoveListView::~MoveListView() { ShowRecord(nullptr); }
 
-MoveListView::~MoveListView() { record_.SetObserver(nullptr); }
+void MoveListView::ShowRecord(GameRecord* record)
+{
+    if (record_ != nullptr && record_->Observer() == this)
+        record_->SetObserver(nullptr);
+    record_ = record;
+    if (record_ != nullptr)
+        record_->SetObserver(this);
+}
 
 bool MoveListView::Create(platform::Window* parent, const SkinImage* face, std::string_view fontScript,
     const platform::Rect& rect, platform::Point origin, const platform::ResourceModule* module)
@@ -46,7 +49,6 @@ bool MoveListView::OnCreate()
     firstVisible_ = 0;
     thumbOffset_ = 0;
     maxThumbOffset_ = std::max((TrackBottom - TrackTop) - thumb_.Height(), 0);
-    record_.WriteHeader();
     return true;
 }
 
@@ -73,8 +75,7 @@ std::string MoveListView::EndLine() const
 
 int MoveListView::ScrollRange() const
 {
-    const int lines = record_.Count() + (EndLine().empty() ? 0 : 1);
-    return std::max(lines - Rows(), 0);
+    return std::max(Lines() + (EndLine().empty() ? 0 : 1) - Rows(), 0);
 }
 
 void MoveListView::FirstVisibleFromThumb()
@@ -173,16 +174,16 @@ void MoveListView::OnMouseUp(platform::MouseButton button, platform::Point, std:
 
 void MoveListView::Compose()
 {
-    // 1. The face under the view; what lies off the face is black.
+    // The face under the view; what lies off the face is black.
     if (!CopyFaceUnder(buffer_, face_, faceRect_))
         return;
-    // 2. One line per entry from the first visible on, taken-back entries included:
+    // One line per entry from the first visible on, taken-back entries included:
     // the moving piece, then the move's coordinate text.
-    for (int i = firstVisible_; i < record_.Count(); ++i) {
+    for (int i = firstVisible_; i < Lines(); ++i) {
         const int y = (i - firstVisible_) * lineHeight_ + TopMargin;
         if (y >= faceRect_.Height())
             break;
-        const ExtendedMove& move = record_.Entry(i).move;
+        const ExtendedMove& move = record_->Entry(i).move;
         if (pieces_ != nullptr) {
             if (const AlphaImage* picture = pieces_->PiecePicture(move.movedPiece);
                 picture != nullptr && !picture->IsEmpty()) {
@@ -194,11 +195,11 @@ void MoveListView::Compose()
     }
     // The result, once the game is over, under the last entry.
     if (const std::string end = EndLine(); !end.empty()) {
-        const int y = (record_.Count() - firstVisible_) * lineHeight_ + TopMargin;
+        const int y = (Lines() - firstVisible_) * lineHeight_ + TopMargin;
         if (y >= 0 && y < faceRect_.Height())
             endLine_.Draw(buffer_, PieceLeft, y, lineHeight_, end);
     }
-    // 3. The thumb.
+    // The thumb.
     if (!thumb_.IsEmpty()) {
         buffer_.Stretch(
             ThumbRect(), thumb_.Ref(), platform::Rect{0, 0, thumb_.Width(), thumb_.Height()});

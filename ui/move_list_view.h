@@ -1,7 +1,7 @@
 #pragma once
 // The panel at the right of the main face that lists the moves of the game, one line
 // per half-move with a picture of the moving piece, with a scroll thumb of its own.
-// It holds the game record and the engine log, and repaints after every append.
+// It observes the game record and repaints after every append.
 
 #include <string>
 #include <string_view>
@@ -44,13 +44,12 @@ public:
     static constexpr int TopMargin = 5;
     static constexpr int PieceLeft = 20;
 
-    // Opens the engine log at logPath (see GameRecord).
-    explicit MoveListView(const std::string& logPath = EngineLogFile);
+    MoveListView() = default;
     ~MoveListView() override;
 
     // Loads the font and the thumb and creates the visible child "log" of parent at
     // rect (face coordinates) moved by origin, the face's top-left corner in the
-    // parent; writes the log's column header. The face must outlive the view. False
+    // parent. The face must outlive the view. False
     // when the window cannot be created.
     bool Create(platform::Window* parent, const SkinImage* face, std::string_view fontScript,
         const platform::Rect& rect, platform::Point origin,
@@ -63,8 +62,10 @@ public:
     // The pictures must outlive the view (or be replaced first).
     void SetPiecePictures(const PiecePictures* pictures);
 
-    GameRecord& Record() { return record_; }
-    const GameRecord& Record() const { return record_; }
+    // The record the view lists and observes, null for none; it must outlive the view
+    // (or be replaced first).
+    void ShowRecord(GameRecord* record);
+    const GameRecord* Record() const { return record_; }
 
     // What follows an append: the thumb to the bottom, the last lines shown, and the
     // window repainted at once.
@@ -103,10 +104,11 @@ private:
     void ThumbFromFirstVisible();
     // One line up (-1) or down (+1); repaints when the thumb moved.
     void ScrollBy(int lines);
+    int Lines() const { return record_ != nullptr ? record_->Count() : 0; }
     void RepaintNow();
     void Compose();
 
-    GameRecord record_;
+    GameRecord* record_ = nullptr;
     DigitFont font_;
     platform::Bitmap thumb_;
     const SkinImage* face_ = nullptr;

@@ -2,9 +2,7 @@
 
 #include "ui/game_dialogs.h"
 
-namespace {
-
-platform::DialogTemplate BuiltInTemplate()
+platform::DialogTemplate MovesDialogBuiltIn()
 {
     using platform::ControlKind;
     platform::DialogTemplate t;
@@ -20,12 +18,10 @@ platform::DialogTemplate BuiltInTemplate()
     return t;
 }
 
-}  // namespace
-
 MovesDialog::MovesDialog(const std::vector<std::string>& items)
     : items_(items)
 {
-    LoadTemplateOr(MovesDialogId, BuiltInTemplate, "the Game Moves dialog");
+    LoadTemplateOr(MovesDialogId, MovesDialogBuiltIn, "the Game Moves dialog");
 }
 
 platform::ListBox* MovesDialog::List() const

@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "platform/controls/dialog.h"
+#include "platform/controls/dialog_template.h"
 #include "platform/controls/list_box.h"
 
 inline constexpr int MovesDialogId = 133;
 inline constexpr int MovesListId = 105;
+
+// The same template built in, for a program whose resource is missing or damaged.
+platform::DialogTemplate MovesDialogBuiltIn();
 
 class MovesDialog : public platform::Dialog {
 public:

@@ -21,24 +21,24 @@ bool PreferencesDialog::OnDialogOpen()
 {
     if (!SkinnedDialog::OnDialogOpen())
         return false;
-    // 3. Each check box from its entry.
+    // Each check box from its entry.
     for (const auto& button : Buttons()) {
         const int entry = SwitchOf(*button);
         if (entry >= 0)
-            button->SetState(switches_[static_cast<std::size_t>(entry)] != 0 ? 1 : 0);
+            button->SetState(switches_[static_cast<std::size_t>(entry)] ? 1 : 0);
     }
     return true;
 }
 
 bool PreferencesDialog::OnButtonHook(std::string_view pictureName, int)
 {
-    // 4. PREF_OK: the boxes' states go back; the base then ends the dialog with 1.
+    // PREF_OK: the boxes' states go back; the base then ends the dialog with 1.
     if (pictureName != "PREF_OK")
         return false;
     for (const auto& button : Buttons()) {
         const int entry = SwitchOf(*button);
         if (entry >= 0)
-            switches_[static_cast<std::size_t>(entry)] = button->State() == 1 ? 1 : 0;
+            switches_[static_cast<std::size_t>(entry)] = button->State() == 1;
     }
     return false;
 }

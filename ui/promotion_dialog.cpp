@@ -8,7 +8,9 @@ constexpr int ChoicePieces[4] = {Queen, Rook, Bishop, Knight};
 
 int PieceOf(int choice) { return choice >= 0 && choice < 4 ? ChoicePieces[choice] : NoPiece; }
 
-platform::DialogTemplate BuiltInTemplate()
+}  // namespace
+
+platform::DialogTemplate PromotionDialogBuiltIn()
 {
     using platform::ControlKind;
     platform::DialogTemplate t;
@@ -27,13 +29,15 @@ platform::DialogTemplate BuiltInTemplate()
     return t;
 }
 
+namespace {
+
 // The same choice in the framework's grey dialog: the last resort, so that a
 // promotion can always be chosen.
 class TemplatePromotionDialog : public platform::Dialog {
 public:
     TemplatePromotionDialog()
     {
-        LoadTemplateOr(PromotionDialogId, BuiltInTemplate, "the promotion choice");
+        LoadTemplateOr(PromotionDialogId, PromotionDialogBuiltIn, "the promotion choice");
     }
     int choice = 0;
 
@@ -62,11 +66,8 @@ PromotionDialog::PromotionDialog(DialogPlace place, const platform::ResourceModu
 
 int PromotionDialog::ChosenPiece() const { return PieceOf(choice); }
 
-int PromotionDialog::Choose(platform::Window* owner)
+int PromotionDialog::Choose(DialogPlace place)
 {
-    DialogPlace place = MainFacePlace();
-    if (place.parent == nullptr && owner != nullptr)
-        place.parent = owner->TopLevel();
     PromotionDialog dialog(place);
     if (dialog.HasTemplate())
         return dialog.DoModal() == platform::CommandOk ? dialog.ChosenPiece() : NoPiece;

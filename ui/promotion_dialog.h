@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "platform/controls/dialog_template.h"
 #include "platform/resources/resource_module.h"
 #include "skin/skinned_dialog.h"
 #include "ui/game_dialogs.h"
@@ -16,6 +17,8 @@ inline constexpr int PromotionRadioIds[4] = {2000, 2001, 2002, 2003};
 // and its radio buttons in the same order.
 inline constexpr int PromotionDialogId = 124;
 inline constexpr int PromotionButtonIds[4] = {113, 119, 125, 128};
+// That template built in, for a program whose resource is missing or damaged.
+platform::DialogTemplate PromotionDialogBuiltIn();
 
 class PromotionDialog : public SkinnedDialog {
 public:
@@ -27,10 +30,9 @@ public:
 
     // The piece type of the choice: Queen, Rook, Bishop or Knight.
     int ChosenPiece() const;
-    // Opens it over the main face (over owner's window when there is no main window):
-    // the piece type on OK or Enter, NoPiece on Cancel or Escape. Without its script
-    // the template dialog asks the same.
-    static int Choose(platform::Window* owner);
+    // Opens it at place, over the main face: the piece type on OK or Enter, NoPiece on
+    // Cancel or Escape. Without its script the template dialog asks the same.
+    static int Choose(DialogPlace place);
 
 protected:
     bool OnDialogOpen() override;

@@ -67,20 +67,20 @@ void SearchLimitsDialogBase::StoreTyped()
 
 bool SearchLimitsDialogBase::OnButtonHook(std::string_view pictureName, int id)
 {
-    // 1. A radio button: its layout.
+    // A radio button: its layout.
     const int choice = id - FirstControlId;
     if (choice >= 0 && choice < RadioCount(secondary_)) {
         ShowChoice(choice);
         return true;
     }
-    // 2. The dialog's own buttons.
+    // The dialog's own buttons.
     if (OnOtherButton(pictureName, id))
         return true;
-    // 3. Confirmation: the record takes what the dialog shows; the base ends the
+    // Confirmation: the record takes what the dialog shows; the base ends the
     // dialog with 1, as for every name with OK in it.
     if (pictureName == (secondary_ ? "SECONDARY_OK" : "SOK"))
         StoreTyped();
-    // 4. Cancel and the rest: the base's handling.
+    // Cancel and the rest: the base's handling.
     return false;
 }
 

@@ -5,7 +5,7 @@
 
 namespace {
 
-std::string FieldName(int fieldId) { return "EDIT" + std::to_string(fieldId - 2000); }
+std::string FieldName(int fieldId) { return "EDIT" + std::to_string(fieldId - FirstSlotFieldId + 1); }
 
 bool IsSlotField(int fieldId)
 {
@@ -61,15 +61,15 @@ void SlotDialog::Confirm(int fieldId)
 {
     if (!IsSlotField(fieldId))
         return;
-    // 1. The title as the field holds it.
+    // The title as the field holds it.
     title_.clear();
     GetEditText(FieldName(fieldId), title_);
-    // 2. The load form names the slot by its field.
+    // The load form names the slot by its field.
     if (form_ == SlotForm::Load) {
         FinishDialog(fieldId);
         return;
     }
-    // 3. The save form saves and stays open. The picture says the game was saved, so
+    // The save form saves and stays open. The picture says the game was saved, so
     // it shows only once the write has succeeded; a failed one has told the user why.
     if (!save_ || !save_(fieldId - FirstSlotFieldId, title_))
         return;

@@ -34,11 +34,8 @@ private:
 
 TurnSign::TurnSign() = default;
 
-TurnSign::~TurnSign()
-{
-    if (chess_ != nullptr && CurrentChess() == chess_)
-        chess_->SetTurnSign(nullptr);
-}
+// The main window takes the sign back from the document as it goes.
+TurnSign::~TurnSign() = default;
 
 bool TurnSign::Create(
     platform::Window* parent, const SkinImage* face, platform::Point origin, GameDocument& document)
@@ -69,7 +66,7 @@ int TurnSign::MarkedSide() const
 {
     if (chess_ == nullptr || chess_->GameOver())
         return -1;
-    return chess_->board.sideToMove;
+    return chess_->Position().sideToMove;
 }
 
 void TurnSign::TurnChanged()

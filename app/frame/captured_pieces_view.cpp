@@ -17,16 +17,16 @@ bool CapturedPiecesView::CreateFromLayout(platform::Window* parent, const SkinIm
 
 void CapturedPiecesView::Compose(const Board& board)
 {
-    // 1. The face under the view; what lies off the face is black.
+    // The face under the view; what lies off the face is black.
     if (!CopyFaceUnder(buffer_, face_, faceRect_))
         return;
     if (pieces_ == nullptr)
         return;
-    // 2. Each piece code on the board.
+    // Each piece code on the board.
     std::array<int, 16> count{};
     for (Piece piece : board.squares)
         ++count[static_cast<std::size_t>(piece & 15)];
-    // 3, 4. Per type, Black's missing pieces continue the top row and White's the
+    // Per type, Black's missing pieces continue the top row and White's the
     // bottom row; a promotion can leave more than the full set, which draws nothing.
     int x[2] = {0, 0};
     for (int type = Pawn; type <= King; ++type) {
@@ -50,7 +50,7 @@ void CapturedPiecesView::OnDrawView(platform::Surface& surface)
 {
     if (chess_ == nullptr)
         return;
-    Compose(chess_->board);
+    Compose(chess_->Position());
     if (!buffer_.IsNull())
         surface.Copy(ClientRect(), buffer_, platform::Point{0, 0});
 }

@@ -16,6 +16,7 @@
 #include "ui/board_view.h"
 #include "ui/clock_view.h"
 #include "ui/turn_sign.h"
+#include "ui/game_dialogs.h"
 
 namespace {
 
@@ -50,27 +51,21 @@ private:
 
 std::string_view LinkFile(int commandId)
 {
-    switch (commandId) {
-    case 2070:
-        return "website.url";
-    case 2071:
-        return "moregames.url";
-    case 2072:
-        return "tellafriend.url";
-    case 2073:
-        return "subscribe.url";
-    default:
+    // In the order of the buttons URL1 to URL4.
+    static constexpr std::string_view Files[CommandLinkCount] = {
+        "website.url", "moregames.url", "tellafriend.url", "subscribe.url"};
+    if (commandId < CommandFirstLink || commandId > CommandLastLink)
         return {};
-    }
+    return Files[commandId - CommandFirstLink];
 }
 
 bool ExitConfirmed(int result) { return result == 1; }
 
 std::optional<Side> NewGameSide(int result)
 {
-    if (result == 2000)
+    if (result == NewGameBlackResult)
         return Black;
-    if (result == 2001)
+    if (result == NewGameWhiteResult)
         return White;
     return std::nullopt;
 }
@@ -99,9 +94,9 @@ void MainWindow::PlaceFace()
 
 bool MainWindow::PreCreateWindow(platform::FrameCreateParams& params)
 {
-    // 1. The face centred on the desktop.
+    // The face centred on the desktop.
     PlaceFace();
-    // 2. No caption, border or menu; the accelerators stay active.
+    // No caption, border or menu; the accelerators stay active.
     params.rect = platform::DesktopRect();
     params.styleBits = platform::style::Visible | platform::style::DoubleClicks;
     params.title = "Chess";
@@ -118,7 +113,7 @@ bool MainWindow::OnCreateClient(platform::FrameCreateContext* context)
                               : "the layout script BUTTONS is missing");
         return false;
     }
-    // 1. The face line reloads the face; a picture that does not decode (its message
+    // The face line reloads the face; a picture that does not decode (its message
     // shown) leaves the one decoded before.
     if (!layout->face.empty()) {
         SkinImage reloaded;
@@ -158,8 +153,13 @@ bool MainWindow::OnCreateClient(platform::FrameCreateContext* context)
                 clock = clock_.get();
             }
         } else if (const auto* logLine = std::get_if<LogElement>(&element)) {
-            auto view = std::make_unique<MoveListView>(platform::StateFile(EngineLogFile));
+            auto view = std::make_unique<MoveListView>();
+            if (log == nullptr) {
+                // The engine log starts with the move list, its column header first.
+                chess_->OpenEngineLog(platform::StateFile(EngineLogFile));
+            }
             if (log == nullptr && view->CreateFromLayout(this, &face_, *logLine, corner)) {
+                view->ShowRecord(&chess_->Record());
                 view->SetAutoDelete(true);
                 view->AttachDocument(chess_);
                 view->SetPiecePictures(&pieces_);
@@ -174,7 +174,7 @@ bool MainWindow::OnCreateClient(platform::FrameCreateContext* context)
             }
         }
     }
-    // 4. Without any of the four views the program cannot start.
+    // Without any of the four views the program cannot start.
     const char* missing = board == nullptr ? "the board view (the board skin did not load)"
         : clock == nullptr                 ? "the clocks"
         : log == nullptr                   ? "the move list"
@@ -192,10 +192,11 @@ bool MainWindow::OnCreateClient(platform::FrameCreateContext* context)
     boardView_ = board->Handle();
     logView_ = log->Handle();
     figuresView_ = figures->Handle();
-    // The document reaches the move list's record and this frame's messages.
-    SetCurrentGameRecord(&log->Record());
+    // The document reaches this frame's messages and its dialogs.
     chess_->SetFrame(this);
-    // 2, 3.
+    dialogs_ = std::make_unique<FaceDialogs>(DialogPlace{this, FaceCorner()}, board);
+    chess_->SetDialogs(dialogs_.get());
+    // The music and the link buttons whose shortcuts exist.
     StartMusic();
     ShowLinkButtons();
     SetActiveView(board);
@@ -211,7 +212,7 @@ void MainWindow::StartMusic()
     music_.Play(MusicOn());
 }
 
-bool MainWindow::MusicOn() const { return chess_ != nullptr && chess_->Prefs().mp3Music != 0; }
+bool MainWindow::MusicOn() const { return chess_ != nullptr && chess_->Prefs().mp3Music; }
 
 void MainWindow::ShowLinkButtons()
 {
@@ -287,7 +288,7 @@ bool MainWindow::HandleCommand(int commandId, int code)
     case CommandSaveButton:
         return chess_->HandleCommand(CommandSaveGame, 0);
     case CommandSoundEffects:
-        chess_->Prefs().ToggleSoundEffects();
+        chess_->ToggleSoundEffects();
         ShowMessage(chess_->Prefs().beepAfterMove ? SoundOnText : SoundOffText);
         return true;
     case CommandRotateButton:
@@ -312,16 +313,16 @@ void MainWindow::ExitSequence()
     // A close request while the exit dialog is open is that dialog's business.
     if (exiting_ || chess_ == nullptr)
         return;
-    // 1. A running search stops first; the held exit comes back here.
+    // A running search stops first; the held exit comes back here.
     if (chess_->RunWhenIdle(CommandExit))
         return;
-    // 2. The exit dialog; only a confirmed exit goes on.
+    // The exit dialog; only a confirmed exit goes on.
     exiting_ = true;
     const int result = RunFrameDialog("exit", this, FaceCorner());
     exiting_ = false;
     if (!ExitConfirmed(result))
         return;
-    // 3. The exit shortcut and program while the frame still exists, each only when
+    // The exit shortcut and program while the frame still exists, each only when
     // its file does; the shell service starts them directly, never through a shell,
     // and the program only when it is the user's own executable.
     if (const std::string found = ProgramFile(ExitShortcutFile); !found.empty())
@@ -387,10 +388,11 @@ void MainWindow::OnDestroy()
         chess_->KeepForResume(platform::StateFile(ResumeFile));
     if (chess_ != nullptr) {
         chess_->SetFrame(nullptr);
+        chess_->SetDialogs(nullptr);
         chess_->SetBoardView(nullptr);
         chess_->SetTurnSign(nullptr);
     }
-    if (MoveListView* log = LogView(); log != nullptr && CurrentGameRecord() == &log->Record())
-        SetCurrentGameRecord(nullptr);
+    if (MoveListView* log = LogView())
+        log->ShowRecord(nullptr);
     FrameWindow::OnDestroy();
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/frame/background_music.h"
+#include "game/command_ids.h"
 #include "game/ports.h"
 #include "platform/framework/frame_window.h"
 #include "platform/gfx/color.h"
@@ -24,34 +25,30 @@
 #include "ui/turn_sign.h"
 
 class GameDocument;
+class FaceDialogs;
 class CapturedPiecesView;
 class BoardView;
 struct BoardSkin;
 
-// The frame's command ids (the buttons of BUTTONS).
-inline constexpr int CommandExit = 2000;
-inline constexpr int CommandLoadButton = 2008;
-inline constexpr int CommandNewGameButton = 2010;
-inline constexpr int CommandSaveButton = 2012;
-inline constexpr int CommandSoundEffects = 2014;
-inline constexpr int CommandRotateButton = 2029;
-inline constexpr int CommandFirstLink = 2070;
-inline constexpr int CommandLastLink = 2073;
 
 inline constexpr char SoundOnText[] = "Звуковые эффекты включены";
 inline constexpr char SoundOffText[] = "Звуковые эффекты выключены";
 
-// The shortcut file behind a link button (2070 to 2073), relative to the current
-// folder; empty for any other id.
+// The shortcut file behind a link button (CommandFirstLink to CommandLastLink),
+// relative to the current folder; empty for any other id.
 std::string_view LinkFile(int commandId);
 // Opened and started at exit, when they exist.
 inline constexpr char ExitShortcutFile[] = "play.url";
 inline constexpr char ExitProgramFile[] = "fscommand/wgame.exe";
 inline constexpr char SplashFile[] = "logo.jpg";
 
+// The new-game dialog's buttons BLACK and WHITE, as its results.
+inline constexpr int NewGameBlackResult = 2000;
+inline constexpr int NewGameWhiteResult = 2001;
+
 // What the dialogs' results mean to the frame. Only OK_EXIT (1) confirms the exit;
-// only BLACK (2000) and WHITE (2001) start a new game. Every other result, the
-// cancel buttons', Escape's and -1 of a dialog that could not open, is a cancel.
+// only BLACK and WHITE start a new game. Every other result, the cancel buttons',
+// Escape's and -1 of a dialog that could not open, is a cancel.
 bool ExitConfirmed(int result);
 // The side the user takes; nothing for a cancel.
 std::optional<Side> NewGameSide(int result);
@@ -138,6 +135,8 @@ private:
     platform::WindowHandle logView_ = 0;
     platform::WindowHandle figuresView_ = 0;
     GameDocument* chess_ = nullptr;
+    // The document's dialogs over the face.
+    std::unique_ptr<FaceDialogs> dialogs_;
     SkinPiecePictures pieces_;
     BackgroundMusic music_;
     std::string buildError_;

@@ -89,7 +89,7 @@ int main(int argc, char** argv)
 
     {
         // 1. d4 with the book off: a searched reply, then the idle search.
-        GameDocument& chess = *CurrentChess();
+        GameDocument& chess = *dynamic_cast<GameDocument*>(app.Template()->CurrentDocument());
         const int book = chess.Prefs().useBook;
         const int idle = chess.Prefs().thinkWhenIdle;
         chess.Prefs().useBook = 0;
@@ -111,7 +111,7 @@ int main(int argc, char** argv)
     }
 
     if (argc > 1) {
-        GameDocument& chess = *CurrentChess();
+        GameDocument& chess = *dynamic_cast<GameDocument*>(app.Template()->CurrentDocument());
         chess.DropPiece(52, 36);
         for (int i = 0; i < 200 && chess.Record().Count() < 2; ++i)
             RunFor(20);

@@ -28,7 +28,6 @@ double ProcessCpuSeconds()
 struct Game {
     std::filesystem::path folder = std::filesystem::temp_directory_path() / "pallomar-game-bench";
     platform::RegistryKey key;
-    GameRecord record{(folder / "ZEPCHESS.LOG").string()};
     std::unique_ptr<GameDocument> chess;
 
     explicit Game(bool useBook, platform::BackendKind backend = platform::BackendKind::Offscreen)
@@ -36,8 +35,8 @@ struct Game {
         std::filesystem::create_directories(folder);
         key.Open((folder / "registry").string());
         platform::StartPlatform(backend);
-        SetCurrentGameRecord(&record);
         chess = std::make_unique<GameDocument>(key);
+        chess->Log().Open((folder / "ZEPCHESS.LOG").string());
         Preferences& prefs = chess->Prefs();
         prefs.useBook = useBook;
         prefs.thinkWhenIdle = 0;
@@ -49,7 +48,6 @@ struct Game {
     ~Game()
     {
         chess.reset();
-        SetCurrentGameRecord(nullptr);
         platform::StopPlatform();
         std::filesystem::remove_all(folder);
     }
@@ -69,7 +67,7 @@ void ReplyToFirstMove(benchmark::State& state, bool useBook)
         state.ResumeTiming();
         game.chess->DropPiece(52, 36);  // e2-e4
         Settle();
-        if (game.record.Count() != 2)
+        if (game.chess->Record().Count() != 2)
             state.SkipWithError("no reply");
     }
 }
@@ -120,7 +118,7 @@ void BM_FixedSecondPerMove(benchmark::State& state)
         const double reply =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count();
-        if (game.record.Count() != 2)
+        if (game.chess->Record().Count() != 2)
             state.SkipWithError("no reply");
         state.counters["reply_ms"] = reply;
         state.counters["over_budget_ms"] = reply - 1000.0;

@@ -27,7 +27,7 @@ namespace {
 using platform::Point;
 
 struct BoardOnDesktop {
-    GameRecord record{""};
+    platform::RegistryKey key;  // never opened: the defaults
     std::unique_ptr<GameDocument> chess;
     platform::FrameWindow frame;
     BoardView view;
@@ -37,8 +37,7 @@ struct BoardOnDesktop {
     {
         if (chdir(PALLOMAR_RUN_DIR) != 0 || !platform::StartPlatform(backend))
             return;
-        SetCurrentGameRecord(&record);
-        chess = std::make_unique<GameDocument>(ProgramKey());
+        chess = std::make_unique<GameDocument>(key);
         chess->Prefs().beepOnError = 0;
         frame.Create(nullptr, platform::DesktopRect(), platform::style::Visible);
         const platform::Rect desktop = platform::DesktopRect();
@@ -53,7 +52,6 @@ struct BoardOnDesktop {
         view.Destroy();
         frame.Destroy();
         chess.reset();
-        SetCurrentGameRecord(nullptr);
         platform::StopPlatform();
     }
     Point Client(const char* square) const

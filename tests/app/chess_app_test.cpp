@@ -4,7 +4,6 @@
 #include <stdlib.h>
 
 #include "game/game_document.h"
-#include "game/preferences.h"
 #include "platform/backend/desktop.h"
 #include "tests/platform/scratch_folder.h"
 
@@ -16,20 +15,19 @@ TEST(ChessAppTest, StartUpOpensTheKeyAndTheSoundThreadAndExitJoinsIt)
     {
         ChessApp app;
         ASSERT_TRUE(app.OnStartUp());
-        EXPECT_EQ(ProgramKey().File(), (config.Path() / "Quillfen/Pallomar/registry").string());
+        EXPECT_EQ(app.SettingsKey().File(), (config.Path() / "Quillfen/Pallomar/registry").string());
         EXPECT_TRUE(app.Sounds().Running());
         EXPECT_EQ(CurrentSoundThread(), &app.Sounds());
         {
             // The document's preferences reach the program's key at exit.
-            GameDocument chess;
+            GameDocument chess(app.SettingsKey());
             chess.Prefs().canResign = 1;
         }
-        EXPECT_EQ(ProgramKey().ReadNumber("Preferences/Can Resign", 0), 1);
+        EXPECT_EQ(app.SettingsKey().ReadNumber("Preferences/Can Resign", 0), 1);
         app.OnExit();
         EXPECT_FALSE(app.Sounds().Running());
         EXPECT_EQ(CurrentSoundThread(), nullptr);
     }
-    EXPECT_FALSE(ProgramKey().IsOpen());
     platform::StopPlatform();
     unsetenv("XDG_CONFIG_HOME");
 }

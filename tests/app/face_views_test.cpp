@@ -127,7 +127,7 @@ TEST_F(FaceViews, AMoveMadeWhileAFadingMessageShowsIsPlayed)
         EXPECT_EQ(text, c.text);
         EXPECT_TRUE(shown);
         EXPECT_EQ(Game().Record().Entry(0).text, "e4");
-        EXPECT_EQ(Game().board.squares[36], MakePiece(Pawn, White));
+        EXPECT_EQ(Game().Position().squares[36], MakePiece(Pawn, White));
         platform::ProcessPending();
         EXPECT_NE(ScreenAt(36), BareAt(36));  // the pawn is on e4 on the screen
         EXPECT_EQ(ScreenAt(52), BareAt(52));
@@ -258,7 +258,7 @@ TEST_F(FaceViews, APieceDraggedOffTheBoardStaysUnderThePointer)
     platform::ProcessPending();
     EXPECT_FALSE(Board().PieceInTheAir());
     EXPECT_EQ(Game().Record().Count(), 0);
-    EXPECT_EQ(Game().board.squares[62], MakePiece(Knight, White));
+    EXPECT_EQ(Game().Position().squares[62], MakePiece(Knight, White));
     EXPECT_EQ(Differing(Pixels(face), before), 0);
 }
 

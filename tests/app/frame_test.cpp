@@ -45,10 +45,10 @@ TEST_F(ProgramTest, StartUpBuildsEveryWindowOfButtonsWithTheFaceCentredInTheSurr
     EXPECT_EQ(frame->ActiveView(), frame->FindBoardView());
     EXPECT_EQ(frame->FindButton(2010)->ScreenRect().left, 813);
     EXPECT_EQ(frame->FindButton(2010)->ScreenRect().top, 230);
-    // The document writes into the move list's record and shows through this frame.
-    EXPECT_EQ(&Game().Record(), &frame->LogView()->Record());
-    // Every layer names the one program key, so the settings land in its file.
-    EXPECT_EQ(ProgramKey().File(), (run_.Path() / "config/Quillfen/Pallomar/registry").string());
+    // The move list shows the document's record; the document's settings key is the
+    // program's, so the settings land in its file.
+    EXPECT_EQ(frame->LogView()->Record(), &Game().Record());
+    EXPECT_EQ(Game().SettingsKey().File(), (run_.Path() / "config/Quillfen/Pallomar/registry").string());
 
     platform::SaveScreenshot((run_.Path() / "frame.png").string());
     for (Point p : {Point{0, 0}, Point{111, 400}, Point{912, 400}, Point{500, 83}, Point{500, 684},
@@ -105,7 +105,7 @@ TEST_P(LinkButtons, ShowOnlyWhenTheirShortcutFileExists)
         Touch(file, "[InternetShortcut]\nURL=https://example.org/\n");
     ASSERT_TRUE(Start());
     for (int i = 0; i < 4; ++i) {
-        ImageButton* button = Frame()->FindButton(2070 + i);
+        ImageButton* button = Frame()->FindButton(CommandFirstLink + i);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->IsVisible(), GetParam().shown[static_cast<std::size_t>(i)])
             << "URL" << i + 1;
@@ -113,7 +113,7 @@ TEST_P(LinkButtons, ShowOnlyWhenTheirShortcutFileExists)
     // A visible one opens its file through the shell service, directly.
     platform::ClearRecordedShellOpens();
     if (GetParam().shown[1]) {
-        platform::offscreen::Click(ButtonPoint(2071));
+        platform::offscreen::Click(ButtonPoint(CommandFirstLink + 1));
         platform::ProcessPending();
         const auto opened = platform::RecordedShellOpens();
         ASSERT_EQ(opened.size(), 1u);
@@ -154,7 +154,7 @@ TEST_P(ExitDialog, CancelAndEscapeKeepTheGame)
     ASSERT_TRUE(Start());
     Game().DropPiece(52, 36);  // e2-e4
     ASSERT_TRUE(RunUntil([&] { return Game().Record().Count() == 2; }));
-    const std::string position = WriteFen(Game().board);
+    const std::string position = WriteFen(Game().Position());
     const Point corner = Corner();
     platform::ClearRecordedShellOpens();
     WhenIdle({[&] {
@@ -165,7 +165,7 @@ TEST_P(ExitDialog, CancelAndEscapeKeepTheGame)
     platform::ProcessPending();
     EXPECT_TRUE(StepsDone());
     ASSERT_NE(Frame(), nullptr) << "the program ended";
-    EXPECT_EQ(WriteFen(Game().board), position);
+    EXPECT_EQ(WriteFen(Game().Position()), position);
     EXPECT_EQ(Game().Record().Count(), 2);
     EXPECT_TRUE(platform::RecordedShellOpens().empty());
 }
@@ -239,15 +239,15 @@ TEST_F(ProgramTest, TakeBackAndForwardThroughTheButtons)
     ASSERT_TRUE(Start());
     Game().DropPiece(52, 36);
     ASSERT_TRUE(RunUntil([&] { return Game().Record().Count() == 2 && !Game().Thinking(); }));
-    const std::string after = WriteFen(Game().board);
+    const std::string after = WriteFen(Game().Position());
     platform::offscreen::Click(ButtonPoint(2046));
     ASSERT_TRUE(RunUntil([&] { return Game().Record().Cursor() == 0; }));
     Board initial;
     initial.SetInitialPosition();
-    EXPECT_EQ(WriteFen(Game().board), WriteFen(initial));
+    EXPECT_EQ(WriteFen(Game().Position()), WriteFen(initial));
     platform::offscreen::Click(ButtonPoint(2047));
     ASSERT_TRUE(RunUntil([&] { return Game().Record().Cursor() == 2; }));
-    EXPECT_EQ(WriteFen(Game().board), after);
+    EXPECT_EQ(WriteFen(Game().Position()), after);
 }
 
 TEST_F(ProgramTest, DraggingE2ToE4GetsTheBookReplyWithBothLinesInTheLogAndTheClocksSwitch)
@@ -256,7 +256,7 @@ TEST_F(ProgramTest, DraggingE2ToE4GetsTheBookReplyWithBothLinesInTheLogAndTheClo
     Drag(52, 36);
     ASSERT_TRUE(RunUntil([&] { return Game().Record().Count() == 2 && !Game().Thinking(); }));
     EXPECT_EQ(Game().Record().Entry(0).text, "e4");
-    EXPECT_EQ(Game().board.sideToMove, White);
+    EXPECT_EQ(Game().Position().sideToMove, White);
     // White's clock runs again on the user's turn.
     platform::offscreen::Advance(3000);
     platform::ProcessPending();
@@ -297,7 +297,7 @@ TEST_F(ProgramTest, TheStripShowsTwoBlackPawnsAndAWhiteQueenWhereTheRulesPutThem
         for (int x : {0, 20, 40})
             before.push_back(cell(x, y));
     // Black's a- and b-pawns and White's queen gone.
-    ASSERT_TRUE(ReadFen("rnbqkbnr/2pppppp/8/8/8/8/PPPPPPPP/RNB1KBNR w KQkq - 0 1", Game().board));
+    ASSERT_TRUE(Game().SetPosition("rnbqkbnr/2pppppp/8/8/8/8/PPPPPPPP/RNB1KBNR w KQkq - 0 1"));
     Game().RefreshViews(nullptr);
     platform::ProcessPending();
     platform::SaveScreenshot((run_.Path() / "strip.png").string());

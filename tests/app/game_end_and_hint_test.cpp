@@ -45,7 +45,7 @@ protected:
     void Load(const std::string& moves)
     {
         const std::string text = "test\n\n" + moves + "\n";
-        ProgramKey().WriteBytes(
+        Game().SettingsKey().WriteBytes(
             "game3", {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
         Game().LoadGame(3);
         ASSERT_TRUE(RunUntil([&] { return Settled(); }));
@@ -67,7 +67,7 @@ protected:
 TEST_F(GameEndTest, HintMarksTheBestMoveAndChangesNothingUntilTheUserMoves)
 {
     StartPlain();
-    const std::uint32_t hash = Game().board.hash;
+    const std::uint32_t hash = Game().Position().hash;
     const int whiteTime = Game().GetClock().UsedNow(White);
     offscreen::Click(ButtonPoint(CommandHint));
     ASSERT_TRUE(RunUntil([&] { return Settled(); }));
@@ -77,7 +77,7 @@ TEST_F(GameEndTest, HintMarksTheBestMoveAndChangesNothingUntilTheUserMoves)
     ASSERT_NE(to, InvalidSquare);
     EXPECT_TRUE(Game().IsLegalUserMove(from, to));
     // Nothing of the game moved: the position, the record, whose turn, the clocks.
-    EXPECT_EQ(Game().board.hash, hash);
+    EXPECT_EQ(Game().Position().hash, hash);
     EXPECT_EQ(Game().Record().Count(), 0);
     EXPECT_TRUE(Game().UserToMove());
     EXPECT_EQ(Game().GetClock().UsedNow(White), whiteTime);
@@ -104,6 +104,7 @@ TEST_F(GameEndTest, HintDuringTheComputersSearchOnlyBeeps)
 {
     StartPlain();
     struct Press : SearchObserver {
+        GameDocument* game = nullptr;
         int presses = 0;
         std::size_t beeps = 0;
         bool thinkingShown = false;
@@ -111,14 +112,15 @@ TEST_F(GameEndTest, HintDuringTheComputersSearchOnlyBeeps)
         {
             if (presses++ == 0) {
                 platform::ClearPlayedSounds();
-                CurrentChess()->HandleCommand(CommandHint, 0);
+                game->HandleCommand(CommandHint, 0);
                 beeps = platform::PlayedSounds().size();
-                thinkingShown = CurrentChess()->Thinking() && !CurrentChess()->UserToMove();
+                thinkingShown = game->Thinking() && !game->UserToMove();
                 if (const char* folder = std::getenv("PALLOMAR_SHOTS"))
                     platform::SaveScreenshot(std::string(folder) + "/thinking.png");
             }
         }
     } press;
+    press.game = &Game();
     Game().Engine().SetObserver(&press);
     Drag(Sq("e2"), Sq("e4"));
     ASSERT_TRUE(RunUntil([&] { return Settled() && Game().UserToMove(); }));
@@ -154,7 +156,7 @@ TEST_P(EndingTable, StaysOnTheFaceAndInTheSavedGame)
     ASSERT_TRUE(RunUntil([&] { return Settled(); }));
     EXPECT_EQ(Game().Record().Count(), before + 1);
     EXPECT_EQ(Game().Ending(), e.result);
-    EXPECT_EQ(Frame()->LogView()->Record().Count(), before + 1);
+    EXPECT_EQ(Frame()->LogView()->Record()->Count(), before + 1);
     EXPECT_EQ(GameEndLine(Game().Ending()), e.line);
     EXPECT_TRUE(Frame()->FindBoardView() != nullptr);
     Shot(std::string("end-") + e.name + ".png");
@@ -165,18 +167,18 @@ TEST_P(EndingTable, StaysOnTheFaceAndInTheSavedGame)
         std::string::npos)
         << archived;
     // No more moves, whoever's turn it is, and no reply of the computer's.
-    const std::uint32_t hash = Game().board.hash;
+    const std::uint32_t hash = Game().Position().hash;
     for (const char* from : {"a2", "a7", "b1", "b8"}) {
         Drag(Sq(from), Sq(from) + (from[1] == '2' || from[1] == '1' ? -16 : 16));
         ASSERT_TRUE(RunUntil([&] { return Settled(); }));
     }
     offscreen::PressKey(platform::Key('G'), platform::modifier::Ctrl);
     ASSERT_TRUE(RunUntil([&] { return Settled(); }));
-    EXPECT_EQ(Game().board.hash, hash);
+    EXPECT_EQ(Game().Position().hash, hash);
     EXPECT_EQ(Game().Record().Count(), before + 1);
     // The saved game holds the result, and loads again.
     ASSERT_TRUE(Game().SaveGameToSlot(4, "ended"));
-    const std::string saved = ReadSlot(ProgramKey(), 4);
+    const std::string saved = ReadSlot(Game().SettingsKey(), 4);
     EXPECT_NE(saved.find(std::string("[Result \"") + ResultToken(e.result.outcome) + "\"]"),
         std::string::npos)
         << saved;
@@ -218,7 +220,7 @@ protected:
     Kept Take() const
     {
         Kept k;
-        k.hash = Game().board.hash;
+        k.hash = Game().Position().hash;
         for (int i = 0; i < Game().Record().Count(); ++i)
             k.moves.push_back(Game().Record().Entry(i).text);
         k.cursor = Game().Record().Cursor();
@@ -263,7 +265,7 @@ TEST_F(ResumeTest, SixHalfMovesExitAndStartGiveTheSameBoardRecordAndClocks)
     EXPECT_EQ(after.used[Black], before.used[Black]);
     EXPECT_EQ(after.userToMove, before.userToMove);
     EXPECT_EQ(after.primary, before.primary);
-    EXPECT_EQ(Frame()->LogView()->Record().Count(), 6);
+    EXPECT_EQ(Frame()->LogView()->Record()->Count(), 6);
     // The game goes on from there with the mouse.
     Drag(Sq("b1"), Sq("c3"));
     ASSERT_TRUE(RunUntil([&] { return Settled() && Game().UserToMove(); }));
@@ -312,7 +314,7 @@ TEST_F(ResumeTest, ADamagedFileOrTheSwitchOffStartsANewGameSilently)
         ASSERT_TRUE(RunUntil([&] { return Settled(); }));
         EXPECT_EQ(Game().Record().Count(), 0) << text;
         EXPECT_TRUE(Game().UserToMove());
-        EXPECT_EQ(Game().board.sideToMove, White);
+        EXPECT_EQ(Game().Position().sideToMove, White);
         Stop();
     }
     // The switch: on, the kept game comes back; off, none is kept and none is read.
@@ -320,7 +322,7 @@ TEST_F(ResumeTest, ADamagedFileOrTheSwitchOffStartsANewGameSilently)
     ASSERT_TRUE(Start());
     ASSERT_TRUE(RunUntil([&] { return Settled(); }));
     EXPECT_EQ(Game().Record().Count(), 6);
-    ProgramKey().WriteNumber(ResumeValue, 0);
+    Game().SettingsKey().WriteNumber(ResumeValue, 0);
     Stop();
     EXPECT_FALSE(std::filesystem::exists(file));
     std::ofstream(file, std::ios::binary) << kept;

@@ -94,7 +94,10 @@ protected:
     {
         return app_ ? dynamic_cast<MainWindow*>(app_->MainWindow()) : nullptr;
     }
-    GameDocument& Game() const { return *CurrentChess(); }
+    GameDocument& Game() const
+    {
+        return *dynamic_cast<GameDocument*>(app_->Template()->CurrentDocument());
+    }
     platform::Point Corner() const { return Frame()->FaceCorner(); }
     // A point of the face, in desktop coordinates.
     platform::Point OnFace(int x, int y) const { return {Corner().x + x, Corner().y + y}; }

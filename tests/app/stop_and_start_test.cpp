@@ -163,7 +163,7 @@ TEST_F(StopTest, DamagedSettingsAreToldOnceAtStartNamingTheFileKeptAside)
     NoteDialogs();
     ASSERT_TRUE(Start());
     EXPECT_EQ(dialogs_, "Chess\n\n\nOK\n");  // the box: its caption, icon, text and button
-    const std::string told = SettingsProblemText();
+    const std::string told = SettingsProblemText(Game().SettingsKey());
     EXPECT_NE(told.find(file.string() + ".corrupt.1"), std::string::npos) << told;
     EXPECT_EQ(told.rfind("1 line(s) of the settings file", 0), 0u) << told;
     // The lines around the bad one, with their old editor's line ends, are kept.

@@ -63,7 +63,7 @@ public:
         s.highlighting = board->Highlighting();
         s.effects = board->Effects();
         s.beepAfterMove = Game().Prefs().beepAfterMove;
-        s.computerSide = Game().computerSide;
+        s.computerSide = Game().ComputerSide();
         return s;
     }
 
@@ -109,9 +109,9 @@ protected:
         EXPECT_FALSE(Game().Busy());
         EXPECT_FALSE(Game().Thinking());
         EXPECT_TRUE(Game().UserToMove());
-        EXPECT_EQ(Game().GetClock().side, Game().board.sideToMove);
+        EXPECT_EQ(Game().GetClock().side, Game().Position().sideToMove);
         EXPECT_EQ(GameHistory().Top(), Game().Record().Cursor());
-        EXPECT_TRUE(Game().board.SelfCheck());
+        EXPECT_TRUE(Game().Position().SelfCheck());
     }
     Point DialogButton(std::string_view name) const
     {
@@ -191,10 +191,13 @@ const PressCase PressCases[] = {
         [](const Snapshot&, const Snapshot&, Moment moment) {
             // The clocks stand until the next move starts them again.
             if (moment == Moment::IdleSearch) {
-                EXPECT_FALSE(CurrentChess()->GetClock().running);
+                EXPECT_FALSE(dynamic_cast<GameDocument&>(
+                    *platform::Application::Current()->Template()->CurrentDocument())
+                                 .GetClock()
+                                 .running);
             }
         }},
-    {"Link", [](TurnFlowTest& t) { ClickButton(t, 2071); }, 1, 0, 1, -1, false,
+    {"Link", [](TurnFlowTest& t) { ClickButton(t, CommandFirstLink + 1); }, 1, 0, 1, -1, false,
         [](const Snapshot&, const Snapshot&, Moment) {
             EXPECT_EQ(platform::RecordedShellOpens().size(), 1u);
         }},
@@ -288,9 +291,9 @@ TEST_P(PressTable, DoesWhatItDoesWhenNothingRunsAndTheGameGoesOn)
     // And the user can play on.
     const int cursor = Game().Record().Cursor();
     Move moves[MoveCapacity];
-    const int n = MoveGenerator(Game().board).GenerateMoves(moves, false);
+    const int n = MoveGenerator(Game().Position()).GenerateMoves(moves, false);
     int legal = 0;
-    while (legal < n && !KeepsKingSafe(Game().board, moves[legal]))
+    while (legal < n && !KeepsKingSafe(Game().Position(), moves[legal]))
         ++legal;
     ASSERT_LT(legal, n);
     Drag(moves[legal].start, moves[legal].dest);
@@ -337,8 +340,8 @@ TEST_F(TurnFlowTest, TakeBackWhileTheComputerThinksLeavesTheUserAbleToMove)
     Drag(Sq("a7"), Sq("a5"));
     ASSERT_TRUE(RunUntil([&] { return Settled() && Game().UserToMove() && !watch_.action; }));
     EXPECT_EQ(Game().Record().Cursor(), 3);
-    EXPECT_EQ(Game().board.sideToMove, Black);
-    EXPECT_NE(Game().board.squares[Sq("a7")], Empty);
+    EXPECT_EQ(Game().Position().sideToMove, Black);
+    EXPECT_NE(Game().Position().squares[Sq("a7")], Empty);
     ExpectGameGoesOn();
     Play("a7", "a5");
     EXPECT_EQ(Game().Record().Cursor(), 5);
@@ -411,8 +414,7 @@ TEST_F(TurnFlowTest, NewGameAsBlackClearsEveryViewAtOnce)
     const auto emptyList = Pixels(list);
     const auto emptyStrip = Pixels(strip);
     // A game with moves and a capture on screen: 1. e4 d5 2. exd5.
-    ASSERT_TRUE(
-        ReadFen("rnbqkbnr/ppp1pppp/8/3P4/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2", Game().board));
+    ASSERT_TRUE(Game().SetPosition("rnbqkbnr/ppp1pppp/8/3P4/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2"));
     Game().RefreshViews(nullptr);
     Play("a7", "a6");
     ASSERT_NE(Pixels(list), emptyList);

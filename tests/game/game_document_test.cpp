@@ -22,15 +22,12 @@ namespace {
 struct BoardStandIn : BoardViewPort {
     std::vector<Move> marked;
     int clears = 0;
-    bool rotated = false;
     int promotion = Queen;
     void ShowMoveMarks(Move move) override { marked.push_back(move); }
     void ClearMarks() override { ++clears; }
     // A move played while a search is on the stack repaints inside it.
     void RepaintNow() override { paintsInSearch += ActiveSearches().count > 0; }
     int paintsInSearch = 0;
-    bool Rotated() const override { return rotated; }
-    void SetRotated(bool on) override { rotated = on; }
     int ChoosePromotion(Move) override { return promotion; }
 };
 
@@ -75,11 +72,11 @@ protected:
         platform::ClearPlayedSounds();
         ASSERT_TRUE(sound.Start());
         SetCurrentSoundThread(&sound);
-        SetCurrentGameRecord(&record);
         key.WriteNumber("Preferences/Randomize Moves", 0);
         key.WriteNumber("Preferences/Think When Idle", 0);
         key.WriteNumber("Preferences/Use Book", 0);
         chess = std::make_unique<GameDocument>(key);
+        chess->Log().Open(logPath.string());
         chess->SetBoardView(&view);
         chess->SetFrame(&frame);
         chess->Engine().SetObserver(&watch);
@@ -90,7 +87,6 @@ protected:
     {
         EXPECT_EQ(view.paintsInSearch, 0);
         chess.reset();
-        SetCurrentGameRecord(nullptr);
         sound.Quit();
         SetCurrentSoundThread(nullptr);
         platform::offscreen::SetIdleHandler(nullptr);
@@ -105,7 +101,7 @@ protected:
     // The user drops a piece as the board view does, and the loop runs.
     void UserPlays(const char* text)
     {
-        Move move = ParseSavedMove(chess->board, text);
+        Move move = ParseSavedMove(chess->Position(), text);
         ASSERT_FALSE(move.IsNull()) << text;
         ASSERT_TRUE(chess->DropPiece(move.start, move.dest)) << text;
         Settle();
@@ -115,24 +111,25 @@ protected:
         chess->PostCommand(command);
         Settle();
     }
+    const GameRecord& Record() const { return chess->Record(); }
     std::vector<std::string> RecordTexts() const
     {
         std::vector<std::string> texts;
-        for (int i = 0; i < record.Count(); ++i)
-            texts.push_back(record.Entry(i).text);
+        for (int i = 0; i < Record().Count(); ++i)
+            texts.push_back(Record().Entry(i).text);
         return texts;
     }
     // The board, the history and the record agree, and the record replays legally.
     void ExpectConsistent()
     {
-        EXPECT_TRUE(chess->board.SelfCheck());
-        EXPECT_EQ(GameHistory().Top(), record.Cursor());
+        EXPECT_TRUE(chess->Position().SelfCheck());
+        EXPECT_EQ(GameHistory().Top(), Record().Cursor());
         Board replay;
-        for (int i = 0; i < record.Cursor(); ++i) {
-            ASSERT_TRUE(IsLegal(replay, record.Entry(i).move)) << record.Entry(i).text;
-            MakeMove(replay, ReversibleMove(replay, record.Entry(i).move));
+        for (int i = 0; i < Record().Cursor(); ++i) {
+            ASSERT_TRUE(IsLegal(replay, Record().Entry(i).move)) << Record().Entry(i).text;
+            MakeMove(replay, ReversibleMove(replay, Record().Entry(i).move));
         }
-        EXPECT_EQ(replay.hash, chess->board.hash);
+        EXPECT_EQ(replay.hash, chess->Position().hash);
     }
     void SetTimeControl(const TimeControl& control)
     {
@@ -143,7 +140,6 @@ protected:
     ScratchFolder folder{"chess"};
     platform::RegistryKey key{(folder.Path() / "registry").string()};
     std::filesystem::path logPath = folder.Path() / "ZEPCHESS.LOG";
-    GameRecord record{logPath.string()};
     SoundThread sound;
     BoardStandIn view;
     FrameStandIn frame;
@@ -156,7 +152,7 @@ protected:
 TEST_F(ChessTest, ComputerSideIsBlackBeforeTheFirstNewGame)
 {
     GameDocument fresh(key);
-    EXPECT_EQ(fresh.computerSide, Black);
+    EXPECT_EQ(fresh.ComputerSide(), Black);
     EXPECT_EQ(fresh.PendingCommand(), CommandNone);
     EXPECT_TRUE(fresh.UserToMove());
 }
@@ -165,13 +161,13 @@ TEST_F(ChessTest, UserMoveAndBookReplyAndSearchedReplyAreLoggedAndAnnounced)
 {
     chess->Prefs().useBook = 1;
     UserPlays("e4");
-    ASSERT_EQ(record.Count(), 2);
-    EXPECT_EQ(chess->result.nodes, 0);
+    ASSERT_EQ(Record().Count(), 2);
+    EXPECT_EQ(chess->LastResult().nodes, 0);
     EXPECT_TRUE(chess->UserToMove());
     chess->Prefs().useBook = 0;
     UserPlays("d4");
-    ASSERT_EQ(record.Count(), 4);
-    EXPECT_GT(chess->result.nodes, 0);
+    ASSERT_EQ(Record().Count(), 4);
+    EXPECT_GT(chess->LastResult().nodes, 0);
     ExpectConsistent();
 
     std::vector<std::uint32_t> waves;
@@ -186,12 +182,23 @@ TEST_F(ChessTest, UserMoveAndBookReplyAndSearchedReplyAreLoggedAndAnnounced)
 
     std::string log = ReadAll(logPath);
     EXPECT_NE(log.find("1. e4          \n"), std::string::npos) << log;
-    EXPECT_NE(log.find("1. " + record.Entry(1).text), std::string::npos) << log;
+    EXPECT_NE(log.find("1. " + Record().Entry(1).text), std::string::npos) << log;
     EXPECT_NE(log.find(" (book)\n"), std::string::npos) << log;
     EXPECT_NE(log.find("2. d4          \n"), std::string::npos) << log;
     // The searched reply: its time, depth 2 and figures.
     EXPECT_NE(log.find("\t00:00:00    2\t"), std::string::npos) << log;
     EXPECT_EQ(view.marked.size(), 2u);  // Show Comp. Move marks both replies
+}
+
+TEST_F(ChessTest, TheEngineLogOpensWithItsColumnHeaderAndEndsItsLastLine)
+{
+    const std::filesystem::path other = folder.Path() / "other.log";
+    chess->OpenEngineLog(other.string());
+    UserPlays("e4");
+    chess.reset();
+    const std::string log = ReadAll(other);
+    EXPECT_TRUE(log.starts_with(std::string(EngineLogHeader) + "\n1. e4          \n1. ")) << log;
+    EXPECT_TRUE(log.ends_with(" \n\n")) << log;
 }
 
 TEST_F(ChessTest, FlagFallUnderGameInFiveMinutesNamesWhite)
@@ -206,7 +213,7 @@ TEST_F(ChessTest, FlagFallUnderGameInFiveMinutesNamesWhite)
     EXPECT_EQ(chess->Ending(), (GameResult{GameOutcome::BlackWins, GameEnd::TimeForfeit}));
     EXPECT_FALSE(chess->DropPiece(52, 36));
     Settle();
-    EXPECT_EQ(record.Count(), 0);
+    EXPECT_EQ(Record().Count(), 0);
     EXPECT_EQ(chess->GetClock().running, 0);
 }
 
@@ -222,7 +229,7 @@ TEST_F(ChessTest, GoWhileTheComputerThinksPlaysItsBestMoveSoFarOnce)
     // the user's turn.
     ASSERT_EQ(watch.searches.size(), 1u);
     EXPECT_EQ(watch.searches[0].back(), 4);
-    EXPECT_EQ(record.Count(), 2);
+    EXPECT_EQ(Record().Count(), 2);
     EXPECT_TRUE(chess->UserToMove());
     EXPECT_FALSE(chess->Thinking());
     EXPECT_EQ(chess->GetClock().side, White);
@@ -265,12 +272,12 @@ TEST_F(ChessTest, GoWithTheComputerMatedPlaysNothing)
     std::string mate = "fool\n\n1. f3 e5 2. g4 Qh4";
     key.WriteBytes("game1", {reinterpret_cast<const std::uint8_t*>(mate.data()), mate.size()});
     chess->LoadGame(1);
-    ASSERT_EQ(record.Count(), 4);
+    ASSERT_EQ(Record().Count(), 4);
     platform::ClearPlayedSounds();
     Side running = chess->GetClock().side;
     Post(CommandGo);
     EXPECT_EQ(frame.messages, std::vector<std::string>{"Шах и мат!"});
-    EXPECT_EQ(record.Count(), 4);
+    EXPECT_EQ(Record().Count(), 4);
     EXPECT_EQ(chess->GetClock().running, 0);
     EXPECT_EQ(chess->GetClock().side, running);
     sound.Quit();
@@ -283,20 +290,20 @@ TEST_F(ChessTest, PromotionCancelLeavesEverythingUnchanged)
     std::string game = "p\n\n1. e4 d5 2. exd5 c6 3. dxc6 Qb6 4. cxb7 Qa5";
     key.WriteBytes("game2", {reinterpret_cast<const std::uint8_t*>(game.data()), game.size()});
     chess->LoadGame(2);
-    ASSERT_EQ(record.Count(), 8);
-    std::uint32_t hash = chess->board.hash;
+    ASSERT_EQ(Record().Count(), 8);
+    std::uint32_t hash = chess->Position().hash;
     Clock before = chess->GetClock();
     view.promotion = NoPiece;
     UserPlays("bxa8=Q");
-    EXPECT_EQ(chess->board.hash, hash);
-    EXPECT_EQ(record.Count(), 8);
+    EXPECT_EQ(chess->Position().hash, hash);
+    EXPECT_EQ(Record().Count(), 8);
     EXPECT_TRUE(chess->UserToMove());
     EXPECT_EQ(chess->GetClock().side, before.side);
     EXPECT_EQ(chess->GetClock().elapsed[White], before.elapsed[White]);
     view.promotion = Knight;
     UserPlays("bxa8=N");
-    ASSERT_GE(record.Count(), 9);
-    EXPECT_EQ(record.Entry(8).text, "bxa8=N");
+    ASSERT_GE(Record().Count(), 9);
+    EXPECT_EQ(Record().Entry(8).text, "bxa8=N");
     ExpectConsistent();
 }
 
@@ -304,28 +311,28 @@ TEST_F(ChessTest, SaveAndLoadBackKeepPositionRecordAndTakeBack)
 {
     for (const char* m : {"e4", "Nf3", "Bc4"})
         UserPlays(m);
-    ASSERT_EQ(record.Count(), 6);
+    ASSERT_EQ(Record().Count(), 6);
     std::vector<std::string> texts = RecordTexts();
-    std::uint32_t hash = chess->board.hash;
+    std::uint32_t hash = chess->Position().hash;
     ASSERT_TRUE(chess->SaveGameToSlot(4, "three moves"));
     chess->NewGame();
-    EXPECT_EQ(record.Count(), 0);
+    EXPECT_EQ(Record().Count(), 0);
     chess->LoadGame(4);
-    EXPECT_EQ(chess->board.hash, hash);
+    EXPECT_EQ(chess->Position().hash, hash);
     EXPECT_EQ(RecordTexts(), texts);
     EXPECT_TRUE(chess->UserToMove());
-    EXPECT_EQ(chess->computerSide, Black);
+    EXPECT_EQ(chess->ComputerSide(), Black);
     ExpectConsistent();
     EXPECT_TRUE(chess->TakeBack());
     EXPECT_TRUE(chess->TakeBack());
-    EXPECT_EQ(record.Cursor(), 4);
+    EXPECT_EQ(Record().Cursor(), 4);
     ExpectConsistent();
     // A bad token keeps what came before it, so take-back still works.
     std::string bad = "b\n\n1. e4 e5 2. Nf3 {comment} Nc6";
     key.WriteBytes("game5", {reinterpret_cast<const std::uint8_t*>(bad.data()), bad.size()});
     chess->LoadGame(5);
     EXPECT_EQ(frame.messages.back(), "Illegal or invalid move: comment}");
-    EXPECT_EQ(record.Count(), 3);
+    EXPECT_EQ(Record().Count(), 3);
     ExpectConsistent();
     EXPECT_TRUE(chess->TakeBack());
     ExpectConsistent();
@@ -334,11 +341,11 @@ TEST_F(ChessTest, SaveAndLoadBackKeepPositionRecordAndTakeBack)
 TEST_F(ChessTest, EmptyOrFailedSlotsChangeNothing)
 {
     UserPlays("e4");
-    std::uint32_t hash = chess->board.hash;
+    std::uint32_t hash = chess->Position().hash;
     chess->LoadGame(3);
     chess->LoadGame(17);
-    EXPECT_EQ(chess->board.hash, hash);
-    EXPECT_EQ(record.Count(), 2);
+    EXPECT_EQ(chess->Position().hash, hash);
+    EXPECT_EQ(Record().Count(), 2);
     std::ofstream(folder.Path() / "file") << "x";
     platform::RegistryKey broken((folder.Path() / "file" / "registry").string());
     GameDocument other(broken);
@@ -351,7 +358,7 @@ TEST_F(ChessTest, TakeBackTwiceAndForwardTwiceDuringAnIdleSearch)
 {
     for (const char* m : {"e4", "d4"})
         UserPlays(m);
-    ASSERT_EQ(record.Count(), 4);
+    ASSERT_EQ(Record().Count(), 4);
     chess->Prefs().thinkWhenIdle = 1;
     // Each runs once its search has unwound; the idle search then starts again on
     // the new position.
@@ -359,20 +366,20 @@ TEST_F(ChessTest, TakeBackTwiceAndForwardTwiceDuringAnIdleSearch)
     watch.onIteration = [&](int depth) {
         if (depth != 2)
             return;
-        std::uint32_t hash = chess->board.hash;
+        std::uint32_t hash = chess->Position().hash;
         int top = GameHistory().Top();
-        cursors.push_back(record.Cursor());
+        cursors.push_back(Record().Cursor());
         if (cursors.size() == 1)
             chess->UndoMoves();  // the frame's UNDO_MOVE: two take-backs
         else if (cursors.size() == 2)
             chess->RedoMoves();
-        EXPECT_EQ(chess->board.hash, hash);
+        EXPECT_EQ(chess->Position().hash, hash);
         EXPECT_EQ(GameHistory().Top(), top);
     };
     Post(CommandThinkWhenIdle);
     EXPECT_EQ(cursors, (std::vector<int>{4, 2, 4}));
-    EXPECT_EQ(record.Cursor(), 4);
-    EXPECT_EQ(record.Count(), 4);
+    EXPECT_EQ(Record().Cursor(), 4);
+    EXPECT_EQ(Record().Count(), 4);
     ExpectConsistent();
     EXPECT_TRUE(chess->UserToMove());
 }
@@ -392,8 +399,8 @@ TEST_F(ChessTest, DropDuringTheIdleSearchStopsItBeforeTheMoveIsPlayed)
     };
     UserPlays("e4");
     EXPECT_EQ(idleSearches, 2);
-    ASSERT_EQ(record.Count(), 4);
-    EXPECT_EQ(record.Entry(2).text, "d4");
+    ASSERT_EQ(Record().Count(), 4);
+    EXPECT_EQ(Record().Entry(2).text, "d4");
     ExpectConsistent();
 }
 
@@ -404,15 +411,15 @@ TEST_F(ChessTest, ComputerGoesOnFromTheIdleSearchOnlyAfterThePredictedMove)
         SCOPED_TRACE(predicted ? "the predicted move" : "another move");
         chess->NewGame();
         UserPlays("e4");
-        ASSERT_EQ(record.Count(), 2);
-        Move expected = chess->predictedMove;
-        ASSERT_TRUE(IsLegal(chess->board, expected));
+        ASSERT_EQ(Record().Count(), 2);
+        Move expected = chess->PredictedMove();
+        ASSERT_TRUE(IsLegal(chess->Position(), expected));
         Move play = expected;
         if (!predicted) {
             Move moves[MoveCapacity];
-            int n = MoveGenerator(chess->board).GenerateMoves(moves, false);
+            int n = MoveGenerator(chess->Position()).GenerateMoves(moves, false);
             for (int i = 0; i < n && play == expected; ++i)
-                if (!(moves[i] == expected) && IsLegal(chess->board, moves[i]))
+                if (!(moves[i] == expected) && IsLegal(chess->Position(), moves[i]))
                     play = moves[i];
         }
         std::size_t before = watch.searches.size();
@@ -422,7 +429,7 @@ TEST_F(ChessTest, ComputerGoesOnFromTheIdleSearchOnlyAfterThePredictedMove)
         // Reuse starts one ply below the idle search's completed depth of 3.
         EXPECT_EQ(
             watch.searches[before], (predicted ? std::vector<int>{2} : std::vector<int>{1, 2}));
-        ASSERT_EQ(record.Count(), 4);
+        ASSERT_EQ(Record().Count(), 4);
         ExpectConsistent();
     }
 }
@@ -443,15 +450,15 @@ TEST_F(ChessTest, TakeBackWithNothingAndComputerPlays)
     EXPECT_FALSE(chess->TakeBack());
     EXPECT_EQ(frame.messages, std::vector<std::string>{"Нечего отменять ;)"});
     Post(CommandComputerPlays);
-    EXPECT_EQ(chess->computerSide, White);
-    EXPECT_EQ(record.Count(), 1);
+    EXPECT_EQ(chess->ComputerSide(), White);
+    EXPECT_EQ(Record().Count(), 1);
     EXPECT_TRUE(chess->UserToMove());
     ExpectConsistent();
     chess->NewGame(Black);
     Settle();
-    EXPECT_TRUE(view.rotated);
-    EXPECT_EQ(record.Count(), 1);
-    EXPECT_EQ(chess->computerSide, White);
+    EXPECT_TRUE(chess->Rotated());
+    EXPECT_EQ(Record().Count(), 1);
+    EXPECT_EQ(chess->ComputerSide(), White);
     EXPECT_EQ(chess->MoveListItems().size(), 1u);
 }
 
@@ -467,15 +474,15 @@ TEST_F(ChessTest, NewGameAsWhiteChosenWhileTheComputerThinksUnrotatesTheBoard)
         }
     };
     chess->NewGame(Black);
-    ASSERT_TRUE(view.rotated);
+    ASSERT_TRUE(chess->Rotated());
     Settle();
     ASSERT_TRUE(chosen);
-    EXPECT_FALSE(view.rotated);
-    EXPECT_EQ(record.Count(), 0);  // the stopped search played nothing
-    EXPECT_EQ(chess->board.sideToMove, White);
+    EXPECT_FALSE(chess->Rotated());
+    EXPECT_EQ(Record().Count(), 0);  // the stopped search played nothing
+    EXPECT_EQ(chess->Position().sideToMove, White);
     EXPECT_TRUE(chess->UserToMove());
     EXPECT_FALSE(chess->Thinking());
-    EXPECT_EQ(chess->computerSide, Black);
+    EXPECT_EQ(chess->ComputerSide(), Black);
     ExpectConsistent();
 }
 
@@ -492,10 +499,10 @@ TEST_F(ChessTest, TakeBackCalledTwiceInsideASearchWaitsForBoth)
         // The second call comes while the stopped search is still on the stack.
         EXPECT_TRUE(chess->TakeBack());
         EXPECT_TRUE(chess->TakeBack());
-        EXPECT_EQ(record.Cursor(), 4);
+        EXPECT_EQ(Record().Cursor(), 4);
     };
     Post(CommandThinkWhenIdle);
-    EXPECT_EQ(record.Cursor(), 2);
+    EXPECT_EQ(Record().Cursor(), 2);
     ExpectConsistent();
 }
 
@@ -511,14 +518,14 @@ TEST_F(ChessTest, MateAndCheckAreAnnouncedOnlyForTheComputersMoves)
         chess->LoadGame(0);
         if (c.userMates) {
             UserPlays("Qxf7");
-            EXPECT_EQ(record.Count(), 7);
+            EXPECT_EQ(Record().Count(), 7);
         } else {
             Post(CommandGo);
-            ASSERT_EQ(record.Count(), 7);
+            ASSERT_EQ(Record().Count(), 7);
         }
         EXPECT_EQ(frame.messages, std::vector<std::string>{"Шах и мат!"});
         EXPECT_EQ(chess->GetClock().running, 0);
-        EXPECT_EQ(record.Entry(6).move.dest, Sq("f7"));
+        EXPECT_EQ(Record().Entry(6).move.dest, Sq("f7"));
         ExpectConsistent();
     }
     chess->LoadGame(0);
@@ -532,13 +539,13 @@ TEST_F(ChessTest, SearchLimitsRestartBothPeriodsAndAreLogged)
     chess->ApplySearchLimits({0, 5, GameInFixedTime}, {40, 120, Tournament});
     EXPECT_EQ(chess->Prefs().secondary.type, NoSearchType);
     for (Side s : {Black, White}) {
-        EXPECT_EQ(chess->periods[s].control, (TimeControl{0, 5, GameInFixedTime}));
+        EXPECT_EQ(chess->Period(s).control, (TimeControl{0, 5, GameInFixedTime}));
         EXPECT_EQ(chess->GetClock().limit[s], 300);
     }
     chess->ApplySearchLimits({40, 120, Tournament}, {0, 30, GameInFixedTime});
     EXPECT_EQ(chess->Prefs().secondary, (TimeControl{0, 30, GameInFixedTime}));
-    EXPECT_EQ(chess->periods[White].firstMove, 1);
-    record.EndLine();
+    EXPECT_EQ(chess->Period(White).firstMove, 1);
+    chess->Log().EndLine();
     std::string log = ReadAll(logPath);
     EXPECT_NE(log.find("=== Primary time control: game in 5 minutes\n"), std::string::npos) << log;
     EXPECT_NE(log.find("=== Secondary time control: game in 30 minutes\n"), std::string::npos)
@@ -593,7 +600,7 @@ TEST_F(ChessTest, TimePerMoveKeepsItsBudgetAndTheShownMoveIsNotCharged)
         platform::offscreen::Advance(1000 - platform::TickCount64() % 1000);
         host.firstPump = host.lastPump = 0;
         UserPlays("e4");
-        ASSERT_EQ(record.Count(), 2);
+        ASSERT_EQ(Record().Count(), 2);
         const std::uint64_t searched = host.lastPump - host.firstPump;
         EXPECT_GE(searched, 1000u * seconds - 2);
         EXPECT_LE(searched, 1000u * seconds + 50);
@@ -612,7 +619,7 @@ TEST_F(ChessTest, TheIdleSearchEndsAtTheComputersDepthAndItsReuseIsNoBookMove)
     SetTimeControl({2, 0, FixedPly});
     chess->Prefs().thinkWhenIdle = 1;
     UserPlays("e4");
-    ASSERT_EQ(record.Count(), 2);
+    ASSERT_EQ(Record().Count(), 2);
     ASSERT_FALSE(watch.searches.empty());
     EXPECT_EQ(watch.searches.back(), (std::vector<int>{1, 2, 3}));
     EXPECT_FALSE(chess->Busy());
@@ -623,14 +630,14 @@ TEST_F(ChessTest, TheIdleSearchEndsAtTheComputersDepthAndItsReuseIsNoBookMove)
     EXPECT_EQ(watch.searches.size(), searches);
     EXPECT_FALSE(chess->Thinking());
     // The predicted move: the reply searches one iteration of its own.
-    Move predicted = chess->predictedMove;
+    Move predicted = chess->PredictedMove();
     ASSERT_TRUE(chess->DropPiece(predicted.start, predicted.dest));
     Settle();
-    ASSERT_EQ(record.Count(), 4);
+    ASSERT_EQ(Record().Count(), 4);
     EXPECT_EQ(watch.searches[searches], std::vector<int>{2});
-    record.EndLine();
+    chess->Log().EndLine();
     const std::string log = ReadAll(logPath);
-    const std::size_t reply = log.rfind("2. " + record.Entry(3).text);
+    const std::size_t reply = log.rfind("2. " + Record().Entry(3).text);
     ASSERT_NE(reply, std::string::npos) << log;
     const std::string line = log.substr(reply, log.find('\n', reply) - reply);
     EXPECT_EQ(line.find("(book)"), std::string::npos) << line;
@@ -644,7 +651,7 @@ TEST_F(ChessTest, ThePredictedMovePlayedAtAnyMomentOfTheIdleSearchIsPlayedAndAns
     SetTimeControl({3, 0, FixedPly});
     chess->Prefs().thinkWhenIdle = 1;
     UserPlays("e4");
-    const Move predicted = chess->predictedMove;  // the idle search's, after the reply
+    const Move predicted = chess->PredictedMove();  // the idle search's, after the reply
     ASSERT_FALSE(predicted.IsNull());
     struct Case {
         const char* name;
@@ -655,13 +662,13 @@ TEST_F(ChessTest, ThePredictedMovePlayedAtAnyMomentOfTheIdleSearchIsPlayedAndAns
         chess->NewGame();
         watch.onIteration = nullptr;
         UserPlays("e4");
-        ASSERT_EQ(record.Count(), 2);
+        ASSERT_EQ(Record().Count(), 2);
         bool played = false;
         if (c.depth > 0) {
             // Played from inside the search, before its end: the idle search must run.
             chess->NewGame();
             watch.onIteration = [&](int depth) {
-                if (!played && chess->UserToMove() && chess->Thinking() && record.Count() == 2 &&
+                if (!played && chess->UserToMove() && chess->Thinking() && Record().Count() == 2 &&
                     depth == c.depth) {
                     played = true;
                     EXPECT_TRUE(chess->DropPiece(predicted.start, predicted.dest));
@@ -673,8 +680,8 @@ TEST_F(ChessTest, ThePredictedMovePlayedAtAnyMomentOfTheIdleSearchIsPlayedAndAns
             ASSERT_TRUE(chess->DropPiece(predicted.start, predicted.dest));
             Settle();
         }
-        ASSERT_GE(record.Count(), 4);
-        EXPECT_EQ(static_cast<const Move&>(record.Entry(2).move), predicted);
+        ASSERT_GE(Record().Count(), 4);
+        EXPECT_EQ(static_cast<const Move&>(Record().Entry(2).move), predicted);
         EXPECT_TRUE(chess->UserToMove());
         EXPECT_FALSE(chess->Busy());
         ExpectConsistent();

@@ -1,3 +1,4 @@
+#include "game/engine_log.h"
 #include "game/game_record.h"
 
 #include <gtest/gtest.h>
@@ -28,14 +29,17 @@ protected:
     void TearDown() override { std::filesystem::remove(log); }
 };
 
-// Plays text on board and appends it to record, as the game does.
+// Plays text on board and appends it to record and, when there is one, to log, as
+// the game does.
 void Play(GameRecord& record, Board& board, const char* text, const SearchResult* result = nullptr,
-    bool log = true)
+    EngineLog* log = nullptr)
 {
     Move move = ParseMove(board, board.sideToMove, text);
     ASSERT_FALSE(move.IsNull()) << text;
     ReversibleMove rm(board, move);
-    record.Append(board, rm, text, result, log);
+    record.Append(rm, text);
+    if (log != nullptr)
+        log->WriteMove(board, rm, text, record.Count(), result);
     MakeMove(board, rm);
 }
 
@@ -54,11 +58,12 @@ TEST_F(GameRecordTest, LogLinesOfAUserMoveABookReplyAndASearchedMove)
     searched.moves[1] = M("g8", "f6");
     searched.moves[2] = M("g1", "f3");
     {
-        GameRecord record(log.string());
-        record.WriteHeader();
-        Play(record, board, "e4");
-        Play(record, board, "e5", &book);
-        Play(record, board, "Nc3", &searched);
+        GameRecord record;
+        EngineLog engineLog(log.string());
+        engineLog.WriteHeader();
+        Play(record, board, "e4", nullptr, &engineLog);
+        Play(record, board, "e5", &book, &engineLog);
+        Play(record, board, "Nc3", &searched, &engineLog);
     }
     EXPECT_EQ(ReadAll(log),
         std::string(EngineLogHeader) + "\n" +
@@ -88,7 +93,7 @@ TEST_F(GameRecordTest, MateIsMarkedOnlyOnAMateResult)
         r.nodes = 100;
         r.code = c.code;
         r.value = c.value;
-        std::string line = GameRecord::LogLine(board, M("e2", "e4"), "e4", 1, &r);
+        std::string line = EngineLog::LogLine(board, M("e2", "e4"), "e4", 1, &r);
         EXPECT_EQ(line.ends_with(" mate"), c.mate) << line;
     }
 }
@@ -101,14 +106,14 @@ TEST_F(GameRecordTest, PredictedLineStopsAtANullOrIllegalMove)
     r.moves[1] = M("e7", "e5");
     r.moves[2] = M("e1", "e3");  // no such move
     r.moves[3] = M("d7", "d5");
-    EXPECT_TRUE(GameRecord::LogLine(board, M("e2", "e4"), "e4", 1, &r).ends_with("\te5 "));
+    EXPECT_TRUE(EngineLog::LogLine(board, M("e2", "e4"), "e4", 1, &r).ends_with("\te5 "));
     r.moves[1] = NullMove;
-    EXPECT_TRUE(GameRecord::LogLine(board, M("e2", "e4"), "e4", 1, &r).ends_with("\t"));
+    EXPECT_TRUE(EngineLog::LogLine(board, M("e2", "e4"), "e4", 1, &r).ends_with("\t"));
 }
 
 TEST_F(GameRecordTest, TakeBackCursorAndAppendAfterTakeBack)
 {
-    GameRecord record("");
+    GameRecord record;
     Board board;
     for (const char* m : {"e4", "e5", "Nf3", "Nc6"})
         Play(record, board, m);
@@ -133,19 +138,19 @@ TEST_F(GameRecordTest, TakeBackCursorAndAppendAfterTakeBack)
 
 TEST_F(GameRecordTest, LongTextsAndManyMovesStayBounded)
 {
-    GameRecord record("");
+    GameRecord record;
     Board board;
     std::string longText(300, 'x');
     for (int i = 0; i < 250; ++i) {
         Move move = i % 4 < 2 ? (i % 2 == 0 ? M("g1", "f3") : M("g8", "f6"))
                               : (i % 2 == 0 ? M("f3", "g1") : M("f6", "g8"));
         ReversibleMove rm(board, move);
-        record.Append(board, rm, longText, nullptr, false);
+        record.Append(rm, longText);
         MakeMove(board, rm);
     }
     EXPECT_EQ(record.Count(), 250);
     EXPECT_EQ(record.Entry(249).text, longText);
     SearchResult r;
     r.nodes = 1;
-    EXPECT_EQ(GameRecord::LogLine(board, M("g1", "f3"), longText, 251, &r).substr(0, 5), "126. ");
+    EXPECT_EQ(EngineLog::LogLine(board, M("g1", "f3"), longText, 251, &r).substr(0, 5), "126. ");
 }

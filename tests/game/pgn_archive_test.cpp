@@ -32,7 +32,7 @@ void Play(GameRecord& record, const std::string& moves)
         char san[32] = {};
         SanImage(board, move, san);
         ReversibleMove rm(board, move);
-        record.Append(board, rm, san, nullptr, false);
+        record.Append(rm, san);
         MakeMove(board, rm);
     }
 }
@@ -138,7 +138,7 @@ TEST(PgnArchivePath, TheDataHomeElseTheHomesLocalShare)
 
 TEST(RecordToPgn, TagsAsASavedGameWithTheResultTheMovesOrTheGameGive)
 {
-    GameRecord record("");
+    GameRecord record;
     Play(record, ScholarsMate);
     std::tm date{};
     date.tm_year = 124;
@@ -166,14 +166,14 @@ TEST(RecordToPgn, TagsAsASavedGameWithTheResultTheMovesOrTheGameGive)
 // tool reads them all without an error or a warning.
 TEST_F(ArchiveTest, SavedAndFinishedGamesAppendAndPgnExtractReadsThemCleanly)
 {
-    GameRecord record("");
+    GameRecord record;
     Play(record, "e4 d5 exd5 Qxd5 Nc3 Qa5 d4 c6 Nf3 Bf5 Bc4 e6 O-O Nf6");
     ASSERT_TRUE(ArchiveSavedGame(record, Black));
-    GameRecord mate("");
+    GameRecord mate;
     Play(mate, ScholarsMate);
     ASSERT_TRUE(ArchiveFinishedGame(mate, Black, {}));
     // A flag fall after a taken-back move: the game up to the cursor.
-    GameRecord flag("");
+    GameRecord flag;
     Play(flag, "d4 d5 c4 e6 Nc3");
     ASSERT_TRUE(flag.StepBack());
     ASSERT_TRUE(ArchiveFinishedGame(flag, White, {GameOutcome::WhiteWins, GameEnd::TimeForfeit}));
@@ -200,7 +200,7 @@ TEST_F(ArchiveTest, AnArchiveThatCannotBeWrittenOnlyFailsTheAppend)
 {
     // The data folder is a file: no folder can be made under it.
     std::ofstream(folder_.Path() / "data") << "a file";
-    GameRecord record("");
+    GameRecord record;
     Play(record, "e4");
     EXPECT_FALSE(ArchiveSavedGame(record, Black));
     EXPECT_EQ(ReadFile(folder_.Path() / "data"), "a file");
@@ -211,13 +211,10 @@ TEST_F(ArchiveTest, TheDocumentsSaveAddsTheGameToTheArchive)
 {
     ASSERT_TRUE(platform::StartPlatform(platform::BackendKind::Offscreen));
     {
-        GameRecord record("");
-        SetCurrentGameRecord(&record);
         GameDocument chess(key_);
-        Play(record, "e4 c5 Nf3");
+        Play(chess.Record(), "e4 c5 Nf3");
         ASSERT_TRUE(chess.SaveGameToSlot(2, "Sicilian"));
         EXPECT_NE(Slot(key_, 2).find("1. e4 c5 2. Nf3"), std::string::npos);
-        SetCurrentGameRecord(nullptr);
     }
     platform::StopPlatform();
     platform::UseRealClock();
@@ -229,7 +226,7 @@ TEST_F(ArchiveTest, TheDocumentsSaveAddsTheGameToTheArchive)
 
 TEST_F(ArchiveTest, ASlotAsPgnWithItsTagsAndTheMovesItsLoadReplays)
 {
-    GameRecord record("");
+    GameRecord record;
     Play(record, ScholarsMate);
     ASSERT_TRUE(WriteGameToSlot(key_, 0, "mate", record, Black));
     std::string pgn, problem;
@@ -281,7 +278,7 @@ TEST_F(ArchiveTest, APgnGameGoesIntoASlotWholeOrNotAtAll)
         {"", false, "line 1: no game in the text"},
         {"1. " + shuffle + "*\n", false, "the game is too long for a slot (2000 half-moves"},
     };
-    GameRecord before("");
+    GameRecord before;
     Play(before, "d4");
     ASSERT_TRUE(WriteGameToSlot(key_, 5, "before", before, Black));
     std::string old = Slot(key_, 5);
@@ -295,7 +292,7 @@ TEST_F(ArchiveTest, APgnGameGoesIntoASlotWholeOrNotAtAll)
         }
         // The load replays every move; the slot's title names the players.
         Board board;
-        GameRecord loaded("");
+        GameRecord loaded;
         BoardHistory history;
         const ReplayOutcome outcome = ReplaySavedGame(Slot(key_, 5), board, loaded, history);
         EXPECT_TRUE(outcome.complete);

@@ -100,10 +100,22 @@ TEST_F(PreferencesTest, MalformedValuesFallBackOrCountAsOn)
     key.WriteString("Preferences/Can Resign", "a long text, not a number");
     std::uint8_t three[3] = {1, 2, 3};
     key.WriteBytes("Primary Time Control/Search Type", three);
-    Preferences prefs(key);
-    EXPECT_NE(prefs.useBook, 0);
-    EXPECT_EQ(prefs.canResign, 0);
-    EXPECT_EQ(prefs.primary.type, FixedPly);
+    key.WriteNumber("Preferences/Beep On Error", 2);
+    key.WriteNumber("Preferences/Beep After Move", 2);
+    {
+        Preferences prefs(key);
+        EXPECT_TRUE(prefs.useBook);
+        EXPECT_FALSE(prefs.canResign);
+        EXPECT_EQ(prefs.primary.type, FixedPly);
+        // A switch stored as another number than 1 is on, and the sound button turns
+        // it off (not to -1, which would count as on again).
+        prefs.ToggleSoundEffects();
+        EXPECT_FALSE(prefs.beepOnError);
+        EXPECT_FALSE(prefs.beepAfterMove);
+    }
+    // Stored again as 1 and 0.
+    EXPECT_EQ(key.ReadNumber("Preferences/Use Book", -1), 1);
+    EXPECT_EQ(key.ReadNumber("Preferences/Beep On Error", -1), 0);
 }
 
 TEST_F(PreferencesTest, ChangesOfARunAreWrittenAtExit)

@@ -14,7 +14,7 @@ namespace {
 // A game played the way the document plays it: algebraic text into the record.
 struct Game {
     Board board;
-    GameRecord record{""};
+    GameRecord record;
     BoardHistory history;
 
     void Play(std::initializer_list<const char*> moves)
@@ -25,7 +25,7 @@ struct Game {
             ReversibleMove rm(board, move);
             char san[32] = {};
             SanImage(board, move, san);
-            record.Append(board, rm, san, nullptr, false);
+            record.Append(rm, san);
             MakeMove(board, rm);
             history.Push(board, rm);
         }
@@ -215,12 +215,12 @@ TEST_F(SavedGamesTest, FailedSavesKeepTheSlot)
     game.Play({"e4"});
     ASSERT_TRUE(WriteGameToSlot(key, 0, "old", game.record, Black));
     // Over the capacity: 2000 entries of "Nf3"-sized texts do not fit.
-    GameRecord big("");
+    GameRecord big;
     Board board;
     for (int i = 0; i < 2000; ++i) {
         static const Move shuffle[4] = {M("g1", "f3"), M("g8", "f6"), M("f3", "g1"), M("f6", "g8")};
         ReversibleMove rm(board, shuffle[i % 4]);
-        big.Append(board, rm, "Nf3", nullptr, false);
+        big.Append(rm, "Nf3");
         MakeMove(board, rm);
     }
     EXPECT_FALSE(BuildSavedGame("t", big, Black, Today));

@@ -52,15 +52,11 @@ protected:
         platform::UseVirtualClock();
         platform::SetAudioMode(platform::AudioMode::Recording);
         platform::ClearPlayedSounds();
-        ProgramKey().Open((folder_.Path() / "registry").string());
-        ProgramKey().WriteNumber("Preferences/Show Comp. Move", 0);
-        ProgramKey().WriteNumber("Preferences/Think When Idle", 0);
-        ProgramKey().WriteNumber("Preferences/Randomize Moves", 0);
-        SetCurrentGameRecord(&record);
-        chess = std::make_unique<GameDocument>(ProgramKey());
-        chess->SetFrame(&messages);
-        chess->StartClock();
-        chess->NewGame();
+        key.Open((folder_.Path() / "registry").string());
+        key.WriteNumber("Preferences/Show Comp. Move", 0);
+        key.WriteNumber("Preferences/Think When Idle", 0);
+        key.WriteNumber("Preferences/Randomize Moves", 0);
+        MakeDocument();
         ASSERT_TRUE(frame.Create(nullptr, Rect{0, 0, 900, 620}, platform::style::Visible));
     }
     void TearDown() override
@@ -71,12 +67,21 @@ protected:
         view.reset();
         frame.Destroy();
         chess.reset();
-        SetCurrentGameRecord(nullptr);
-        ProgramKey().Close();
+        key.Close();
         platform::StopPlatform();
         platform::UseRealClock();
         SkinFolder::TearDown();
     }
+
+    void MakeDocument()
+    {
+        chess = std::make_unique<GameDocument>(key);
+        chess->Log().Open((folder_.Path() / "ZEPCHESS.LOG").string());
+        chess->SetFrame(&messages);
+        chess->StartClock();
+        chess->NewGame();
+    }
+    const GameRecord& Record() const { return chess->Record(); }
 
     // The view from a layout line, first initialised as the frame's views are.
     BoardView& Open(const DisplayElement& line = ShippedLine)
@@ -134,7 +139,7 @@ protected:
     }
     void SetPosition(const char* fen)
     {
-        ASSERT_TRUE(ReadFen(fen, chess->board));
+        ASSERT_TRUE(chess->SetPosition(fen));
         chess->ResetGame();
         Settle();
     }
@@ -145,7 +150,7 @@ protected:
         EXPECT_TRUE(platform::SaveScreenshot(dir + "/" + name));
     }
 
-    GameRecord record{(folder_.Path() / "ZEPCHESS.LOG").string()};
+    platform::RegistryKey key;
     FrameStandIn messages;
     std::unique_ptr<GameDocument> chess;
     platform::FrameWindow frame;
@@ -168,7 +173,7 @@ std::vector<Color> Sample(const BoardView& view)
 TEST_F(DisplayTest, DragE2ToE4PlaysTheMove)
 {
     BoardView& board = Open();
-    EXPECT_EQ(chess->boardView, &board);
+    EXPECT_EQ(chess->AttachedBoardView(), &board);
     const Point e2 = board.SquareCentre(Sq("e2")), e4 = board.SquareCentre(Sq("e4"));
     EXPECT_NE(Screen(e2), Bare(e2));  // the pawn
     EXPECT_EQ(Screen(e4), Bare(e4));
@@ -187,9 +192,9 @@ TEST_F(DisplayTest, DragE2ToE4PlaysTheMove)
 
     // The drop posts the move; the loop plays it and the computer's reply.
     Drop(Centre("e4"));
-    ASSERT_EQ(record.Count(), 2);
-    EXPECT_EQ(record.Entry(0).text, "e4");
-    EXPECT_EQ(chess->board.squares[Sq("e4")], MakePiece(Pawn, White));
+    ASSERT_EQ(Record().Count(), 2);
+    EXPECT_EQ(Record().Entry(0).text, "e4");
+    EXPECT_EQ(chess->Position().squares[Sq("e4")], MakePiece(Pawn, White));
     EXPECT_TRUE(chess->UserToMove());
     EXPECT_EQ(board.DragSource(), InvalidSquare);
     EXPECT_EQ(Screen(e2), Bare(e2));  // neither pawn nor mark
@@ -214,7 +219,7 @@ TEST_F(DisplayTest, AnIllegalDropSendsThePieceBackWithTheErrorBeep)
         {"a knight over the margin and off the board", "b1", Point{-60, centre("b1").y}, 0},
         {"a pawn back onto its own square", "d2", centre("d2"), IllegalTargetLook},
     };
-    const std::uint32_t hash = chess->board.hash;
+    const std::uint32_t hash = chess->Position().hash;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         platform::ClearPlayedSounds();
@@ -227,8 +232,8 @@ TEST_F(DisplayTest, AnIllegalDropSendsThePieceBackWithTheErrorBeep)
         Drop(At(c.drop));
         EXPECT_EQ(Beeps(), (std::vector<std::uint32_t>{1}));
         EXPECT_EQ(board.DragSource(), InvalidSquare);
-        EXPECT_EQ(chess->board.hash, hash);
-        EXPECT_EQ(record.Count(), 0);
+        EXPECT_EQ(chess->Position().hash, hash);
+        EXPECT_EQ(Record().Count(), 0);
         // Back as it was: no piece in the air, no mark and no trail left anywhere.
         EXPECT_TRUE(Sample(board) == before);
     }
@@ -246,8 +251,8 @@ TEST_F(DisplayTest, TheMarkFollowsThePiecesCentreWhileTheDropTakesThePointersSqu
     EXPECT_EQ(board.MarkLook(1), LegalTargetLook);
     Drop(end);
     EXPECT_EQ(Beeps(), (std::vector<std::uint32_t>{1}));
-    EXPECT_EQ(record.Count(), 0);
-    EXPECT_EQ(chess->board.squares[Sq("e2")], MakePiece(Pawn, White));
+    EXPECT_EQ(Record().Count(), 0);
+    EXPECT_EQ(chess->Position().squares[Sq("e2")], MakePiece(Pawn, White));
 }
 
 TEST_F(DisplayTest, PressesThatPickNothingUp)
@@ -286,11 +291,11 @@ TEST_F(DisplayTest, PressesThatPickNothingUp)
         auto press = [&] {
             Grab(Centre(c.square), Centre("e5"));
             EXPECT_EQ(board.DragSource(), InvalidSquare);
-            EXPECT_EQ(chess->selectedSquare, InvalidSquare);
+            EXPECT_EQ(board.PickedSquare(), InvalidSquare);
             // Releasing with nothing picked up does nothing.
             Drop(Centre("e5"));
             EXPECT_EQ(Beeps(), c.beeps);
-            EXPECT_EQ(record.Count(), 0);
+            EXPECT_EQ(Record().Count(), 0);
             EXPECT_TRUE(Sample(board) == before);
         };
         if (c.computersTurn) {
@@ -316,7 +321,7 @@ TEST_F(DisplayTest, ALostCaptureSendsThePieceHomeQuietly)
     EXPECT_TRUE(Sample(board) == before);
     platform::Window::ReleaseMouse();
     Drop(Centre("f3"));
-    EXPECT_EQ(record.Count(), 0);
+    EXPECT_EQ(Record().Count(), 0);
     EXPECT_TRUE(Beeps().empty());
 }
 
@@ -385,17 +390,17 @@ TEST_F(DisplayTest, APawnOnTheLastRankOpensTheSkinnedPromotionChoiceWithTheQueen
         EXPECT_EQ(opened, 1);
         EXPECT_EQ(checked, PromotionRadioIds[0]);
         EXPECT_TRUE(faceShown);
-        EXPECT_EQ(chess->board.squares[Sq("e8")], c.piece);
+        EXPECT_EQ(chess->Position().squares[Sq("e8")], c.piece);
         if (c.piece == Empty) {
-            EXPECT_EQ(chess->board.squares[Sq("e7")], MakePiece(Pawn, White));
-            EXPECT_EQ(record.Count(), 0);
+            EXPECT_EQ(chess->Position().squares[Sq("e7")], MakePiece(Pawn, White));
+            EXPECT_EQ(Record().Count(), 0);
             EXPECT_TRUE(chess->UserToMove());
             // The pawn is drawn back on its square.
             EXPECT_NE(Screen(e7), Bare(e7));
             EXPECT_EQ(Screen(e8), Bare(e8));
         } else {
-            ASSERT_GE(record.Count(), 1);
-            EXPECT_EQ(record.Entry(0).text.substr(0, 4), c.text);
+            ASSERT_GE(Record().Count(), 1);
+            EXPECT_EQ(Record().Entry(0).text.substr(0, 4), c.text);
             EXPECT_NE(Screen(e8), Bare(e8));
         }
         view->Destroy();
@@ -404,8 +409,21 @@ TEST_F(DisplayTest, APawnOnTheLastRankOpensTheSkinnedPromotionChoiceWithTheQueen
 
 TEST_F(DisplayTest, RotationDrawsFromBlacksSideAndSurvivesARestart)
 {
-    ProgramKey().WriteNumber(RotationValue, 1);
-    BoardView& turned = Open();
+    // The next run of the program: a new document on the settings key, and its view;
+    // between runs the key may be edited.
+    const auto restart = [&](const std::function<void()>& between = {}) {
+        if (view && view->Exists())
+            view->Destroy();
+        view.reset();
+        chess.reset();
+        if (between)
+            between();
+        key.Close();
+        key.Open((folder_.Path() / "registry").string());
+        MakeDocument();
+        return &Open();
+    };
+    BoardView& turned = *restart([&] { key.WriteNumber(RotationValue, 1); });
     ASSERT_TRUE(turned.Rotated());
     const Rect& b = turned.Skin().boardRect;
     const Point topLeft{b.left + b.Width() / 16, b.top + b.Height() / 16};
@@ -418,27 +436,19 @@ TEST_F(DisplayTest, RotationDrawsFromBlacksSideAndSurvivesARestart)
     SavePng("rotated.png");
 
     // Ctrl+R's command turns it back; the next run reads what this one wrote.
-    const auto restart = [&] {
-        view->Destroy();
-        ProgramKey().Close();
-        ProgramKey().Open((folder_.Path() / "registry").string());
-        return &Open();
-    };
     chess->HandleCommand(CommandRotate, 0);
     EXPECT_FALSE(turned.Rotated());
     EXPECT_LT(Brightness(Screen(topLeft + below)), Brightness(Screen(bottomRight + below)) - 150);
     BoardView* next = restart();
-    EXPECT_EQ(ProgramKey().ReadNumber(RotationValue, -1), 0);
+    EXPECT_EQ(key.ReadNumber(RotationValue, -1), 0);
     EXPECT_FALSE(next->Rotated());
-    next->SetRotated(true);
+    chess->SetRotated(true);
     next = restart();
     EXPECT_TRUE(next->Rotated());
     EXPECT_EQ(next->SquareAt(topLeft), Sq("h1"));
 
     // A value of the wrong kind reads as White's side.
-    view->Destroy();
-    ProgramKey().WriteString(RotationValue, "upside down");
-    EXPECT_FALSE(Open().Rotated());
+    EXPECT_FALSE(restart([&] { key.WriteString(RotationValue, "upside down"); })->Rotated());
 }
 
 TEST_F(DisplayTest, TheDivisorShrinksTheViewAndZeroReadsAsOne)

@@ -57,9 +57,12 @@ public:
         const std::optional<MainLayout> layout = ReadMainLayout("buttons");
         if (!layout || !face_.LoadJpegResource(layout->face))
             return false;
-        corner_ = MainFacePlace().origin;
+        const Rect desktop = platform::DesktopRect();
+        corner_ = Point{desktop.left + (desktop.Width() - face_.Width()) / 2,
+            desktop.top + (desktop.Height() - face_.Height()) / 2};
         return Create(nullptr, platform::DesktopRect(), platform::style::Visible);
     }
+    Point Corner() const { return corner_; }
 
 protected:
     bool OnEraseBackground(platform::Surface& surface) override
@@ -85,14 +88,16 @@ protected:
         ASSERT_TRUE(platform::StartPlatform(platform::BackendKind::Offscreen));
         platform::UseVirtualClock();
         ASSERT_TRUE(face.Open());
-        SetCurrentGameRecord(&record);
         key.WriteNumber("Preferences/Randomize Moves", 0);
         key.WriteNumber("Preferences/Think When Idle", 0);
         key.WriteNumber("Preferences/Use Book", 0);
         key.WriteNumber("Preferences/Show Comp. Move", 0);
         key.WriteNumber("Preferences/Beep After Move", 0);
         chess = std::make_unique<GameDocument>(key);
+        chess->Log().Open((folder.Path() / "ZEPCHESS.LOG").string());
         chess->SetFrame(&frame);
+        dialogs = std::make_unique<FaceDialogs>(DialogPlace{nullptr, face.Corner()});
+        chess->SetDialogs(dialogs.get());
         chess->StartClock();
         chess->NewGame();
         Settle();
@@ -101,7 +106,6 @@ protected:
     {
         offscreen::SetIdleHandler(nullptr);
         chess.reset();
-        SetCurrentGameRecord(nullptr);
         face.Destroy();
         platform::StopPlatform();
         platform::UseRealClock();
@@ -179,24 +183,25 @@ protected:
 
     void UserPlays(const char* text)
     {
-        Move move = ParseSavedMove(chess->board, text);
+        Move move = ParseSavedMove(chess->Position(), text);
         ASSERT_FALSE(move.IsNull()) << text;
         ASSERT_TRUE(chess->DropPiece(move.start, move.dest)) << text;
         Settle();
     }
+    const GameRecord& Record() const { return chess->Record(); }
     std::vector<std::string> RecordTexts() const
     {
         std::vector<std::string> texts;
-        for (int i = 0; i < record.Count(); ++i)
-            texts.push_back(record.Entry(i).text);
+        for (int i = 0; i < Record().Count(); ++i)
+            texts.push_back(Record().Entry(i).text);
         return texts;
     }
 
     ScratchFolder folder{"game-dialogs"};
     platform::RegistryKey key{(folder.Path() / "registry").string()};
-    GameRecord record{(folder.Path() / "ZEPCHESS.LOG").string()};
     FrameStandIn frame;
     MainFace face;
+    std::unique_ptr<FaceDialogs> dialogs;
     std::unique_ptr<GameDocument> chess;
     std::deque<std::function<void()>> steps;
 };
@@ -261,9 +266,9 @@ TEST_F(GameDialogsTest, SavedThroughTheSaveFormAndLoadedThroughTheLoadForm)
 {
     for (const char* m : {"e4", "Nf3", "Bc4"})
         UserPlays(m);
-    ASSERT_EQ(record.Count(), 6);
+    ASSERT_EQ(Record().Count(), 6);
     const std::vector<std::string> texts = RecordTexts();
-    const std::uint32_t hash = chess->board.hash;
+    const std::uint32_t hash = chess->Position().hash;
 
     // Save into slot 3 with a title of several words: the picture's wait runs on the
     // wall clock and the dialog stays open until SAVE_CANCEL.
@@ -288,11 +293,11 @@ TEST_F(GameDialogsTest, SavedThroughTheSaveFormAndLoadedThroughTheLoadForm)
     EXPECT_TRUE(frame.messages.empty());
 
     chess->NewGame();
-    ASSERT_EQ(record.Count(), 0);
+    ASSERT_EQ(Record().Count(), 0);
     // Cancel, then Escape: no slot named, nothing changes.
     Run(CommandLoadGame, {[] { ClickOn(SaveCancel); }});
     Run(CommandLoadGame, {[] { offscreen::PressKey(platform::Key::Escape); }});
-    EXPECT_EQ(record.Count(), 0);
+    EXPECT_EQ(Record().Count(), 0);
 
     // The title shows whole in its field; a double click takes the slot.
     std::string shown;
@@ -307,15 +312,15 @@ TEST_F(GameDialogsTest, SavedThroughTheSaveFormAndLoadedThroughTheLoadForm)
                 offscreen::Click(p);
             }});
     EXPECT_EQ(shown, "three quiet moves");
-    EXPECT_EQ(chess->board.hash, hash);
+    EXPECT_EQ(chess->Position().hash, hash);
     EXPECT_EQ(RecordTexts(), texts);
     EXPECT_TRUE(chess->UserToMove());
-    EXPECT_EQ(GameHistory().Top(), record.Cursor());
+    EXPECT_EQ(GameHistory().Top(), Record().Cursor());
     EXPECT_TRUE(chess->TakeBack());
     EXPECT_TRUE(chess->TakeBack());
-    EXPECT_EQ(record.Cursor(), 4);
+    EXPECT_EQ(Record().Cursor(), 4);
     EXPECT_EQ(GameHistory().Top(), 4);
-    EXPECT_TRUE(chess->board.SelfCheck());
+    EXPECT_TRUE(chess->Position().SelfCheck());
 }
 
 TEST_F(GameDialogsTest, FailedWriteShowsTheErrorAndNotTheSavedPicture)
@@ -325,6 +330,7 @@ TEST_F(GameDialogsTest, FailedWriteShowsTheErrorAndNotTheSavedPicture)
     chess.reset();
     chess = std::make_unique<GameDocument>(broken);
     chess->SetFrame(&frame);
+    chess->SetDialogs(dialogs.get());
     // A key that cannot be read gives the defaults: no idle search on the user's time.
     chess->Prefs().thinkWhenIdle = 0;
     UserPlays("e4");
@@ -362,10 +368,10 @@ TEST_F(GameDialogsTest, MovesDialogListsEveryFullMoveTakenBackOnesToo)
         for (int i = 0; i < c.takeBacks; ++i)
             chess->UndoMoves();
         std::vector<std::string> expected;
-        for (int i = 0; i < record.Count(); i += 2) {
-            std::string left = std::to_string(i / 2 + 1) + ". " + record.Entry(i).text;
+        for (int i = 0; i < Record().Count(); i += 2) {
+            std::string left = std::to_string(i / 2 + 1) + ". " + Record().Entry(i).text;
             expected.push_back(left + (left.size() <= 8 ? "\t\t" : "\t") +
-                (i + 1 < record.Count() ? record.Entry(i + 1).text : ""));
+                (i + 1 < Record().Count() ? Record().Entry(i + 1).text : ""));
         }
         std::vector<std::string> listed;
         std::string caption;
@@ -383,8 +389,8 @@ TEST_F(GameDialogsTest, MovesDialogListsEveryFullMoveTakenBackOnesToo)
         EXPECT_EQ(caption, "Game Moves");
         EXPECT_EQ(listed, expected);
     }
-    EXPECT_EQ(record.Count(), 4);
-    EXPECT_EQ(record.Cursor(), 2);
+    EXPECT_EQ(Record().Count(), 4);
+    EXPECT_EQ(Record().Cursor(), 2);
 }
 
 TEST_F(GameDialogsTest, LoadGameWhileTheComputerThinksOpensTheListOnceTheSearchHasUnwound)

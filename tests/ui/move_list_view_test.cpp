@@ -88,10 +88,9 @@ protected:
         ASSERT_TRUE(face_.LoadJpegResource("FACE2D"));
         frame_ = std::make_unique<FaceWindow>(face_);
         ASSERT_TRUE(frame_->Create(nullptr, Rect{0, 0, 800, 600}, platform::style::Visible));
-        logPath_ = std::filesystem::temp_directory_path() /
-            ("log_view_test_" + std::to_string(::getpid()) + ".log");
-        view_ = std::make_unique<MoveListView>(logPath_.string());
+        view_ = std::make_unique<MoveListView>();
         ASSERT_TRUE(view_->Create(frame_.get(), &face_, "digits", LogRect, Point{0, 0}));
+        view_->ShowRecord(&record_);
         view_->SetPiecePictures(&pieces_);
         font_.Load("digits");
         board_.SetInitialPosition();
@@ -103,7 +102,6 @@ protected:
         frame_.reset();
         platform::StopPlatform();
         platform::UseRealClock();
-        std::filesystem::remove(logPath_);
     }
 
     // Plays coordinate moves ("g1f3") on the board and appends each to the record.
@@ -112,7 +110,7 @@ protected:
         for (const std::string& m : moves) {
             const ReversibleMove rm(
                 board_, ParseSquare(m[0], m[1]), ParseSquare(m[2], m[3]), NoPiece);
-            view_->Record().Append(board_, rm, m, nullptr, true);
+            record_.Append(rm, m);
             MakeMove(board_, rm);
         }
         platform::ProcessPending();
@@ -167,8 +165,8 @@ protected:
     DigitFont font_;
     SquarePieces pieces_;
     std::unique_ptr<FaceWindow> frame_;
+    GameRecord record_;
     std::unique_ptr<MoveListView> view_;
-    std::filesystem::path logPath_;
     Board board_;
 };
 
@@ -183,11 +181,6 @@ TEST_F(LogViewTest, WindowFromTheLayoutLine)
     EXPECT_EQ(view_->ThumbRect(), (Rect{123, 9, 130, 13}));
     EXPECT_EQ(view_->MaxThumbOffset(), 130);
     EXPECT_EQ(view_->DownArea(), (Rect{121, 145, 134, 149}));
-    view_.reset();  // closes the log
-    std::ifstream log(logPath_);
-    std::string first;
-    std::getline(log, first);
-    EXPECT_EQ(first, EngineLogHeader);
 }
 
 TEST_F(LogViewTest, AppendedMovesShowTheirLines)
@@ -214,13 +207,13 @@ TEST_F(LogViewTest, AppendedMovesShowTheirLines)
     EXPECT_EQ(Pixel({t.left + 1, t.top + 1}), thumb.PixelAt(1, 1));
 
     // Taken-back entries stay listed; an append after them drops them.
-    view_->Record().StepBack();
-    view_->Record().StepBack();
+    record_.StepBack();
+    record_.StepBack();
     view_->Invalidate();
     platform::ProcessPending();
     EXPECT_TRUE(RowShows(2, "g1-f3"));
     board_.SetInitialPosition();
-    MakeMove(board_, view_->Record().Entry(0).move);
+    MakeMove(board_, record_.Entry(0).move);
     Play({"c7c5"});
     EXPECT_TRUE(RowShows(1, "c7-c5"));
     EXPECT_TRUE(RowShows(2, ""));
@@ -243,7 +236,7 @@ TEST_F(LogViewTest, RecordLongerThanThePanelShowsItsLastLines)
     EXPECT_EQ(view_->ThumbOffset(), 130);
     for (int row = 0; row < 11; ++row)
         EXPECT_TRUE(RowShows(row, KnightText(19 + row))) << "row " << row;
-    EXPECT_EQ(view_->Record().Count(), 30);
+    EXPECT_EQ(record_.Count(), 30);
 }
 
 TEST_F(LogViewTest, UpAndDownAreasScrollOneLine)
@@ -335,7 +328,7 @@ TEST_F(LogViewTest, DraggingTheThumbScrolls)
 TEST_F(LogViewTest, ANewGameEmptiesTheList)
 {
     PlayKnights(30);
-    view_->Record().Clear();
+    record_.Clear();
     static_cast<platform::View&>(*view_).OnUpdate(nullptr, 0);
     platform::ProcessPending();
     EXPECT_EQ(view_->FirstVisible(), 0);
@@ -349,18 +342,20 @@ TEST_F(LogViewTest, MissingFontThumbAndFaceAreSafe)
 {
     skin_testing::MessageRecorder messages;
     const auto empty = skin_testing::Module({});
-    MoveListView bare("");
+    GameRecord bareRecord;
+    MoveListView bare;
     ASSERT_TRUE(bare.Create(
         frame_.get(), nullptr, "digits", Rect{0, 0, 134, 149}, Point{0, 0}, empty.get()));
     ASSERT_EQ(messages.Messages().size(), 1u);
     EXPECT_EQ(messages.Messages()[0], "can't find resources: digits");
     bare.SetPiecePictures(&pieces_);
+    bare.ShowRecord(&bareRecord);
     EXPECT_TRUE(bare.ThumbRect().IsEmpty());
     EXPECT_EQ(bare.LineHeight(), 1);
     for (int i = 0; i < 200; ++i) {
         const ReversibleMove rm(board_, ParseSquare('g', i % 2 ? '8' : '1'),
             ParseSquare('f', i % 2 ? '6' : '3'), NoPiece);
-        bare.Record().Append(board_, rm, "x", nullptr, true);
+        bareRecord.Append(rm, "x");
     }
     platform::ProcessPending();
     EXPECT_EQ(bare.FirstVisible(), 200 - bare.Rows());

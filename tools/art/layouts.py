@@ -91,8 +91,7 @@ ACCELERATORS = [("Ctrl+F", 1031), ("Ctrl+G", 2045), ("Ctrl+T", 1030), ("Ctrl+S",
                 ("Ctrl+R", 1034), ("Ctrl+N", 1036), ("Ctrl+W", 1042), ("Ctrl+B", 1042),
                 ("Ctrl+H", 2056)]
 
-STRINGS = {"141": "chess\n\nChess\n\n\nChess.Document\nChess Document",
-           "144": "Windows sockets initialization failed."}
+STRINGS = {"141": "chess\n\nChess\n\n\nChess.Document\nChess Document"}
 
 DIALOG_TEMPLATES = {
     # The promotion choice: the index of the checked radio button is the piece.

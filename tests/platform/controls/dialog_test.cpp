@@ -532,9 +532,9 @@ TEST(MessageBoxWithoutDesktop, GoesToStandardErrorAndSaysItWasNotShown)
 {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(
-        ShowMessageBox(nullptr, "Could Not Enum Display Settings", "Error", MessageBoxIcon::Error),
+        ShowMessageBox(nullptr, "The settings could not be read.", "Error", MessageBoxIcon::Error),
         -1);
-    EXPECT_NE(::testing::internal::GetCapturedStderr().find("Could Not Enum Display Settings"),
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("The settings could not be read."),
         std::string::npos);
 }
 

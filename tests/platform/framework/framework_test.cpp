@@ -337,7 +337,7 @@ TEST_F(FrameworkTest, TheApplicationsMessageBoxIsNamedAfterItAndOwnedByTheMainWi
     // Before the main window exists (a skin that fails while the frame is being built).
     app.SetTitle("Chess");
     Script({look});
-    EXPECT_EQ(ShowApplicationMessageBox("Windows sockets initialization failed."), 1);
+    EXPECT_EQ(ShowApplicationMessageBox("The skin could not be loaded."), 1);
     EXPECT_EQ(caption, "Chess");
     EXPECT_EQ(owner, nullptr);
 

@@ -113,8 +113,7 @@ TEST(ResourceLookup, ProgramCarriesEveryFileOfTheResourcesFolder)
 TEST(ResourceLookup, RunFolderHoldsTheDefaultSkin)
 {
     fs::path source = fs::path(PALLOMAR_SOURCE_DIR) / "skins/skin01";
-    if (!fs::exists(source / "txt/BOARD.txt"))
-        GTEST_SKIP() << "skins/skin01 has no BOARD yet";
+    ASSERT_TRUE(fs::exists(source / "txt/BOARD.txt"));
     std::size_t files = 0;
     for (const auto& file : fs::recursive_directory_iterator(source))
         files += file.is_regular_file();

@@ -111,7 +111,7 @@ TEST_F(Translation, EveryRussianTextOfTheSourcesHasEnglish)
     const std::regex cyrillic("[\xD0\xD1][\x80-\xBF]");
     std::set<std::string> untranslated;
     int seen = 0;
-    for (const char* layer : {"app", "engine", "game", "platform", "skin", "resources/dialog"}) {
+    for (const char* layer : {"app", "ui", "engine", "game", "platform", "skin", "resources/dialog"}) {
         for (const auto& entry :
             fs::recursive_directory_iterator(fs::path(PALLOMAR_SOURCE_DIR) / layer)) {
             const std::string ext = entry.path().extension().string();
