@@ -17,6 +17,7 @@
 #include "platform/backend/scaling.h"
 #include "platform/gfx/image_io.h"
 #include "tests/app/program_fixture.h"
+#include "tests/app/real_program.h"
 #include "tests/platform/virtual_display.h"
 #include "ui/clock_view.h"
 
@@ -145,19 +146,13 @@ TEST_F(ProgramTest, At135TheRealScreenShowsTheScaledFaceAndThePointerPlaysE2E4)
     const fs::path pictures = PALLOMAR_TEST_OUTPUT;
     SavePng(expected, (pictures / "offscreen_face_135.png").string());
 
-    fs::path run = fs::temp_directory_path() / ("pallomar_scaled_" + std::to_string(getpid()));
-    fs::remove_all(run);
-    fs::create_directories(run / "skin");
-    fs::copy_file(fs::path(PALLOMAR_RUN_DIR) / "skin/skin01.dll", run / "skin/skin01.dll");
+    const fs::path run = MakeProgramFolder("pallomar_scaled");
     VirtualDisplay display;
     ASSERT_TRUE(display.Start(xvfb, "1920x1080x24", run)) << "Xvfb did not start";
     std::vector<std::string> env = {"DISPLAY=" + display.Name(), "PALLOMAR_BACKEND=sdl",
         "PALLOMAR_SCALE=1.35", "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0",
         "XDG_CONFIG_HOME=" + (run / "config").string()};
-    const fs::path previous = fs::current_path();
-    fs::current_path(run);
-    pid_t app = Spawn({PALLOMAR_PROGRAM}, env);
-    fs::current_path(previous);
+    const pid_t app = StartProgramIn(run, env);
     ASSERT_GT(app, 0);
     pid_t search = Spawn({xdotool, "search", "--sync", "--name", "^Chess$"}, env, true);
     const bool up = WaitFor(search, WindowWait) == 0;
@@ -186,19 +181,8 @@ TEST_F(ProgramTest, At135TheRealScreenShowsTheScaledFaceAndThePointerPlaysE2E4)
             return std::vector<std::string>{std::to_string(p.x), std::to_string(p.y)};
         };
         const auto e2 = at(428, 403), middle = at(428, 356), e4 = at(428, 291);
-        pid_t drag = Spawn({xdotool, "mousemove", e2[0], e2[1], "mousedown", "1", "sleep", "0.1",
-                               "mousemove", middle[0], middle[1], "sleep", "0.1", "mousemove",
-                               e4[0], e4[1], "sleep", "0.1", "mouseup", "1"},
-            env);
-        EXPECT_EQ(WaitFor(drag, WindowWait), 0);
-        const auto replied = std::chrono::steady_clock::now() + WindowWait;
-        while (std::chrono::steady_clock::now() < replied) {
-            std::ifstream in(run / "ZEPCHESS.LOG");
-            log.assign(std::istreambuf_iterator<char>(in), {});
-            if (log.find("(book)") != std::string::npos)
-                break;
-            std::this_thread::sleep_for(100ms);
-        }
+        EXPECT_TRUE(DragWithPointer(xdotool, e2, middle, e4, env));
+        log = WaitForBookReply(run);
     }
     kill(app, SIGTERM);
     WaitFor(app, WindowWait);

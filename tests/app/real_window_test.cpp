@@ -22,6 +22,7 @@
 #include "platform/gfx/bitmap.h"
 #include "platform/gfx/image_io.h"
 #include "tests/app/program_fixture.h"
+#include "tests/app/real_program.h"
 #include "tests/platform/virtual_display.h"
 #include "ui/clock_view.h"
 
@@ -129,20 +130,14 @@ TEST_F(ProgramTest, TheRealWindowShowsTheOffscreenFaceAndIconAndPlaysE2E4IntoThe
     const fs::path pictures = PALLOMAR_TEST_OUTPUT;
     SavePng(expected, (pictures / "offscreen_face.png").string());
 
-    fs::path run = fs::temp_directory_path() / ("pallomar_window_" + std::to_string(getpid()));
-    fs::remove_all(run);
-    fs::create_directories(run / "skin");
-    fs::copy_file(fs::path(PALLOMAR_RUN_DIR) / "skin/skin01.dll", run / "skin/skin01.dll");
+    const fs::path run = MakeProgramFolder("pallomar_window");
     VirtualDisplay display;
     ASSERT_TRUE(display.Start(xvfb, "1024x768x24", run)) << "Xvfb did not start";
 
     std::vector<std::string> env = {"DISPLAY=" + display.Name(), "PALLOMAR_BACKEND=sdl",
         "SDL_AUDIODRIVER=dummy", "ASAN_OPTIONS=detect_leaks=0",
         "XDG_CONFIG_HOME=" + (run / "config").string()};
-    const fs::path previous = fs::current_path();
-    fs::current_path(run);
-    pid_t app = Spawn({PALLOMAR_PROGRAM}, env);
-    fs::current_path(previous);
+    const pid_t app = StartProgramIn(run, env);
     ASSERT_GT(app, 0);
     // The game's window, titled after the main frame once start-up has shown it.
     pid_t search = Spawn({xdotool, "search", "--sync", "--name", "^Chess$"}, env, true);
@@ -178,19 +173,8 @@ TEST_F(ProgramTest, TheRealWindowShowsTheOffscreenFaceAndIconAndPlaysE2E4IntoThe
 
         // e2 and e4 on a 1024 x 768 screen: the face at (112, 84), the board's squares
         // 56 pixels wide from (288, 123).
-        pid_t drag = Spawn({xdotool, "mousemove", "540", "487", "mousedown", "1", "sleep", "0.1",
-                               "mousemove", "540", "440", "sleep", "0.1", "mousemove", "540", "375",
-                               "sleep", "0.1", "mouseup", "1"},
-            env);
-        EXPECT_EQ(WaitFor(drag, WindowWait), 0);
-        const auto replied = std::chrono::steady_clock::now() + WindowWait;
-        while (std::chrono::steady_clock::now() < replied) {
-            std::ifstream in(run / "ZEPCHESS.LOG");
-            log.assign(std::istreambuf_iterator<char>(in), {});
-            if (log.find("(book)") != std::string::npos)
-                break;
-            std::this_thread::sleep_for(100ms);
-        }
+        EXPECT_TRUE(DragWithPointer(xdotool, {"540", "487"}, {"540", "440"}, {"540", "375"}, env));
+        log = WaitForBookReply(run);
     }
     kill(app, SIGTERM);
     WaitFor(app, WindowWait);

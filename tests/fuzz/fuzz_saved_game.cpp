@@ -17,7 +17,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static GameRecord record("");
+    static GameRecord record;
     static BoardHistory history;
     Board board;
     std::string_view text(reinterpret_cast<const char*>(data), size);
