@@ -22,6 +22,11 @@ constexpr int ReverseFutilityMargin = 96;  // per ply of depth left
 constexpr int FutilityMargin = 64;         // plus ReverseFutilityMargin per ply
 constexpr int DeltaMargin = 128;
 constexpr int HistoryLimit = 16384;
+// The positional terms seldom pass two pawns: a quiescence node whose material
+// alone is that far outside the window needs no full evaluation. Not where a side
+// is down to king, queen and two pawns, where the endgame rules score high.
+constexpr int LazyMargin = 128;
+constexpr int LazyMaterial = 2704;
 
 // Ordering classes, above and below the history scores of quiet moves.
 constexpr int TableMoveScore = 1 << 30;
@@ -74,11 +79,6 @@ int FromTable(int score, int ply)
     return score >= MateBound ? score - ply : score <= -MateBound ? score + ply : score;
 }
 
-int StaticEvaluation(const Board& board)
-{
-    return std::clamp(Evaluate(board).value, -MateBound + 1, MateBound - 1);
-}
-
 bool IsIrreversible(const HistoryEntry& e)
 {
     return IsPiece(e.capturedPiece) || TypeOf(e.movedPiece) == Pawn;
@@ -89,12 +89,26 @@ bool IsIrreversible(const HistoryEntry& e)
 StrongSearch::StrongSearch(std::size_t hashMegabytes)
     : table_(hashMegabytes)
     , plies_(std::make_unique<PlyState[]>(StrongPlies + 1))
+    , evaluations_(std::make_unique<EvaluationSlot[]>(EvaluationSlots))
 {
+}
+
+int StrongSearch::StaticEvaluation(const Board& board, std::uint64_t key)
+{
+    // Randomized evaluations differ every time: those are not kept.
+    EvaluationSlot& slot = evaluations_[key & (EvaluationSlots - 1)];
+    if (slot.key == key && key != 0 && !RandomizeMoves())
+        return slot.value;
+    int value = std::clamp(Evaluate(board).value, -MateBound + 1, MateBound - 1);
+    slot.key = key;
+    slot.value = value;
+    return value;
 }
 
 void StrongSearch::ClearHash()
 {
     table_.Clear();
+    std::fill(evaluations_.get(), evaluations_.get() + EvaluationSlots, EvaluationSlot{});
     for (auto& side : historyScores_)
         for (auto& from : side)
             std::fill(std::begin(from), std::end(from), 0);
@@ -330,7 +344,7 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
     if (stopped_)
         return 0;
     if (ply >= StrongPlies - 1)
-        return StaticEvaluation(board);
+        return StaticEvaluation(board, SearchKey(board));
 
     // 2. Draws, then the mate-distance bounds: no line can mate sooner than this.
     if (!root) {
@@ -367,7 +381,7 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
     // 5. The static evaluation, for the pruning below.
     int evaluation = -Infinite;
     if (!inCheck)
-        evaluation = entry != nullptr ? entry->evaluation : StaticEvaluation(board);
+        evaluation = entry != nullptr ? entry->evaluation : StaticEvaluation(board, key);
     state.staticEvaluation = evaluation;
 
     Side side = board.sideToMove;
@@ -510,8 +524,9 @@ int StrongSearch::Quiesce(Board& board, int alpha, int beta, int ply, bool first
         return 0;
     ++nodes_;
     selectiveDepth_ = std::max(selectiveDepth_, ply);
+    std::uint64_t key = SearchKey(board);
     if (ply >= StrongPlies - 1)
-        return StaticEvaluation(board);
+        return StaticEvaluation(board, key);
     if (SearchEngine::IsDraw(board))
         return 0;
 
@@ -521,7 +536,13 @@ int StrongSearch::Quiesce(Board& board, int alpha, int beta, int ply, bool first
     int best = -Infinite;
     int standPat = -Infinite;
     if (!inCheck) {
-        standPat = StaticEvaluation(board);
+        Side side = board.sideToMove;
+        bool lazy = features.lazyEvaluation && board.material[side].value > LazyMaterial &&
+            board.material[Opponent(side)].value > LazyMaterial;
+        int material = lazy ? MaterialScore(board, side) : 0;
+        if (lazy && material - LazyMargin >= beta)
+            return material - LazyMargin;
+        standPat = StaticEvaluation(board, key);
         if (standPat >= beta)
             return standPat;
         alpha = std::max(alpha, standPat);

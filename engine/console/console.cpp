@@ -557,6 +557,7 @@ void Console::SetOption(const std::vector<std::string>& words)
                 : item == "checks"       ? &features.checkExtension
                 : item == "see"          ? &features.exchangePruning
                 : item == "futility"     ? &features.futility
+                : item == "lazy"         ? &features.lazyEvaluation
                                          : nullptr;
             if (flag != nullptr)
                 *flag = false;
