@@ -123,7 +123,7 @@ Move StrongSearch::FindMove(const Board& position, const StrongLimits& limits, S
     startMs_ = NowMs();
     nodes_ = 0;
     selectiveDepth_ = 0;
-    stopped_ = false;
+    stopped_ = interrupted_ = false;
     table_.NewSearch();
     for (int ply = 0; ply <= StrongPlies; ++ply) {
         plies_[ply].killers[0] = plies_[ply].killers[1] = NullMove;
@@ -235,10 +235,10 @@ void StrongSearch::CheckLimits()
         stopped_ = true;
     if (poll) {
         if (poll())
-            stopped_ = true;
+            stopped_ = interrupted_ = true;
     } else if (CurrentSearchHost().PumpOneMessage() == PumpResult::CloseRequest) {
         CurrentSearchHost().PostCloseToMainWindow();
-        stopped_ = true;
+        stopped_ = interrupted_ = true;
     }
 }
 
@@ -530,7 +530,21 @@ int StrongSearch::Quiesce(Board& board, int alpha, int beta, int ply, bool first
     if (SearchEngine::IsDraw(board))
         return 0;
 
-    // 1. Out of check the side may stand pat on its evaluation and tries only
+    // 1. The table, as in the full-width search; its entries of this search have
+    //    depth 0 and end a node only here.
+    const TableEntry* entry =
+        features.table && features.quiescenceTable ? table_.Probe(key) : nullptr;
+    Move tableMove = NullMove;
+    if (entry != nullptr) {
+        int s = FromTable(entry->score, ply);
+        Bound b = entry->GetBound();
+        if (b == Bound::Exact || (b == Bound::Lower && s >= beta) ||
+            (b == Bound::Upper && s <= alpha))
+            return s;
+        tableMove = UnpackMove(entry->move);
+    }
+
+    // 2. Out of check the side may stand pat on its evaluation and tries only
     //    captures; in check it must answer with every evasion.
     bool inCheck = InCheck(board);
     int best = -Infinite;
@@ -552,6 +566,12 @@ int StrongSearch::Quiesce(Board& board, int alpha, int beta, int ply, bool first
     int scores[MoveCapacity];
     int count = MoveGenerator(board).GenerateMoves(moves, !inCheck);
     ScoreMoves(board, moves, count, NullMove, ply, scores);
+    // The table's move goes first when it is an evasion or a capture worth trying.
+    for (int k = 0; k < count; ++k)
+        if (moves[k] == tableMove && (inCheck || scores[k] >= GoodCaptureScore))
+            scores[k] = TableMoveScore;
+    int originalAlpha = alpha;
+    Move bestMove = NullMove;
     int legal = 0;
     for (int n = 0; n < count; ++n) {
         int pick = n;
@@ -562,7 +582,7 @@ int StrongSearch::Quiesce(Board& board, int alpha, int beta, int ply, bool first
         std::swap(scores[n], scores[pick]);
         const Move move = moves[n];
 
-        // 2. A capture that loses material in the exchange, or that cannot lift
+        // 3. A capture that loses material in the exchange, or that cannot lift
         //    the score near alpha even if it won the piece for nothing, is left out.
         //    At the first ply of the quiescence a losing capture that gives check
         //    is still tried: a sacrifice that mates is often one.
@@ -590,12 +610,20 @@ int StrongSearch::Quiesce(Board& board, int alpha, int beta, int ply, bool first
             best = value;
             if (value > alpha) {
                 alpha = value;
+                bestMove = move;
                 if (value >= beta)
                     break;
             }
         }
     }
     if (inCheck && legal == 0)
-        return -MateValue + ply;
+        best = -MateValue + ply;
+    // 4. Kept for the next visit, unless the entry there is a deeper search's.
+    if (features.table && features.quiescenceTable && (entry == nullptr || entry->depth == 0)) {
+        Bound bound = best >= beta  ? Bound::Lower
+            : alpha > originalAlpha ? Bound::Exact
+                                    : Bound::Upper;
+        table_.Store(key, bestMove, ToTable(best, ply), inCheck ? -Infinite : standPat, 0, bound);
+    }
     return best;
 }

@@ -47,6 +47,7 @@ struct StrongFeatures {
     bool exchangePruning = true;  // quiescence leaves out captures that lose material
     bool futility = true;         // shallow nodes far above beta or below alpha
     bool lazyEvaluation = true;   // quiescence nodes decided by material alone
+    bool quiescenceTable = true;  // the quiescence reads and writes the table too
 };
 
 struct StrongInfo {
@@ -69,7 +70,9 @@ public:
     // best move was kept).
     Move FindMove(const Board& board, const StrongLimits& limits, StrongInfo& info);
 
-    void Stop() { stopped_ = true; }
+    void Stop() { stopped_ = interrupted_ = true; }
+    // The last search was ended by Stop, the poll or a close request, not by its limits.
+    bool Interrupted() const { return interrupted_; }
     void SetHashSize(std::size_t megabytes) { table_.Resize(megabytes); }
     void ClearHash();
     TranspositionTable& Table() { return table_; }
@@ -126,6 +129,7 @@ private:
     std::int64_t nodes_ = 0;
     int selectiveDepth_ = 0;
     bool stopped_ = false;
+    bool interrupted_ = false;
     Move rootBest_;
     int rootScore_ = 0;
     int rootDepth_ = 0;
