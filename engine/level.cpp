@@ -9,17 +9,20 @@
 
 namespace {
 
+// The strengths were measured on the scale of a reference engine's own strength
+// limit: "Original", "Expert" and "Master" against it, each level below "Original"
+// in a match against the level above it.
 // clang-format off
 const LevelRecipe Levels[LevelCount] = {
     // name           search                nodes  ms  noise  2nd%  margin  elo
-    {"Beginner",      LevelSearch::Strong,     300, 0,  140,   30,    140,   500},
-    {"Novice",        LevelSearch::Strong,     600, 0,  120,   25,    120,   650},
-    {"Casual",        LevelSearch::Strong,    1000, 0,   85,   15,     85,   800},
-    {"Club",          LevelSearch::Strong,    1500, 0,   50,    8,     50,   950},
-    {"Strong club",   LevelSearch::Strong,    1500, 0,   32,    4,     32,  1100},
-    {"Original",      LevelSearch::Original,     0, 0,    0,    0,      0,  1250},
-    {"Expert",        LevelSearch::Strong,    1000, 0,    0,    0,      0,  1550},
-    {"Master",        LevelSearch::Strong,       0, 500,  0,    0,      0,  1850},
+    {"Beginner",      LevelSearch::Strong,     100, 0,  140,   50,    140,   220},
+    {"Novice",        LevelSearch::Strong,     600, 0,  130,   30,    130,   475},
+    {"Casual",        LevelSearch::Strong,    1000, 0,   85,   15,     85,   815},
+    {"Club",          LevelSearch::Strong,    1500, 0,   50,    8,     50,  1015},
+    {"Strong club",   LevelSearch::Strong,    1500, 0,   32,    4,     32,  1175},
+    {"Original",      LevelSearch::Original,     0, 0,    0,    0,      0,  1390},
+    {"Expert",        LevelSearch::Strong,    1000, 0,    0,    0,      0,  1575},
+    {"Master",        LevelSearch::Strong,       0, 500,  0,    0,      0,  2015},
 };
 // clang-format on
 

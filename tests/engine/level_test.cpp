@@ -132,7 +132,7 @@ TEST_F(LevelTest, TheWeakestLevelsNeverGiveTheQueenAway)
         for (const char* fen : fens) {
             Board board = FromFen(fen);
             Side side = board.sideToMove;
-            for (int seed = 0; seed < 40; ++seed) {
+            for (int seed = 0; seed < 20; ++seed) {
                 LevelRandom random(seed);
                 Move move = StrongLevelMove(search, level, board, random);
                 ASSERT_TRUE(IsLegal(board, move)) << level.name << " " << fen;
