@@ -383,12 +383,6 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
     if (!inCheck)
         evaluation = entry != nullptr ? entry->evaluation : StaticEvaluation(board, key);
     state.staticEvaluation = evaluation;
-    // Better than two plies ago: the side's position grows, and is pruned less.
-    bool improving = features.improving && !inCheck && ply >= 2 &&
-        evaluation > plies_[ply - 2].staticEvaluation;
-    // No move from the table this deep: a shallower look finds one more cheaply.
-    if (features.internalReduction && depth >= 4 && tableMove.IsNull() && !inCheck)
-        --depth;
 
     Side side = board.sideToMove;
     const Material& own = board.material[side];
@@ -396,7 +390,7 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
     if (!pvNode && !inCheck && !root) {
         // 6. Far above beta near the horizon: the opponent will not allow this.
         if (features.futility && depth <= 3 && std::abs(beta) < MateBound &&
-            evaluation - ReverseFutilityMargin * (depth - (improving ? 1 : 0)) >= beta)
+            evaluation - ReverseFutilityMargin * depth >= beta)
             return evaluation;
         // 7. The null move: if passing still holds beta, a real move will too.
         //    Not in pawn endings, where passing may be the only thing that is bad.
@@ -465,8 +459,6 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
                 reduction = Reductions.plies[std::min(depth, 63)][std::min(legal, 63)];
                 if (pvNode)
                     --reduction;
-                if (features.improving && !improving)
-                    ++reduction;
                 if (features.history && historyScores_[side][move.start][move.dest] > 4000)
                     --reduction;
                 reduction = std::clamp(reduction, 0, newDepth - 1);

@@ -48,8 +48,6 @@ struct StrongFeatures {
     bool futility = true;         // shallow nodes far above beta or below alpha
     bool lazyEvaluation = true;   // quiescence nodes decided by material alone
     bool quiescenceTable = true;  // the quiescence reads and writes the table too
-    bool improving = true;        // less pruning where the side's evaluation grows
-    bool internalReduction = true;  // one ply less where the table has no move
 };
 
 struct StrongInfo {

@@ -572,8 +572,6 @@ void Console::SetOption(const std::vector<std::string>& words)
                 : item == "futility"     ? &features.futility
                 : item == "lazy"         ? &features.lazyEvaluation
                 : item == "qtable"       ? &features.quiescenceTable
-                : item == "improving"    ? &features.improving
-                : item == "iir"          ? &features.internalReduction
                                          : nullptr;
             if (flag != nullptr)
                 *flag = false;
