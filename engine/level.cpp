@@ -15,14 +15,14 @@ namespace {
 // clang-format off
 const LevelRecipe Levels[LevelCount] = {
     // name           search                nodes  ms  noise  2nd%  margin  elo
-    {"Beginner",      LevelSearch::Strong,     100, 0,  140,   50,    140,   220},
-    {"Novice",        LevelSearch::Strong,     600, 0,  130,   30,    130,   475},
-    {"Casual",        LevelSearch::Strong,    1000, 0,   85,   15,     85,   815},
-    {"Club",          LevelSearch::Strong,    1500, 0,   50,    8,     50,  1015},
-    {"Strong club",   LevelSearch::Strong,    1500, 0,   32,    4,     32,  1175},
+    {"Beginner",      LevelSearch::Strong,     100, 0,  140,  100,    140,   418},
+    {"Novice",        LevelSearch::Strong,     300, 0,  140,   45,    140,   572},
+    {"Casual",        LevelSearch::Strong,     600, 0,  105,   20,    105,   787},
+    {"Club",          LevelSearch::Strong,     600, 0,   60,   10,     60,   978},
+    {"Strong club",   LevelSearch::Strong,    1500, 0,   32,    4,     32,  1169},
     {"Original",      LevelSearch::Original,     0, 0,    0,    0,      0,  1390},
-    {"Expert",        LevelSearch::Strong,    1000, 0,    0,    0,      0,  1575},
-    {"Master",        LevelSearch::Strong,       0, 500,  0,    0,      0,  2015},
+    {"Expert",        LevelSearch::Strong,    1000, 0,    0,    0,      0,  1577},
+    {"Master",        LevelSearch::Strong,       0, 500,  0,    0,      0,  2062},
 };
 // clang-format on
 
