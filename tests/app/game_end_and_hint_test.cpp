@@ -379,7 +379,7 @@ TEST_F(ResumeTest, ADamagedFileOrTheSwitchOffStartsANewGameSilently)
     ASSERT_TRUE(Start());
     ASSERT_TRUE(RunUntil([&] { return Settled(); }));
     EXPECT_EQ(Game().Record().Count(), 6);
-    Game().SettingsKey().WriteNumber(ResumeValue, 0);
+    Game().Prefs().resumeGame = false;
     Stop();
     EXPECT_FALSE(std::filesystem::exists(file));
     std::ofstream(file, std::ios::binary) << kept;
