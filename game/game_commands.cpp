@@ -13,6 +13,15 @@
 #include "game/sound_thread.h"
 #include "rules/attack_table.h"
 
+namespace {
+
+// The computer's position is hopeless when its own search scores it a queen or more
+// down, two of its moves in a row.
+constexpr std::int32_t HopelessScore = -PieceValue[Queen];
+constexpr int HopelessRun = 2;
+
+}  // namespace
+
 bool GameDocument::HandleCommand(int commandId, int)
 {
     switch (commandId) {
@@ -132,6 +141,10 @@ void GameDocument::Go()
     // searches again after it when it is still its turn.
     if (result.code == ResultAborted && !heldCommands.empty() && !TakeHeld(CommandGo))
         return;
+    if (!m.IsNull() && GivesUp()) {
+        Resign();
+        return;
+    }
     if (!m.IsNull() && preferences->showCompMove && boardView != nullptr) {
         ShowComputerMove(m);
         // A Go pressed while the move was shown asked for this very move.
@@ -150,6 +163,33 @@ void GameDocument::Go()
         AnnounceMove(m);
     // The computer also plays the next move when Go made it play the user's.
     PostCommand(CommandResume);
+}
+
+bool GameDocument::GivesUp()
+{
+    // Only a move of the computer's own side counts, not one Go plays for the user.
+    if (userToMove)
+        return false;
+    // A book move, a stopped search or a mate it has found breaks the run.
+    const bool searched = result.code == ResultNormal && result.completedDepth > 0;
+    if (!searched || result.value > HopelessScore) {
+        hopelessSearches = 0;
+        return false;
+    }
+    ++hopelessSearches;
+    return preferences->canResign && hopelessSearches >= HopelessRun;
+}
+
+void GameDocument::Resign()
+{
+    ending = ResignationOf(board.sideToMove);
+    ShowMessage(EndMessage(ending));
+    clock.StopClocks();
+    engineLog.WriteText("=== The computer resigns");
+    engineLog.EndLine();
+    ArchiveFinishedGame(Record(), computerSide, ending);
+    RefreshAll();
+    TellTurnSign();
 }
 
 void GameDocument::ThinkWhenIdle()
@@ -194,6 +234,7 @@ bool GameDocument::TakeBackStep()
     }
     result.Clear();
     ForgetIdleSearch();
+    hopelessSearches = 0;
     ending = JudgeRecord(record);
     RefreshAll();
     clock.SwitchClock(board.sideToMove);
@@ -218,6 +259,7 @@ void GameDocument::ForwardStep()
         return;
     lastMove = record.Last().move;
     ForgetIdleSearch();
+    hopelessSearches = 0;
     PlayMove(lastMove, nullptr, false);
 }
 
@@ -235,6 +277,7 @@ void GameDocument::ComputerPlaysStep()
     computerSide = board.sideToMove;
     userToMove = false;
     ForgetIdleSearch();
+    hopelessSearches = 0;
     TellTurnSign();
     PostCommand(CommandResume);
 }

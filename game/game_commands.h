@@ -12,6 +12,8 @@ inline constexpr char CheckmateText[] = "Шах и мат!";
 inline constexpr char StalemateText[] = "Пат!";
 inline constexpr char DrawTextLine[] = "Ничья!";
 inline constexpr char CheckText[] = "Шах!";
+// The computer gives up a lost game (the Can Resign preference).
+inline constexpr char ComputerResignsText[] = "Компьютер сдаётся.";
 inline constexpr char NothingToTakeBackText[] = "Нечего отменять ;)";
 inline constexpr char ClockStoppedText[] = "Часы остановлены";
 inline constexpr char ClockStartedText[] = "Часы запущены";

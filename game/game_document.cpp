@@ -451,6 +451,7 @@ void GameDocument::ResetGameState(Side computer)
     ForgetIdleSearch();
     endShown = false;
     ending = GameResult{};
+    hopelessSearches = 0;
     TellTurnSign();
 }
 

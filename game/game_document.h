@@ -102,6 +102,8 @@ public:
     void SetRotated(bool on) { rotated = on; }
     void Pause();
     void FlagFall();
+    // The computer gives up instead of moving: the user wins.
+    void Resign();
     // The face's sound button: both beeps, each switched over.
     void ToggleSoundEffects() { preferences->ToggleSoundEffects(); }
     // The load form of the slot dialog, once the engine is idle, then the
@@ -277,6 +279,12 @@ private:
     std::uint32_t endHash = 0;
     bool endShown = false;
     GameResult ending;
+    // The computer's own searches in a row (the book's moves and stopped searches
+    // break the run) that found its position lost by a queen or more; with Can
+    // Resign on, the computer resigns at the second.
+    int hopelessSearches = 0;
+    // Counts the search of result in and says whether the computer resigns now.
+    bool GivesUp();
     bool hinting = false;
     TurnSignPort* turnSign = nullptr;
     void TellTurnSign()

@@ -20,6 +20,11 @@ GameResult TimeForfeitOf(Side loser)
     return {loser == White ? GameOutcome::BlackWins : GameOutcome::WhiteWins, GameEnd::TimeForfeit};
 }
 
+GameResult ResignationOf(Side loser)
+{
+    return {loser == White ? GameOutcome::BlackWins : GameOutcome::WhiteWins, GameEnd::Resignation};
+}
+
 const char* EndMessage(const GameResult& result)
 {
     switch (result.reason) {
@@ -31,6 +36,8 @@ const char* EndMessage(const GameResult& result)
     case GameEnd::FiftyMoves:
     case GameEnd::InsufficientMaterial:
         return DrawTextLine;
+    case GameEnd::Resignation:
+        return ComputerResignsText;
     default:
         return "";
     }

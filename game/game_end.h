@@ -11,8 +11,10 @@
 GameResult JudgeRecord(const GameRecord& record);
 // The side whose flag fell loses on time.
 GameResult TimeForfeitOf(Side loser);
-// The fading message that declares an ending: the mate, stalemate or draw text;
-// empty while the game goes on.
+// The side that resigned loses.
+GameResult ResignationOf(Side loser);
+// The fading message that declares an ending: the mate, stalemate, draw or
+// resignation text; empty while the game goes on and for a flag fall.
 const char* EndMessage(const GameResult& result);
 // The reason as the move list shows it after the result sign (a text of the
 // catalogues); empty for None.

@@ -22,6 +22,7 @@ constexpr SwitchValue SwitchValues[Preferences::SwitchCount] = {
     {"Randomize Moves", true, &Preferences::randomizeMoves},
     {"Show Comp. Move", true, &Preferences::showCompMove},
     {"MP3 Music", true, &Preferences::mp3Music},
+    {"Resume Game", true, &Preferences::resumeGame},
 };
 
 std::int32_t Clamp(std::int32_t v, std::int32_t low, std::int32_t lowValue, std::int32_t high)

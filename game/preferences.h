@@ -1,5 +1,5 @@
 #pragma once
-// The eight switches and the two time controls of the program, kept as values
+// The nine switches and the two time controls of the program, kept as values
 // directly under the program's registry key: loaded when the game document is
 // made, saved when it goes.
 
@@ -16,13 +16,13 @@ inline constexpr char SecondaryGroup[] = "Secondary Time Control";
 // The names of the time-control types 0 to 4, as the registry stores them.
 inline constexpr const char* SearchTypeNames[5] = {"Ply", "Time", "Game", "Tournament", "None"};
 
-// The eight switches of the preferences in field order (Preferences::CopyOut): what
+// The nine switches of the preferences in field order (Preferences::CopyOut): what
 // the preferences dialog edits.
-using PreferenceSwitches = std::array<bool, 8>;
+using PreferenceSwitches = std::array<bool, 9>;
 
 class Preferences {
 public:
-    static constexpr int SwitchCount = 8;
+    static constexpr int SwitchCount = 9;
     using Switches = PreferenceSwitches;
 
     // Loads every field from key, which must outlive this object.
@@ -54,6 +54,8 @@ public:
     bool randomizeMoves = true;
     bool showCompMove = true;
     bool mp3Music = true;
+    // The game at exit taken up at the next start (game/resume.h).
+    bool resumeGame = true;
     TimeControl primary{2, 0, FixedPly};
     TimeControl secondary{2, 0, NoSearchType};
 

@@ -41,7 +41,7 @@ bool ValidControl(long long value, long long minutes, long long type)
 
 }  // namespace
 
-bool GameDocument::ResumeEnabled() { return key.ReadNumber(ResumeValue, 1) != 0; }
+bool GameDocument::ResumeEnabled() { return preferences->resumeGame; }
 
 void GameDocument::KeepForResume(const std::string& path)
 {
@@ -51,7 +51,6 @@ void GameDocument::KeepForResume(const std::string& path)
         std::remove(path.c_str());
         return;
     }
-    key.WriteNumber(ResumeValue, 1);
     std::tm date{};
     std::optional<std::string> moves = BuildSavedGame("resume", record, computerSide, date);
     if (!moves)

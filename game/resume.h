@@ -7,6 +7,7 @@
 #include <string>
 
 inline constexpr char ResumeFile[] = "resume.txt";
-// Under the program's key: 0 starts every run with a new game.
+// The Resume Game preference's value under the program's key: 0 starts every run
+// with a new game.
 inline constexpr char ResumeValue[] = "Preferences/Resume Game";
 inline constexpr char ResumeHeader[] = "pallomar resume 1";

@@ -11,7 +11,7 @@ int PreferencesDialog::SwitchOf(const ImageButton& button)
 {
     // Plain buttons (state -1) and ids outside the switches, which a changed script
     // could give, stand for nothing.
-    const int entry = button.Id() - SwitchIdBase;
+    const int entry = button.Id() == ResumeBoxId ? ResumeEntry : button.Id() - SwitchIdBase;
     if (button.State() == -1 || entry < 0 || entry >= static_cast<int>(PreferenceSwitches().size()))
         return -1;
     return entry;

@@ -1,6 +1,6 @@
 #pragma once
-// The preferences dialog (script PREFERENCES): five check boxes over five of the
-// eight switches, PREF_OK and PREF_CANCEL.
+// The preferences dialog (script PREFERENCES): six check boxes over six of the
+// nine switches, PREF_OK and PREF_CANCEL.
 
 #include "skin/skinned_dialog.h"
 #include "ui/game_dialogs.h"
@@ -13,8 +13,11 @@ public:
 
     // A check box's id less this is its entry in the switches: CHECK_BOX_1 (2007)
     // is Show Comp. Move, CHECK_BOX_2 to CHECK_BOX_5 (2003 to 2006) are Can Resign,
-    // Use Book, Think When Idle and Randomize Moves.
+    // Use Book, Think When Idle and Randomize Moves. CHECK_BOX_6 (2010, past the
+    // dialog's buttons) is Resume Game.
     static constexpr int SwitchIdBase = 2001;
+    static constexpr int ResumeBoxId = 2010;
+    static constexpr int ResumeEntry = 8;
 
 protected:
     bool OnDialogOpen() override;

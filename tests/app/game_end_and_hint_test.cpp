@@ -2,6 +2,7 @@
 // that marks a move and plays nothing, the end of a game that stays on the face and
 // in the saved game, and the sign of the computer's turn.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,7 @@
 #include "game/saved_games.h"
 #include "platform/window/desktop_services.h"
 #include "rules/notation.h"
+#include "skin/fading_message.h"
 #include "tests/app/program_fixture.h"
 #include "ui/board_view.h"
 #include "ui/game_end_line.h"
@@ -205,6 +207,61 @@ INSTANTIATE_TEST_SUITE_P(Endings, EndingTable,
             {GameOutcome::Draw, GameEnd::Repetition}, "½-½ троекратное повторение"}),
     [](const auto& e) { return std::string(e.param.name); });
 
+// A lost game: Black has given up its queen and a rook for a bishop.
+constexpr char LostForBlack[] = "1. e4 e5 2. Qh5 Qh4 3. Qxh4 a5 4. Bc4 Ra6 5. Bxa6 bxa6";
+
+// With Can Resign on, the computer a queen or more down in two of its own searches in
+// a row resigns instead of its second move; off, it plays on.
+TEST_F(GameEndTest, TheComputerResignsAHopelessGameOnlyWhenItMay)
+{
+    StartPlain();
+    // Every fading message the game shows, read while it waits on the screen.
+    std::vector<std::string> messages;
+    WhenIdle({[&] {
+        if (auto* message = dynamic_cast<FadingMessage*>(platform::Window::ActiveWindow());
+            message != nullptr && (messages.empty() || messages.back() != message->MessageText()))
+            messages.push_back(message->MessageText());
+        return false;
+    }});
+    for (const bool canResign : {false, true}) {
+        SCOPED_TRACE(canResign ? "Can Resign on" : "Can Resign off");
+        Game().Prefs().canResign = canResign;
+        Load(LostForBlack);
+        messages.clear();
+        const int before = Game().Record().Count();
+        for (auto [from, to] : {std::pair{"d2", "d3"}, {"b1", "c3"}}) {
+            Drag(Sq(from), Sq(to));
+            ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+        }
+        if (!canResign) {
+            EXPECT_FALSE(Game().GameOver());
+            EXPECT_EQ(Game().Record().Count(), before + 4);
+            EXPECT_TRUE(Game().UserToMove());
+            continue;
+        }
+        // The first hopeless search played its move; the second resigned instead.
+        EXPECT_EQ(Game().Record().Count(), before + 3);
+        EXPECT_EQ(Game().Ending(), (GameResult{GameOutcome::WhiteWins, GameEnd::Resignation}));
+        EXPECT_NE(std::find(messages.begin(), messages.end(), ComputerResignsText), messages.end());
+        EXPECT_EQ(GameEndLine(Game().Ending()), "1-0 сдался");
+        EXPECT_NE(Log().find("=== The computer resigns"), std::string::npos);
+        Shot("end-resignation.png");
+        std::ifstream archive(run_.Path() / "data/pallomar/games.pgn");
+        const std::string archived((std::istreambuf_iterator<char>(archive)), {});
+        EXPECT_NE(archived.find("[Result \"1-0\"]"), std::string::npos) << archived;
+        // The board takes no more moves, and Go plays none.
+        const std::uint32_t hash = Game().Position().hash;
+        Drag(Sq("a2"), Sq("a3"));
+        offscreen::PressKey(platform::Key('G'), platform::modifier::Ctrl);
+        ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+        EXPECT_EQ(Game().Position().hash, hash);
+        EXPECT_EQ(Game().Record().Count(), before + 3);
+        ASSERT_TRUE(Game().SaveGameToSlot(4, "resigned"));
+        EXPECT_NE(ReadSlot(Game().SettingsKey(), 4).find("[Result \"1-0\"]"), std::string::npos);
+    }
+    offscreen::SetIdleHandler(nullptr);
+}
+
 // What the player finds at the next start: the game as it was at exit.
 struct Kept {
     std::uint32_t hash = 0;
@@ -322,7 +379,7 @@ TEST_F(ResumeTest, ADamagedFileOrTheSwitchOffStartsANewGameSilently)
     ASSERT_TRUE(Start());
     ASSERT_TRUE(RunUntil([&] { return Settled(); }));
     EXPECT_EQ(Game().Record().Count(), 6);
-    Game().SettingsKey().WriteNumber(ResumeValue, 0);
+    Game().Prefs().resumeGame = false;
     Stop();
     EXPECT_FALSE(std::filesystem::exists(file));
     std::ofstream(file, std::ios::binary) << kept;

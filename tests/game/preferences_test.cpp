@@ -20,7 +20,7 @@ TEST_F(PreferencesTest, EmptyKeyLoadsTheDefaultsAndExitWritesThemAll)
 {
     {
         Preferences prefs(key);
-        EXPECT_EQ(prefs.CopyOut(), (Preferences::Switches{1, 1, 0, 1, 1, 1, 1, 1}));
+        EXPECT_EQ(prefs.CopyOut(), (Preferences::Switches{1, 1, 0, 1, 1, 1, 1, 1, 1}));
         EXPECT_EQ(prefs.primary, (TimeControl{2, 0, FixedPly}));
         EXPECT_EQ(prefs.secondary.type, NoSearchType);
     }
@@ -36,6 +36,7 @@ TEST_F(PreferencesTest, EmptyKeyLoadsTheDefaultsAndExitWritesThemAll)
         {"Preferences/Randomize Moves", 1},
         {"Preferences/Show Comp. Move", 1},
         {"Preferences/MP3 Music", 1},
+        {"Preferences/Resume Game", 1},
         {"Primary Time Control/ply", 2},
     };
     platform::RegistryKey reread(key.File());

@@ -170,6 +170,7 @@ const PictureCase ExecutablePictures[] = {
     {"CHECK_BOX_3", 19, 18, true},
     {"CHECK_BOX_4", 19, 18, true},
     {"CHECK_BOX_5", 19, 18, true},
+    {"CHECK_BOX_6", 19, 18, true},
     {"RADIO_BUTT_1", 17, 18, true},
     {"RADIO_BUTT_2", 17, 18, true},
     {"RADIO_BUTT_3", 17, 18, true},

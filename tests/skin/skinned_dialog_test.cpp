@@ -152,7 +152,7 @@ TEST_F(DialogTest, CheckBoxesToggleAndShowTheirLookWithoutEndingTheDialog)
             ClickButton(dialog, "PREF_CANCEL");
         }});
     EXPECT_EQ(dialog.DoModal(), 2);
-    EXPECT_EQ(noneChecked, 7);  // seven buttons, none checked
+    EXPECT_EQ(noneChecked, 8);  // eight buttons, none checked
     EXPECT_EQ(states, (std::vector<int>{0, 1, 0}));
     ASSERT_EQ(looks.size(), 3u);
     EXPECT_EQ(looks[0], normal.PixelAt(p.x, p.y));

@@ -14,6 +14,7 @@
 #include "engine/evaluation.h"
 #include "game/game_commands.h"
 #include "game/game_document.h"
+#include "game/resume.h"
 #include "game/saved_games.h"
 #include "platform/backend/desktop.h"
 #include "platform/backend/offscreen.h"
@@ -22,6 +23,7 @@
 #include "platform/controls/edit_field.h"
 #include "platform/controls/list_box.h"
 #include "platform/window/desktop_services.h"
+#include "skin/image_button.h"
 #include "skin/layout_script.h"
 #include "skin/skin_image.h"
 #include "tests/platform/scratch_folder.h"
@@ -39,6 +41,7 @@ constexpr int CanResignBox = 2003;
 constexpr int UseBookBox = 2004;
 constexpr int ThinkWhenIdleBox = 2005;
 constexpr int RandomizeMovesBox = 2006;
+constexpr int ResumeBox = 2010;
 constexpr int PrefOk = 2008;
 constexpr int PrefCancel = 2009;
 constexpr int SaveCancel = 2000;
@@ -230,6 +233,32 @@ TEST_F(GameDialogsTest, ConfirmedPreferencesLastTheRunAndReachTheRegistryAtExit)
     EXPECT_EQ(key.ReadNumber("Preferences/Randomize Moves", -1), 0);
     EXPECT_EQ(key.ReadNumber("Preferences/Think When Idle", -1), 0);
     EXPECT_EQ(key.ReadNumber("Preferences/Show Comp. Move", -1), 0);
+}
+
+// The resume box opens with the switch, and a confirmed click turns resuming over for
+// this run and, through the registry, for the next.
+TEST_F(GameDialogsTest, TheResumeBoxTurnsResumingOffAndOnAgain)
+{
+    ASSERT_TRUE(chess->ResumeEnabled());
+    for (const bool on : {false, true}) {
+        SCOPED_TRACE(on ? "turned on" : "turned off");
+        int shown = -1;
+        Run(CommandPreferences, {[&] {
+                                     auto* box = dynamic_cast<ImageButton*>(Control(ResumeBox));
+                                     shown = box != nullptr ? box->State() : -1;
+                                     ClickOn(ResumeBox);
+                                 },
+                                    [on] { SavePng(on ? "PREFERENCES_resume_on.png" : "PREFERENCES_resume_off.png"); },
+                                    [] { ClickOn(PrefOk); }});
+        EXPECT_EQ(shown, on ? 0 : 1);
+        EXPECT_EQ(chess->ResumeEnabled(), on);
+        // The next run reads it back.
+        chess.reset();
+        EXPECT_EQ(key.ReadNumber(ResumeValue, -1), on ? 1 : 0);
+        chess = std::make_unique<GameDocument>(key);
+        chess->SetDialogs(dialogs.get());
+        EXPECT_EQ(chess->ResumeEnabled(), on);
+    }
 }
 
 TEST_F(GameDialogsTest, UseBookUncheckedAndConfirmedIsWrittenAsZero)

@@ -136,7 +136,7 @@ def button_pairs():
         for lit in (True, False):
             maker = url_button if name.startswith("URL") else text_button
             out[name + ("" if lit else "_")] = maker(name, size, label, lit)
-    for i in range(1, 6):
+    for i in range(1, 7):
         name = "CHECK_BOX_%d" % i
         out[name], out[name + "_"] = check_box(name, True), check_box(name, False)
     for i in range(1, 5):
@@ -209,9 +209,9 @@ def face_slots(title, hint):
 def face_preferences():
     img = dialog_face((472, 206), "Preferences")
     texts = ["Show the computer's move", "Computer may resign", "Use the opening book",
-             "Think on my time", "Randomize moves"]
+             "Think on my time", "Randomize moves", "Resume the last game at start"]
     elements = layouts.DIALOGS["PREFERENCES"][1]
-    for e, text in zip(elements[:5], texts):
+    for e, text in zip(elements[:6], texts):
         label_right_of(img, e[4] + 27, e[5], 18, text)
     return img
 

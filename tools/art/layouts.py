@@ -52,6 +52,8 @@ DIALOGS = {
         ("jbut", "check", "CHECK_BOX_1", 2007, 134, 47), ("jbut", "check", "CHECK_BOX_2", 2003, 134, 67),
         ("jbut", "check", "CHECK_BOX_3", 2004, 134, 87), ("jbut", "check", "CHECK_BOX_4", 2005, 134, 107),
         ("jbut", "check", "CHECK_BOX_5", 2006, 134, 127),
+        # Resume the last game: 2008 and 2009 are the dialog's buttons.
+        ("jbut", "check", "CHECK_BOX_6", 2010, 134, 147),
         ("jbut", "PREF_OK", 2008, 159, 175), ("jbut", "PREF_CANCEL", 2009, 252, 175)]),
     "LOAD": (("LOAD_DLG", 215, 165), [("jbut", "SAVE_CANCEL", 2000, 158, 272)] + [
         ("edit", "EDIT%d" % (i + 1), 0, 2001 + i) + r + (EDIT_COLOURS,) for i, r in enumerate(SLOT_RECTS)]),

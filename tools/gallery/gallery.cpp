@@ -6,7 +6,9 @@
 // pictures, and every message the skin would have shown; it exits with 1 when any
 // control or picture is missing. The template dialogs (promotion, game moves) and a
 // message box follow (dialog_NUMBER.png; message_box.png offscreen only). The texts
-// are in the language of the locale, as the program shows them.
+// are in the language of the locale, as the program shows them. First of all, the
+// program itself draws a game offscreen: a hint's marks one move before a mate
+// (GAME_HINT.png), then that mate with its result under the moves (GAME_END.png).
 
 #include <algorithm>
 #include <cctype>
@@ -20,6 +22,12 @@
 #include <utility>
 #include <vector>
 
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "app/frame/main_window.h"
+#include "app/program.h"
+#include "game/game_document.h"
 #include "platform/backend/desktop.h"
 #include "platform/backend/offscreen.h"
 #include "platform/clock/clock.h"
@@ -29,6 +37,10 @@
 #include "platform/text/translation.h"
 #include "platform/window/desktop_services.h"
 #include "platform/resources/resource_module.h"
+#include "platform/shell/shell_open.h"
+#include "platform/sound/audio.h"
+#include "rules/notation.h"
+#include "ui/board_view.h"
 #include "platform/window/window.h"
 #include "skin/error_report.h"
 #include "skin/image_button.h"
@@ -193,6 +205,130 @@ private:
     std::filesystem::path shot_;
 };
 
+// The program's folders for settings, games, the log and the kept game, pointed at a
+// scratch folder while the gallery plays (started there with a copy of the board skin
+// library, as a portable start), and given back after.
+class ScratchHome {
+public:
+    ScratchHome()
+        : home_(std::filesystem::temp_directory_path() /
+              ("pallomar-gallery-" + std::to_string(getpid())))
+    {
+        for (const char* name : Names) {
+            const char* value = std::getenv(name);
+            kept_.emplace_back(value != nullptr, value != nullptr ? value : "");
+            setenv(name, (home_ / name).c_str(), 1);
+        }
+        std::error_code error;
+        start_ = std::filesystem::current_path(error);
+        std::filesystem::create_directories(home_ / "run/skin", error);
+        // The library of the gallery's start folder, else the build's run folder's.
+        for (const std::filesystem::path& from :
+            {start_ / SkinLibrary, std::filesystem::path(PALLOMAR_RUN_DIR) / SkinLibrary})
+            if (!skinned_)
+                skinned_ = std::filesystem::copy_file(from, home_ / "run" / SkinLibrary, error);
+        std::filesystem::current_path(home_ / "run", error);
+    }
+    // The program started there finds its board skin.
+    bool Skinned() const { return skinned_; }
+    ~ScratchHome()
+    {
+        for (std::size_t i = 0; i < kept_.size(); ++i) {
+            if (kept_[i].first)
+                setenv(Names[i], kept_[i].second.c_str(), 1);
+            else
+                unsetenv(Names[i]);
+        }
+        std::error_code error;
+        std::filesystem::current_path(start_, error);
+        std::filesystem::remove_all(home_, error);
+    }
+    ScratchHome(const ScratchHome&) = delete;
+    ScratchHome& operator=(const ScratchHome&) = delete;
+
+private:
+    static constexpr const char* Names[] = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"};
+    static constexpr char SkinLibrary[] = "skin/skin01.dll";
+    bool skinned_ = false;
+    std::filesystem::path home_;
+    std::filesystem::path start_;
+    std::vector<std::pair<bool, std::string>> kept_;
+};
+
+// Until the game is idle, the virtual clock going on meanwhile; false when it never is.
+bool Settle(const GameDocument& chess)
+{
+    for (int i = 0; i < 2000; ++i) {
+        platform::ProcessPending();
+        if (!chess.Busy() && chess.PendingCommand() == CommandNone)
+            return true;
+        platform::offscreen::Advance(50);
+    }
+    return false;
+}
+
+// The real program on the offscreen desktop, started as pallomar starts it, plays a
+// saved game one move before a mate: the hint marks the mate (GAME_HINT.png), and the
+// mate played stays on the face with its result (GAME_END.png).
+bool DrawGame(const std::filesystem::path& where)
+{
+    // The pictures go where FOLDER names from the gallery's own start folder.
+    const std::filesystem::path folder = std::filesystem::absolute(where);
+    ScratchHome home;
+    if (!home.Skinned()) {
+        std::printf("GAME: no skin/skin01.dll to start the program with\n");
+        return false;
+    }
+    if (!platform::StartPlatform(platform::BackendKind::Offscreen))
+        return false;
+    platform::UseVirtualClock();
+    platform::SetAudioMode(platform::AudioMode::Recording);
+    platform::RecordShellOpens(true);
+    bool drawn = false;
+    {
+        PallomarApp app;
+        auto* chess = app.OnStartUp() && app.Template() != nullptr
+            ? dynamic_cast<GameDocument*>(app.Template()->CurrentDocument())
+            : nullptr;
+        auto* frame = dynamic_cast<MainWindow*>(app.MainWindow());
+        if (chess != nullptr && frame != nullptr && frame->FindBoardView() != nullptr) {
+            // Repeatable replies: two plies, no book, no random offset, no idle search.
+            chess->Prefs().randomizeMoves = false;
+            chess->Prefs().useBook = false;
+            chess->Prefs().thinkWhenIdle = false;
+            chess->Prefs().showCompMove = false;
+            chess->Prefs().primary = {2, 0, FixedPly};
+            const std::string text = "gallery\n\n1. e4 e5 2. Bc4 Nc6 3. Qh5 Nf6\n";
+            chess->SettingsKey().WriteBytes(
+                "game3", {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+            chess->LoadGame(3);
+            bool marked = false;
+            if (Settle(*chess)) {
+                chess->HandleCommand(CommandHint, 0);
+                marked = Settle(*chess) && frame->FindBoardView()->Mark(0) != InvalidSquare;
+                platform::PresentNow();
+                platform::SaveScreenshot((folder / "GAME_HINT.png").string());
+            }
+            if (marked && chess->DropPiece(ParseSquare('h', '5'), ParseSquare('f', '7')) &&
+                Settle(*chess)) {
+                platform::PresentNow();
+                platform::SaveScreenshot((folder / "GAME_END.png").string());
+                drawn = chess->GameOver();
+            }
+            std::printf("GAME_HINT: %s\nGAME_END: %s\n", marked ? "marked" : "no marks",
+                drawn ? "ended" : "not ended");
+        } else {
+            std::printf("GAME: the program does not start\n");
+        }
+        if (app.Template() != nullptr)
+            app.Template()->CloseDocument();
+        app.OnExit();
+    }
+    platform::RecordShellOpens(false);
+    platform::StopPlatform();
+    return drawn;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -209,6 +345,8 @@ int main(int argc, char** argv)
     const platform::FolderEnvironment environment = platform::FolderEnvironment::Current();
     platform::UseLanguage(platform::PlayerLanguage(platform::LocaleVariables::Current()),
         platform::LocaleFolders(environment));
+    const bool gameDrawn = DrawGame(folder);
+    SetSkinErrorReporter(&Record);
     if (!platform::StartPlatform(
             sdl ? platform::BackendKind::Sdl : platform::BackendKind::Offscreen))
         return 2;
@@ -216,7 +354,7 @@ int main(int argc, char** argv)
     if (!sdl)
         platform::UseVirtualClock();
 
-    bool complete = true;
+    bool complete = gameDrawn;
     MainFace main;
     if (!main.Build()) {
         std::printf("BUTTONS: the main face cannot be built\n");
