@@ -56,10 +56,8 @@ layer_of() {
 }
 
 # Arrows that still point the wrong way, each until the change its reason names.
-exceptions=(
-  # until the document waits through the platform's window services, not a backend's
-  "game/game_document.cpp platform/backend/blocking_wait.h"
-)
+# None is left; an entry is "FILE HEADER" with a comment naming its reason.
+exceptions=()
 
 allowed() {   # allowed FILE_LAYER TARGET_LAYER MIRRORED
   local from=$1 to=$2 mirrored=$3

@@ -1,7 +1,7 @@
 #include "ui/slot_dialog.h"
 
 #include "game/saved_games.h"
-#include "platform/backend/blocking_wait.h"
+#include "platform/window/blocking_wait.h"
 
 namespace {
 

@@ -7,16 +7,16 @@
 #include "game/game_commands.h"
 #include "game/game_document.h"
 #include "game/resume.h"
-#include "platform/backend/blocking_wait.h"
 #include "platform/files/program_folders.h"
 #include "platform/shell/shell_open.h"
+#include "platform/window/blocking_wait.h"
 #include "platform/window/desktop_services.h"
 #include "skin/board_skin.h"
 #include "skin/layout_script.h"
 #include "ui/board_view.h"
 #include "ui/clock_view.h"
-#include "ui/turn_sign.h"
 #include "ui/game_dialogs.h"
+#include "ui/turn_sign.h"
 
 namespace {
 

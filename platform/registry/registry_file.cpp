@@ -122,6 +122,13 @@ std::size_t FirstSpecialByte(std::string_view s, std::size_t from)
     return s.size();
 }
 
+// Takes nothing: a quoted string read into it is only checked.
+struct CheckOnly {
+    void push_back(char) {}
+};
+
+void AppendBytes(CheckOnly&, std::string_view) {}
+
 void AppendBytes(std::string& out, std::string_view bytes) { out.append(bytes); }
 
 void AppendBytes(std::vector<std::uint8_t>& out, std::string_view bytes)
@@ -277,8 +284,11 @@ private:
 };
 
 // The value on the line at the front of text, and in length the line's bytes (its
-// end not counted); nothing when the line holds no value.
-std::optional<RegistryValue> ParseLine(std::string_view text, std::size_t& length)
+// end not counted); nothing when the line holds no value. With encoded given, a text
+// or bytes value is only checked and encoded receives its quoted string, quotes and
+// all, to be decoded later.
+std::optional<RegistryValue> ParseLine(
+    std::string_view text, std::size_t& length, std::string_view* encoded)
 {
     LineReader reader(text);
     RegistryValue value;
@@ -305,6 +315,12 @@ std::optional<RegistryValue> ParseLine(std::string_view text, std::size_t& lengt
             return std::nullopt;
         value.data = {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
             static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24)};
+    } else if (encoded != nullptr) {
+        const std::size_t start = reader.Position();
+        CheckOnly check;
+        if (!reader.Quoted(check))
+            return std::nullopt;
+        *encoded = text.substr(start, reader.Position() - start);
     } else {
         value.data.reserve(reader.Remaining());
         if (!reader.Quoted(value.data))
@@ -322,7 +338,10 @@ std::optional<RegistryValue> ParseLine(std::string_view text, std::size_t& lengt
 const RegistryValue* RegistryValues::Find(std::string_view name) const
 {
     auto found = index_.find(LowerCase(name));
-    return found != index_.end() ? &values_[found->second] : nullptr;
+    if (found == index_.end())
+        return nullptr;
+    Decode(found->second);
+    return &values_[found->second];
 }
 
 void RegistryValues::Set(RegistryValue value)
@@ -330,40 +349,83 @@ void RegistryValues::Set(RegistryValue value)
     auto [at, added] = index_.try_emplace(LowerCase(value.name), values_.size());
     if (added) {
         values_.push_back(std::move(value));
+        encoded_.emplace_back();
         return;
     }
     RegistryValue& existing = values_[at->second];
     existing.type = value.type;
     existing.data = std::move(value.data);
+    encoded_[at->second] = {};
 }
 
-RegistryText ParseRegistryText(std::string_view text)
+const std::vector<RegistryValue>& RegistryValues::All() const
 {
-    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-    if (text.starts_with(ByteOrderMark))
-        text.remove_prefix(ByteOrderMark.size());
-    RegistryText result;
-    std::string_view rest = text;
-    while (!rest.empty()) {
-        // Most lines are values, read straight off the text: a value of megabytes is
-        // looked at once. Anything else is taken as a line and sorted out.
-        std::size_t length = 0;
-        if (std::optional<RegistryValue> value = ParseLine(rest, length)) {
-            result.values.Set(std::move(*value));
-            rest.remove_prefix(length);
-            if (rest.starts_with("\r\n"))
-                rest.remove_prefix(2);
-            else if (!rest.empty())
-                rest.remove_prefix(1);
-            continue;
+    for (std::size_t at = 0; at < values_.size(); ++at)
+        Decode(at);
+    return values_;
+}
+
+void RegistryValues::Decode(std::size_t at) const
+{
+    std::string_view& encoded = encoded_[at];
+    if (encoded.data() == nullptr)
+        return;
+    std::vector<std::uint8_t>& data = values_[at].data;
+    data.reserve(encoded.size());
+    LineReader reader(encoded);
+    reader.Quoted(data);  // checked when it was parsed
+    encoded = {};
+}
+
+// Reads a key's text into its values; with a source that holds the text, the values
+// keep their place in it instead of their bytes.
+class RegistryParser {
+public:
+    static RegistryText Parse(std::string_view text, std::shared_ptr<const std::string> source)
+    {
+        constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+        if (text.starts_with(ByteOrderMark))
+            text.remove_prefix(ByteOrderMark.size());
+        RegistryText result;
+        RegistryValues& values = result.values;
+        std::string_view rest = text;
+        while (!rest.empty()) {
+            // Most lines are values, read straight off the text: a value of megabytes
+            // is looked at once. Anything else is taken as a line and sorted out.
+            std::size_t length = 0;
+            std::string_view encoded;
+            if (std::optional<RegistryValue> value =
+                    ParseLine(rest, length, source ? &encoded : nullptr)) {
+                std::string key = LowerCase(value->name);
+                values.Set(std::move(*value));
+                if (encoded.data() != nullptr)
+                    values.encoded_[values.index_[key]] = encoded;
+                rest.remove_prefix(length);
+                if (rest.starts_with("\r\n"))
+                    rest.remove_prefix(2);
+                else if (!rest.empty())
+                    rest.remove_prefix(1);
+                continue;
+            }
+            std::string_view line;
+            TakeAnyLine(rest, line);
+            std::size_t first = line.find_first_not_of(" \t");
+            if (first != std::string_view::npos && line[first] != '#')
+                result.skippedLines.emplace_back(line);
         }
-        std::string_view line;
-        TakeAnyLine(rest, line);
-        std::size_t first = line.find_first_not_of(" \t");
-        if (first != std::string_view::npos && line[first] != '#')
-            result.skippedLines.emplace_back(line);
+        if (source && std::any_of(values.encoded_.begin(), values.encoded_.end(),
+                          [](std::string_view e) { return e.data() != nullptr; }))
+            values.source_ = std::move(source);
+        return result;
     }
-    return result;
+};
+
+RegistryText ParseRegistryText(std::string_view text) { return RegistryParser::Parse(text, nullptr); }
+
+RegistryText ParseRegistryText(std::shared_ptr<const std::string> text)
+{
+    const std::string_view view = text ? std::string_view(*text) : std::string_view();
+    return RegistryParser::Parse(view, std::move(text));
 }
 
 std::string FormatRegistryText(const RegistryValues& values)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -24,16 +25,29 @@ struct RegistryValue {
 // The values of one key in file order. Names compare without regard to ASCII case
 // and keep the case they were first written with. A name is found through an index,
 // so a key of many thousand values reads and writes as quickly as a small one.
+//
+// Values parsed from a file the key owns keep only their place in it until they are
+// first looked at: a value of many megabytes that nobody reads costs one scan of its
+// bytes and no copy. Looking decodes, so even the const members are not to be used
+// from two threads at once.
 class RegistryValues {
 public:
     const RegistryValue* Find(std::string_view name) const;
     // Replaces the value of that name or appends a new one.
     void Set(RegistryValue value);
-    const std::vector<RegistryValue>& All() const { return values_; }
-    bool operator==(const RegistryValues& other) const { return values_ == other.values_; }
+    // Every value, decoded.
+    const std::vector<RegistryValue>& All() const;
+    bool operator==(const RegistryValues& other) const { return All() == other.All(); }
 
 private:
-    std::vector<RegistryValue> values_;
+    friend class RegistryParser;
+    void Decode(std::size_t at) const;
+
+    mutable std::vector<RegistryValue> values_;
+    // Per value: its text between the quotes in source_ while it is not decoded yet
+    // (null data once it is).
+    mutable std::vector<std::string_view> encoded_;
+    std::shared_ptr<const std::string> source_;
     std::unordered_map<std::string, std::size_t> index_;  // lower-case name -> position
 };
 
@@ -52,6 +66,9 @@ struct RegistryText {
     std::vector<std::string> skippedLines;
 };
 RegistryText ParseRegistryText(std::string_view text);
+// The same of a text the values keep: a text or bytes value is decoded when it is
+// first looked at.
+RegistryText ParseRegistryText(std::shared_ptr<const std::string> text);
 std::string FormatRegistryText(const RegistryValues& values);
 
 }  // namespace platform

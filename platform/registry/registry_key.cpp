@@ -7,6 +7,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -302,14 +303,19 @@ void RegistryKey::Report(std::string problem)
         std::fprintf(stderr, "pallomar: %s\n", problem_.c_str());
 }
 
-RegistryKey::LoadResult RegistryKey::Load(std::string& text, std::size_t& skipped)
+RegistryKey::LoadResult RegistryKey::Load(
+    std::shared_ptr<const std::string>& text, std::size_t& skipped)
 {
     std::string why;
+    std::string read;
     values_ = RegistryValues();
     loaded_ = FileIdentity();
     skipped = 0;
     struct stat info{};
-    switch (ReadSettingsFile(file_, text, why, info)) {
+    const ReadResult result = ReadSettingsFile(file_, read, why, info);
+    // The values keep their place in the text, which they hold on to.
+    text = std::make_shared<const std::string>(std::move(read));
+    switch (result) {
     case ReadResult::Missing:
         loaded_.known = true;
         loaded_.missing = true;
@@ -345,7 +351,7 @@ bool RegistryKey::Refresh()
         return false;
     if (SameFile(IdentityOf(file_), loaded_))
         return true;
-    std::string text;
+    std::shared_ptr<const std::string> text;
     std::size_t skipped = 0;
     LoadResult result = Load(text, skipped);
     if (result != LoadResult::Damaged)
@@ -360,7 +366,7 @@ bool RegistryKey::Refresh()
 // ("registry.corrupt.N"), and the values that did parse stay in the file.
 bool RegistryKey::RefreshLocked(const std::string& target)
 {
-    std::string text;
+    std::shared_ptr<const std::string> text;
     std::size_t skipped = 0;
     LoadResult result = Load(text, skipped);
     if (result != LoadResult::Damaged)
@@ -380,7 +386,7 @@ bool RegistryKey::RefreshLocked(const std::string& target)
     if (values_.All().empty()) {
         kept = ::rename(target.c_str(), aside.c_str()) == 0;
     } else {
-        kept = ::link(target.c_str(), aside.c_str()) == 0 || ReplaceFile(aside, text);
+        kept = ::link(target.c_str(), aside.c_str()) == 0 || ReplaceFile(aside, *text);
     }
     if (!kept)
         return false;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -102,7 +103,7 @@ private:
     // Damaged: some lines did not parse (or the file is far too large); the values
     // that did are loaded.
     enum class LoadResult { Loaded, Damaged, Unreadable };
-    LoadResult Load(std::string& text, std::size_t& skipped);
+    LoadResult Load(std::shared_ptr<const std::string>& text, std::size_t& skipped);
     bool Refresh();
     bool RefreshLocked(const std::string& target);
     int Lock(const std::string& target);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <pwd.h>
 #include <sstream>
 #include <string>
@@ -267,6 +268,41 @@ TEST_F(RegistryTest, ManyNamesAndAHugeValueKeepEveryValue)
     EXPECT_TRUE(parsed.skippedLines.empty());
     EXPECT_EQ(parsed.values.All().size(), Names + 2u);
     EXPECT_EQ(parsed.values.All()[7].name, "LOAD\\scroller7");  // kept in place and spelling
+}
+
+// A huge value is kept as its place in the file until it is read; a write of another
+// value and the file another program puts in its place keep it byte for byte, escapes
+// and all.
+TEST_F(RegistryTest, AHugeValueReadLaterOrNeverIsWrittenBackIntact)
+{
+    std::string huge(4 * 1024 * 1024, 'y');
+    for (std::size_t i = 0; i < huge.size(); i += 4099)
+        huge[i] = static_cast<char>(i % 251);  // control bytes, quotes, backslashes, UTF-8 halves
+    RegistryValues values;
+    values.Set(RegistryValue{"game2", RegistryType::Bytes, {huge.begin(), huge.end()}});
+    values.Set(RegistryValue{"note", RegistryType::Text, {'a', '"', '\\'}});
+    WriteFile(file_, FormatRegistryText(values));
+
+    const std::vector<std::uint8_t> expected(huge.begin(), huge.end());
+    {
+        RegistryKey key(file_);
+        EXPECT_EQ(key.ReadNumber("turned", -1), -1);
+        ASSERT_TRUE(key.WriteNumber("turned", 1));  // the huge value is not read first
+        EXPECT_EQ(key.ReadString("note", ""), "a\"\\");
+        EXPECT_EQ(key.ReadBytes("game2"), expected);
+    }
+    RegistryKey again(file_);
+    EXPECT_EQ(again.ReadNumber("turned", 0), 1);
+    ASSERT_TRUE(again.WriteString("note", "b"));
+    EXPECT_EQ(again.ReadBytes("game2"), expected);
+    RegistryText parsed = ParseRegistryText(ReadFile(file_));
+    EXPECT_TRUE(parsed.skippedLines.empty());
+    ASSERT_NE(parsed.values.Find("game2"), nullptr);
+    EXPECT_EQ(parsed.values.Find("game2")->data, expected);
+
+    // Parsed lazily or not, the values are the same.
+    auto text = std::make_shared<const std::string>(ReadFile(file_));
+    EXPECT_TRUE(ParseRegistryText(text).values == parsed.values);
 }
 
 // A text or bytes read asks for the size and then for the bytes; another program

@@ -1,5 +1,5 @@
-#include "platform/backend/blocking_wait.h"
 #include "platform/clock/clock.h"
+#include "platform/window/blocking_wait.h"
 #include "probe_window.h"
 
 namespace platform::testing {

@@ -1,4 +1,4 @@
-#include "platform/backend/blocking_wait.h"
+#include "platform/window/blocking_wait.h"
 
 #include <chrono>
 #include <thread>
