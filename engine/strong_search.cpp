@@ -22,6 +22,11 @@ constexpr int ReverseFutilityMargin = 96;  // per ply of depth left
 constexpr int FutilityMargin = 64;         // plus ReverseFutilityMargin per ply
 constexpr int DeltaMargin = 128;
 constexpr int HistoryLimit = 16384;
+// The positional terms seldom pass two pawns: a quiescence node whose material
+// alone is that far outside the window needs no full evaluation. Not where a side
+// is down to king, queen and two pawns, where the endgame rules score high.
+constexpr int LazyMargin = 128;
+constexpr int LazyMaterial = 2704;
 
 // Ordering classes, above and below the history scores of quiet moves.
 constexpr int TableMoveScore = 1 << 30;
@@ -74,11 +79,6 @@ int FromTable(int score, int ply)
     return score >= MateBound ? score - ply : score <= -MateBound ? score + ply : score;
 }
 
-int StaticEvaluation(const Board& board)
-{
-    return std::clamp(Evaluate(board).value, -MateBound + 1, MateBound - 1);
-}
-
 bool IsIrreversible(const HistoryEntry& e)
 {
     return IsPiece(e.capturedPiece) || TypeOf(e.movedPiece) == Pawn;
@@ -89,12 +89,26 @@ bool IsIrreversible(const HistoryEntry& e)
 StrongSearch::StrongSearch(std::size_t hashMegabytes)
     : table_(hashMegabytes)
     , plies_(std::make_unique<PlyState[]>(StrongPlies + 1))
+    , evaluations_(std::make_unique<EvaluationSlot[]>(EvaluationSlots))
 {
+}
+
+int StrongSearch::StaticEvaluation(const Board& board, std::uint64_t key)
+{
+    // Randomized evaluations differ every time: those are not kept.
+    EvaluationSlot& slot = evaluations_[key & (EvaluationSlots - 1)];
+    if (slot.key == key && key != 0 && !RandomizeMoves())
+        return slot.value;
+    int value = std::clamp(Evaluate(board).value, -MateBound + 1, MateBound - 1);
+    slot.key = key;
+    slot.value = value;
+    return value;
 }
 
 void StrongSearch::ClearHash()
 {
     table_.Clear();
+    std::fill(evaluations_.get(), evaluations_.get() + EvaluationSlots, EvaluationSlot{});
     for (auto& side : historyScores_)
         for (auto& from : side)
             std::fill(std::begin(from), std::end(from), 0);
@@ -109,7 +123,7 @@ Move StrongSearch::FindMove(const Board& position, const StrongLimits& limits, S
     startMs_ = NowMs();
     nodes_ = 0;
     selectiveDepth_ = 0;
-    stopped_ = false;
+    stopped_ = interrupted_ = false;
     table_.NewSearch();
     for (int ply = 0; ply <= StrongPlies; ++ply) {
         plies_[ply].killers[0] = plies_[ply].killers[1] = NullMove;
@@ -221,10 +235,10 @@ void StrongSearch::CheckLimits()
         stopped_ = true;
     if (poll) {
         if (poll())
-            stopped_ = true;
+            stopped_ = interrupted_ = true;
     } else if (CurrentSearchHost().PumpOneMessage() == PumpResult::CloseRequest) {
         CurrentSearchHost().PostCloseToMainWindow();
-        stopped_ = true;
+        stopped_ = interrupted_ = true;
     }
 }
 
@@ -330,7 +344,7 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
     if (stopped_)
         return 0;
     if (ply >= StrongPlies - 1)
-        return StaticEvaluation(board);
+        return StaticEvaluation(board, SearchKey(board));
 
     // 2. Draws, then the mate-distance bounds: no line can mate sooner than this.
     if (!root) {
@@ -367,7 +381,7 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
     // 5. The static evaluation, for the pruning below.
     int evaluation = -Infinite;
     if (!inCheck)
-        evaluation = entry != nullptr ? entry->evaluation : StaticEvaluation(board);
+        evaluation = entry != nullptr ? entry->evaluation : StaticEvaluation(board, key);
     state.staticEvaluation = evaluation;
 
     Side side = board.sideToMove;
@@ -510,18 +524,39 @@ int StrongSearch::Quiesce(Board& board, int alpha, int beta, int ply, bool first
         return 0;
     ++nodes_;
     selectiveDepth_ = std::max(selectiveDepth_, ply);
+    std::uint64_t key = SearchKey(board);
     if (ply >= StrongPlies - 1)
-        return StaticEvaluation(board);
+        return StaticEvaluation(board, key);
     if (SearchEngine::IsDraw(board))
         return 0;
 
-    // 1. Out of check the side may stand pat on its evaluation and tries only
+    // 1. The table, as in the full-width search; its entries of this search have
+    //    depth 0 and end a node only here.
+    const TableEntry* entry =
+        features.table && features.quiescenceTable ? table_.Probe(key) : nullptr;
+    Move tableMove = NullMove;
+    if (entry != nullptr) {
+        int s = FromTable(entry->score, ply);
+        Bound b = entry->GetBound();
+        if (b == Bound::Exact || (b == Bound::Lower && s >= beta) ||
+            (b == Bound::Upper && s <= alpha))
+            return s;
+        tableMove = UnpackMove(entry->move);
+    }
+
+    // 2. Out of check the side may stand pat on its evaluation and tries only
     //    captures; in check it must answer with every evasion.
     bool inCheck = InCheck(board);
     int best = -Infinite;
     int standPat = -Infinite;
     if (!inCheck) {
-        standPat = StaticEvaluation(board);
+        Side side = board.sideToMove;
+        bool lazy = features.lazyEvaluation && board.material[side].value > LazyMaterial &&
+            board.material[Opponent(side)].value > LazyMaterial;
+        int material = lazy ? MaterialScore(board, side) : 0;
+        if (lazy && material - LazyMargin >= beta)
+            return material - LazyMargin;
+        standPat = StaticEvaluation(board, key);
         if (standPat >= beta)
             return standPat;
         alpha = std::max(alpha, standPat);
@@ -531,6 +566,12 @@ int StrongSearch::Quiesce(Board& board, int alpha, int beta, int ply, bool first
     int scores[MoveCapacity];
     int count = MoveGenerator(board).GenerateMoves(moves, !inCheck);
     ScoreMoves(board, moves, count, NullMove, ply, scores);
+    // The table's move goes first when it is an evasion or a capture worth trying.
+    for (int k = 0; k < count; ++k)
+        if (moves[k] == tableMove && (inCheck || scores[k] >= GoodCaptureScore))
+            scores[k] = TableMoveScore;
+    int originalAlpha = alpha;
+    Move bestMove = NullMove;
     int legal = 0;
     for (int n = 0; n < count; ++n) {
         int pick = n;
@@ -541,7 +582,7 @@ int StrongSearch::Quiesce(Board& board, int alpha, int beta, int ply, bool first
         std::swap(scores[n], scores[pick]);
         const Move move = moves[n];
 
-        // 2. A capture that loses material in the exchange, or that cannot lift
+        // 3. A capture that loses material in the exchange, or that cannot lift
         //    the score near alpha even if it won the piece for nothing, is left out.
         //    At the first ply of the quiescence a losing capture that gives check
         //    is still tried: a sacrifice that mates is often one.
@@ -569,12 +610,20 @@ int StrongSearch::Quiesce(Board& board, int alpha, int beta, int ply, bool first
             best = value;
             if (value > alpha) {
                 alpha = value;
+                bestMove = move;
                 if (value >= beta)
                     break;
             }
         }
     }
     if (inCheck && legal == 0)
-        return -MateValue + ply;
+        best = -MateValue + ply;
+    // 4. Kept for the next visit, unless the entry there is a deeper search's.
+    if (features.table && features.quiescenceTable && (entry == nullptr || entry->depth == 0)) {
+        Bound bound = best >= beta  ? Bound::Lower
+            : alpha > originalAlpha ? Bound::Exact
+                                    : Bound::Upper;
+        table_.Store(key, bestMove, ToTable(best, ply), inCheck ? -Infinite : standPat, 0, bound);
+    }
     return best;
 }

@@ -46,6 +46,8 @@ struct StrongFeatures {
     bool checkExtension = true;
     bool exchangePruning = true;  // quiescence leaves out captures that lose material
     bool futility = true;         // shallow nodes far above beta or below alpha
+    bool lazyEvaluation = true;   // quiescence nodes decided by material alone
+    bool quiescenceTable = true;  // the quiescence reads and writes the table too
 };
 
 struct StrongInfo {
@@ -68,7 +70,9 @@ public:
     // best move was kept).
     Move FindMove(const Board& board, const StrongLimits& limits, StrongInfo& info);
 
-    void Stop() { stopped_ = true; }
+    void Stop() { stopped_ = interrupted_ = true; }
+    // The last search was ended by Stop, the poll or a close request, not by its limits.
+    bool Interrupted() const { return interrupted_; }
     void SetHashSize(std::size_t megabytes) { table_.Resize(megabytes); }
     void ClearHash();
     TranspositionTable& Table() { return table_; }
@@ -90,6 +94,13 @@ private:
         ReversibleMove undo;
     };
 
+    // Positions already evaluated, by key: the quiescence meets the same ones often.
+    struct EvaluationSlot {
+        std::uint64_t key = 0;
+        int value = 0;
+    };
+    static constexpr std::size_t EvaluationSlots = std::size_t{1} << 16;
+
     int Search(Board& board, int alpha, int beta, int depth, int ply, bool allowNull);
     int Quiesce(Board& board, int alpha, int beta, int ply, bool firstPly);
     // Scores the generated moves for ordering: the table's move first, then good
@@ -101,6 +112,8 @@ private:
     bool Make(Board& board, const Move& move, int ply);
     void Unmake(Board& board, int ply);
     bool IsDrawn(const Board& board, int ply) const;
+    // The evaluation for the side to move, kept inside the mate scores.
+    int StaticEvaluation(const Board& board, std::uint64_t key);
     void CheckLimits();
     void UpdateHistory(const Move& move, int depth, const Move* tried, int triedCount, int ply,
         const Board& board);
@@ -108,6 +121,7 @@ private:
 
     TranspositionTable table_;
     std::unique_ptr<PlyState[]> plies_;
+    std::unique_ptr<EvaluationSlot[]> evaluations_;
     // [side][start][dest]: how often a quiet move caused a cut-off, by depth squared.
     int historyScores_[2][64][64] = {};
     StrongLimits limits_;
@@ -115,6 +129,7 @@ private:
     std::int64_t nodes_ = 0;
     int selectiveDepth_ = 0;
     bool stopped_ = false;
+    bool interrupted_ = false;
     Move rootBest_;
     int rootScore_ = 0;
     int rootDepth_ = 0;

@@ -2,11 +2,15 @@
 // original search and one of the strong search, with the nodes per second and
 // the depth each completed. The original counts the moves of every list it
 // builds as nodes, the strong search every position it enters: the node rates
-// of the two are not the same measure, the depths are.
+// of the two are not the same measure, the depths are. With --depth N only the
+// strong search runs, to that depth on every position: its node count tells
+// whether a change kept the tree, its time how much faster the tree is searched.
 
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "engine/search_engine.h"
 #include "engine/search_host.h"
@@ -67,10 +71,40 @@ private:
     unsigned pumps_ = 0;
 };
 
+// The strong search alone, to a fixed depth on every position.
+int FixedDepth(int depth)
+{
+    StrongSearch strong;
+    strong.poll = [] { return false; };
+    std::printf("%-4s %12s %10s %12s\n", "pos", "nodes", "ms", "nodes/s");
+    std::int64_t nodes = 0, ms = 0;
+    int index = 0;
+    for (const char* fen : Positions) {
+        Board board;
+        ReadFen(fen, board);
+        GameHistory().Clear();
+        strong.ClearHash();
+        StrongLimits limits;
+        limits.depth = depth;
+        StrongInfo info;
+        strong.FindMove(board, limits, info);
+        std::int64_t spent = std::max<std::int64_t>(info.milliseconds, 1);
+        std::printf("%-4d %12" PRId64 " %10" PRId64 " %12" PRId64 "\n", ++index, info.nodes,
+            spent, info.nodes * 1000 / spent);
+        nodes += info.nodes;
+        ms += spent;
+    }
+    std::printf("%-4s %12" PRId64 " %10" PRId64 " %12" PRId64 "\n", "all", nodes, ms,
+        nodes * 1000 / std::max<std::int64_t>(ms, 1));
+    return 0;
+}
+
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--depth") == 0)
+        return FixedDepth(std::atoi(argv[2]));
     SearchEngine original;
     OneSecondHost host(original);
     StrongSearch strong;

@@ -492,6 +492,9 @@ void Console::Uci()
         TranspositionTable::DefaultMegabytes, TranspositionTable::MaxMegabytes);
     Print("option name Clear Hash type button\n");
     Print("option name Strong Off type string default none\n");
+    Print("option name UCI_LimitStrength type check default false\n");
+    Print("option name UCI_Elo type spin default %d min %d max %d\n", levelElo,
+        LevelByIndex(0).elo, LevelByIndex(LevelCount - 1).elo);
     Print("uciok\n");
 }
 
@@ -542,6 +545,16 @@ void Console::SetOption(const std::vector<std::string>& words)
             strong->ClearHash();
         return;
     }
+    if (name == "uci_elo") {
+        int64_t elo = Number(value);
+        if (elo < 0 || elo > 4000) {
+            Print("info string option UCI_Elo takes a number from %d to %d\n", LevelByIndex(0).elo,
+                LevelByIndex(LevelCount - 1).elo);
+            return;
+        }
+        levelElo = static_cast<int>(elo);
+        return;
+    }
     if (name == "strong off") {
         // Techniques of the strong search to leave out, for measuring each one.
         StrongFeatures features;
@@ -557,6 +570,8 @@ void Console::SetOption(const std::vector<std::string>& words)
                 : item == "checks"       ? &features.checkExtension
                 : item == "see"          ? &features.exchangePruning
                 : item == "futility"     ? &features.futility
+                : item == "lazy"         ? &features.lazyEvaluation
+                : item == "qtable"       ? &features.quiescenceTable
                                          : nullptr;
             if (flag != nullptr)
                 *flag = false;
@@ -566,7 +581,7 @@ void Console::SetOption(const std::vector<std::string>& words)
         strongFeatures = features;
         return;
     }
-    if (name != "ownbook" && name != "randomize") {
+    if (name != "ownbook" && name != "randomize" && name != "uci_limitstrength") {
         Print("info string unknown option: %s\n", given.c_str());
         return;
     }
@@ -576,6 +591,8 @@ void Console::SetOption(const std::vector<std::string>& words)
     }
     if (name == "ownbook")
         ownBook = on;
+    else if (name == "uci_limitstrength")
+        limitStrength = on;
     else
         SetRandomizeMoves(on);
 }
@@ -762,9 +779,9 @@ void Console::Go(const std::vector<std::string>& words)
         }
         if (best.IsNull()) {
             bool hidden = HideRootRepetition();
-            best = strongChosen
-                ? SearchStrong(board, request, limit)
-                : Search(board, limit.control, limit.stopAt, limit.nodeBudget, false);
+            best = limitStrength ? SearchLevel(board, limit)
+                : strongChosen   ? SearchStrong(board, request, limit)
+                                 : Search(board, limit.control, limit.stopAt, limit.nodeBudget, false);
             if (hidden)
                 RebuildHistory();
         }
@@ -808,14 +825,30 @@ Move Console::SearchStrong(const Board& position, const GoRequest& request, cons
     }
     // Stop, quit and a ponderhit's time come through the host, as for the original
     // engine, whose time-up flag the host raises.
-    int64_t start = MonotonicMs();
-    host->Limit(start, limit.untilStop ? 0 : limit.stopAt, 0);
+    host->Limit(MonotonicMs(), limit.untilStop ? 0 : limit.stopAt, 0);
+    PrepareStrong(false);
+    StrongInfo info;
+    Move best = strong->FindMove(position, limits, info);
+    host->Limit(0, 0, 0);
+    return best;
+}
+
+void Console::PrepareStrong(bool quiet)
+{
+    if (!strong)
+        strong = std::make_unique<StrongSearch>(hashMegabytes);
+    // Stop, quit and a ponderhit's time come through the host, as for the original
+    // engine, whose time-up flag the host raises.
     engine.timeUp = 0;
     strong->features = strongFeatures;
     strong->poll = [this] {
         host->PumpOneMessage();
         return stopRequested || quitting || engine.timeUp != 0;
     };
+    if (quiet) {
+        strong->onIteration = nullptr;
+        return;
+    }
     strong->onIteration = [this](const StrongInfo& info) {
         char score[32];
         if (std::abs(info.score) >= MateBound) {
@@ -833,8 +866,23 @@ Move Console::SearchStrong(const Board& position, const GoRequest& request, cons
             info.depth, info.selectiveDepth, score, info.nodes, nps, info.hashUsage,
             info.milliseconds, pv.c_str());
     };
-    StrongInfo info;
-    Move best = strong->FindMove(position, limits, info);
+}
+
+Move Console::SearchLevel(const Board& position, const GoLimit& limit)
+{
+    int64_t stopAt = limit.untilStop ? 0 : limit.stopAt;
+    LevelRecipe recipe = LevelByIndex(LevelForElo(levelElo));
+    if (recipe.search == LevelSearch::Original)
+        return Search(position, OriginalLevelControl, stopAt, 0, false);
+    // A GUI's clock shorter than the recipe's time wins.
+    if (stopAt > 0)
+        recipe.milliseconds = recipe.milliseconds > 0
+            ? std::min<int64_t>(recipe.milliseconds, std::max<int64_t>(stopAt - 5, 1))
+            : 0;
+    host->Limit(MonotonicMs(), stopAt, 0);
+    bool plain = recipe.noise == 0 && recipe.secondBestPercent == 0;
+    PrepareStrong(!plain);
+    Move best = StrongLevelMove(*strong, recipe, position, levelRandom);
     host->Limit(0, 0, 0);
     return best;
 }

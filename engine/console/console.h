@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/console/command_queue.h"
+#include "engine/level.h"
 #include "engine/opening_book.h"
 #include "engine/search_engine.h"
 #include "engine/strong_search.h"
@@ -111,6 +112,11 @@ private:
     // The same with the strong search, which counts milliseconds itself: a move
     // time is spent whole, a share of the clock is a soft limit with room to finish.
     Move SearchStrong(const Board& position, const GoRequest& request, const GoLimit& limit);
+    // The level UCI_Elo names plays, within its recipe's budget (and the GUI's time).
+    Move SearchLevel(const Board& position, const GoLimit& limit);
+    // The strong search made if need be, stopping with stop, quit or the host's
+    // time, and printing its iterations unless quiet.
+    void PrepareStrong(bool quiet);
     // Answers a line that arrives while a search runs (stop, quit, isready), or
     // keeps it to run after the search.
     void DuringSearch(std::string line);
@@ -145,4 +151,8 @@ private:
     std::unique_ptr<StrongSearch> strong;
     size_t hashMegabytes = TranspositionTable::DefaultMegabytes;
     StrongFeatures strongFeatures;
+    // UCI_LimitStrength and UCI_Elo: play at the level of that strength.
+    bool limitStrength = false;
+    int levelElo = LevelByIndex(OriginalLevel).elo;
+    LevelRandom levelRandom;
 };

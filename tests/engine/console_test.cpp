@@ -667,6 +667,48 @@ TEST(Console, SearchOptionChoosesTheStrongSearch)
     s.Quit();
 }
 
+TEST(Console, LimitStrengthPlaysTheLevels)
+{
+    Session s;
+    s.Send("uci");
+    std::vector<std::string> lines = s.ReadUntil("uciok");
+    EXPECT_TRUE(Contains(lines, "option name UCI_LimitStrength type check default false"));
+    EXPECT_TRUE(Contains(lines,
+        "option name UCI_Elo type spin default " + std::to_string(LevelByIndex(OriginalLevel).elo) +
+            " min " + std::to_string(LevelByIndex(0).elo) + " max " +
+            std::to_string(LevelByIndex(LevelCount - 1).elo)));
+    s.Send("setoption name UCI_Elo value strong");
+    s.Send("isready");
+    EXPECT_TRUE(Contains(s.ReadUntil("readyok"), "info string option UCI_Elo"));
+    s.Send("setoption name OwnBook value false");
+    s.Send("setoption name UCI_LimitStrength value true");
+    const std::string fen = "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3";
+    struct Case {
+        int level;
+        bool strongLines;  // the strong search's info lines, with seldepth
+    };
+    // The noisy levels search each root move apart and print no lines of their own.
+    for (Case c : {Case{0, false}, Case{OriginalLevel, false}, Case{OriginalLevel + 1, true},
+             Case{LevelCount - 1, true}}) {
+        s.Send("setoption name UCI_Elo value " + std::to_string(LevelByIndex(c.level).elo));
+        s.Send("position fen " + fen);
+        s.Send("go movetime 100");
+        lines = s.ReadUntil("bestmove");
+        BestMoveIn(Last(lines), fen);
+        EXPECT_EQ(Contains(lines, "seldepth"), c.strongLines) << LevelByIndex(c.level).name;
+        if (c.level == OriginalLevel) {
+            // The game's own limits: two plies.
+            EXPECT_TRUE(Contains(lines, "info depth 2 "));
+            EXPECT_FALSE(Contains(lines, "info depth 3 "));
+        }
+    }
+    s.Send("setoption name UCI_LimitStrength value false");
+    s.Send("position fen " + fen);
+    s.Send("go depth 3");
+    EXPECT_TRUE(Contains(s.ReadUntil("bestmove"), "info depth 3 "));
+    s.Quit();
+}
+
 TEST(Console, TestingCommands)
 {
     Session s;

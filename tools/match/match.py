@@ -9,8 +9,10 @@ xboard, for example
     xboard:/usr/games/fairymax
 
 Every opening of openings.txt is played twice, each engine White once, until the
-number of games is reached. A UCI engine gets a fixed time per move; an xboard
-engine a clock of 40 moves in 40 times that, which is the same time on average.
+number of games is reached. A UCI engine gets a fixed time per move (or, with
+--nodes, a fixed number of nodes, which makes a match independent of the load of
+the machine); an xboard engine a clock of 40 moves in 40 times that, which is the
+same time on average.
 The rules (legal moves, mate, stalemate, the fifty-move rule) come from a referee:
 a UCI engine that answers "go perft 1" and "d" with a Fen line and a Checkers
 line, as the one given with --referee does. A move not among the legal ones loses
@@ -109,11 +111,11 @@ class Engine:
             self.send("force")
         self.ready()
 
-    def play(self, moves, move_ms, clock_cs):
+    def play(self, moves, move_ms, clock_cs, nodes=0):
         """The engine's move after moves (from the start position)."""
         if self.protocol == "uci":
             self.send("position startpos" + (" moves " + " ".join(moves) if moves else ""))
-            self.send(f"go movetime {move_ms}")
+            self.send(f"go nodes {nodes}" if nodes else f"go movetime {move_ms}")
             return self.wait_for("bestmove", 60).split()[1]
         # xboard: the moves not yet told, then go with the clocks.
         for move in moves[self.told:]:
@@ -162,7 +164,7 @@ def dead_material(fen):
     return not pieces or (len(pieces) == 1 and pieces[0] in "nNbB")
 
 
-def play_game(specs, names, opening, white, move_ms, referee_command):
+def play_game(specs, names, opening, white, move_ms, referee_command, nodes=0):
     """Plays one game; white is 0 or 1, the index of the engine with White."""
     engines = [Engine(specs[i], names[i]) for i in (0, 1)]
     referee = Referee(referee_command)
@@ -197,7 +199,7 @@ def play_game(specs, names, opening, white, move_ms, referee_command):
                 break
             mover = engines[white if side == 0 else 1 - white]
             started = time.time()
-            move = mover.play(moves, move_ms, (clock[side], clock[1 - side]))
+            move = mover.play(moves, move_ms, (clock[side], clock[1 - side]), nodes)
             spent = int((time.time() - started) * 100)
             clock[side] -= spent
             left[side] -= 1
@@ -251,6 +253,8 @@ def main():
     parser.add_argument("--games", type=int, default=200)
     parser.add_argument("--concurrency", type=int, default=6)
     parser.add_argument("--movetime", type=int, default=500, help="milliseconds a move")
+    parser.add_argument("--nodes", type=int, default=0,
+                        help="nodes a move for UCI engines, in place of the move time")
     parser.add_argument("--openings", default=os.path.join(HERE, "openings.txt"))
     parser.add_argument("--referee", default="/usr/games/stockfish")
     parser.add_argument("--log", required=True)
@@ -276,7 +280,7 @@ def main():
             opening = openings[(index // 2) % len(openings)]
             try:
                 game = play_game([args.engine1, args.engine2], names, opening, index % 2,
-                                 args.movetime, args.referee)
+                                 args.movetime, args.referee, args.nodes)
             except Exception as error:  # an engine that dies loses nothing here: report it
                 print(f"game {index}: {error}", file=sys.stderr)
                 continue
