@@ -117,6 +117,7 @@ private:
     void PlaceFace();
     void NewGameCommand();
     void SearchLimitsCommand();
+    void LevelCommand();
     void StartMusic();
     void ShowLinkButtons();
     bool MusicOn() const;
