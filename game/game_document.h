@@ -148,6 +148,7 @@ public:
     void StartClock();
     Clock& GetClock() { return clock; }
     SearchEngine& Engine() { return *engine; }
+    LevelPlayer& Levels() { return *levelPlayer; }
     Preferences& Prefs() { return *preferences; }
     platform::RegistryKey& SettingsKey() { return key; }
     void ShowMessage(const std::string& text);

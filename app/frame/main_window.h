@@ -95,6 +95,7 @@ public:
     const std::vector<std::unique_ptr<SkinText>>& TextPanes() const { return textPanes_; }
     BoardView* FindBoardView() const;
     ClockView* Clocks() const;
+    const TurnSign* Sign() const { return turnSign_.get(); }
     MoveListView* LogView() const;
     CapturedPiecesView* FiguresView() const;
     const BackgroundMusic& Music() const { return music_; }
