@@ -2,12 +2,15 @@
 // dialog, the registry, the face, the computer's next move, the saved game's tag and
 // the engine log.
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <utility>
 
 #include "engine/level.h"
 #include "game/saved_games.h"
+#include "platform/gfx/image_io.h"
 #include "tests/app/program_fixture.h"
 #include "ui/level_dialog.h"
 #include "ui/turn_sign.h"
@@ -36,6 +39,12 @@ protected:
         all << in.rdbuf();
         return all.str();
     }
+    // The screen as a PNG in PALLOMAR_SHOTS, when it is set.
+    static void Shot(const std::string& name)
+    {
+        if (const char* folder = std::getenv("PALLOMAR_SHOTS"))
+            platform::SaveScreenshot((std::filesystem::path(folder) / name).string());
+    }
     static LevelDialog* OpenDialog()
     {
         return dynamic_cast<LevelDialog*>(platform::Window::ActiveWindow());
@@ -58,6 +67,8 @@ protected:
                 return false;
             opened = dialog->CheckedButtonId() - FirstLevelRadioId;
             ClickIn(*dialog, FirstLevelRadioId + level);
+            platform::ProcessPending();
+            Shot("level_dialog.png");
             ClickIn(*dialog, button);
             return true;
         }});
@@ -82,6 +93,7 @@ TEST_F(LevelDialogTest, ClubChosenByMouseIsStoredShownAndPlaysTheStrongSearch)
     EXPECT_EQ(Game().Level(), Club);
     EXPECT_EQ(Frame()->Sign()->LevelText(), "Club");
     EXPECT_NE(Log().find("=== Level: Club"), std::string::npos);
+    Shot("level_club.png");
 
     // The computer's reply comes from the strong search: its table fills, and the
     // original engine counts no node.
