@@ -46,6 +46,8 @@ inline constexpr int CommandSaveButton = 2012;
 inline constexpr int CommandSoundEffects = 2014;
 inline constexpr int CommandRotateButton = 2029;
 inline constexpr int CommandSearchLimits = 2042;
+// The Level dialog; the chosen level goes to the document.
+inline constexpr int CommandLevel = 2057;
 // The four link buttons URL1 to URL4, in that order.
 inline constexpr int CommandFirstLink = 2070;
 inline constexpr int CommandLinkCount = 4;
@@ -62,6 +64,6 @@ inline constexpr int CommandIds[] = {CommandLoadGame, CommandSaveGame, CommandTa
     CommandUserMove, CommandThinkWhenIdle, CommandStopAndGo, CommandFlagFall, CommandGo,
     CommandUndoMoves, CommandRedoMoves, CommandPreferences, CommandPause, CommandHint, CommandNewGameAsBlack,
     CommandResume, CommandRunHeld, CommandExit, CommandLoadButton, CommandNewGameButton,
-    CommandSaveButton, CommandSoundEffects, CommandRotateButton, CommandSearchLimits,
+    CommandSaveButton, CommandSoundEffects, CommandRotateButton, CommandSearchLimits, CommandLevel,
     CommandFirstLink, CommandFirstLink + 1, CommandFirstLink + 2, CommandLastLink,
     CommandVisualEffects, CommandHighlight};

@@ -439,7 +439,7 @@ void GameDocument::EditPreferences()
 
 bool GameDocument::SaveGameToSlot(int slot, const std::string& title)
 {
-    if (WriteGameToSlot(key, slot, title, record, computerSide, ending.outcome)) {
+    if (WriteGameToSlot(key, slot, title, record, computerSide, ending.outcome, EngineTagNow())) {
         ArchiveSavedGame(record, computerSide);
         return true;
     }
@@ -465,6 +465,22 @@ void GameDocument::ApplySearchLimits(const TimeControl& primary, const TimeContr
     // Confirmed while a search runs (the face's button holds the dialog until none
     // does): the stopped search plays nothing and the turn goes on under the new
     // limits, so the computer moves once.
+    RunWhenIdle(CommandStopAndGo);
+}
+
+void GameDocument::SetLevel(int level)
+{
+    if (level < 0 || level >= LevelCount || level == preferences->level)
+        return;
+    preferences->level = level;
+    key.WriteNumber(LevelValue, level);
+    levelPlayer->SetLevel(level);
+    engineLog.WriteText(std::string("=== Level: ") + LevelByIndex(level).name);
+    engineLog.EndLine();
+    ForgetIdleSearch();
+    TellTurnSign();
+    // As for the search limits: a stopped search plays nothing and the computer
+    // moves once under the new level.
     RunWhenIdle(CommandStopAndGo);
 }
 

@@ -91,6 +91,8 @@ GameDocument::GameDocument(platform::RegistryKey& registryKey)
     GameHistory().Clear();
     book = std::make_unique<OpeningBook>(BookResource);
     engine = std::make_unique<SearchEngine>();
+    levelPlayer = std::make_unique<LevelPlayer>(*engine);
+    levelPlayer->SetLevel(preferences->level);
     commandWindow = std::make_unique<CommandWindow>(*this);
     commandWindow->Create(nullptr, platform::Rect{0, 0, 1, 1}, 0);
     clockWindow = commandWindow.get();
@@ -100,7 +102,7 @@ GameDocument::GameDocument(platform::RegistryKey& registryKey)
 GameDocument::~GameDocument()
 {
     if (thinking)
-        engine->Stop();
+        levelPlayer->Stop();
     if (clockWindow != nullptr)
         clockWindow->StopTimer(1);
     // Deferred: the document may go from inside a handler of this very window (the
@@ -178,7 +180,10 @@ void GameDocument::StopSearch()
 {
     if (!thinking)
         return;
-    engine->Stop();
+    if (preferences->level == OriginalLevel)
+        engine->Stop();
+    else
+        levelPlayer->Stop();
     thinking = false;
 }
 
@@ -241,8 +246,12 @@ void GameDocument::ComputeReply(PeriodState& period, bool ponder, SearchResult& 
     clockWindow->StopTimer(1);
     ++searchDepth;
     searchStartMs = platform::TickCount64();
-    Move found =
-        engine->FindMove(clockWindow, board, period.control, out, played, reuseAllowed && fromIdle);
+    // The computer's own move at a level of the strong search; the idle search and
+    // the hint stay the original engine's.
+    const bool levelMove = !ponder && levelPlayer->Recipe().search != LevelSearch::Original;
+    Move found = levelMove
+        ? LevelMove(out)
+        : engine->FindMove(clockWindow, board, period.control, out, played, reuseAllowed && fromIdle);
     --searchDepth;
     // A reply that the idle search had already searched deep enough runs no iteration
     // of its own: its figures are that search's, and it is no book move.
@@ -258,6 +267,18 @@ void GameDocument::ComputeReply(PeriodState& period, bool ponder, SearchResult& 
     else
         lastMove = ReversibleMove(board, move);
     thinking = false;
+}
+
+Move GameDocument::LevelMove(SearchResult& out)
+{
+    SearchResult unused;
+    const Move found = levelPlayer->FindMove(clockWindow, board, TimeControl{}, unused, Move{});
+    out.Clear();
+    if (!thinking)
+        out.code = ResultAborted;
+    else if (found.IsNull())
+        out.code = NotInCheck(board) == 0 ? ResultMated : ResultStalemate;
+    return found;
 }
 
 void GameDocument::ShowComputerMove(const Move& move)

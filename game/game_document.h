@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/level.h"
 #include "engine/opening_book.h"
 #include "engine/search_engine.h"
 #include "engine/search_host.h"
@@ -19,6 +20,7 @@
 #include "game/game_record.h"
 #include "game/ports.h"
 #include "game/preferences.h"
+#include "game/saved_games.h"
 #include "platform/framework/document.h"
 #include "platform/window/window.h"
 #include "rules/board.h"
@@ -118,6 +120,13 @@ public:
     void EditPreferences();
     // Search limits confirmed: the new controls, their log lines, both periods anew.
     void ApplySearchLimits(const TimeControl& primary, const TimeControl& secondary);
+    // The playing level chosen (0 to 7, engine/level.h): kept under the settings key
+    // at once, its line in the engine log when it changes; a search running for the
+    // computer's move is stopped, and the computer moves once under the new level.
+    void SetLevel(int level);
+    int Level() const { return preferences->level; }
+    // The name the computer plays under in a saved game.
+    std::string EngineTagNow() const { return EngineTag(preferences->level); }
     // The Game Moves list: one item per full move.
     std::vector<std::string> MoveListItems() const;
 
@@ -141,6 +150,7 @@ public:
     void StartClock();
     Clock& GetClock() { return clock; }
     SearchEngine& Engine() { return *engine; }
+    LevelPlayer& Levels() { return *levelPlayer; }
     Preferences& Prefs() { return *preferences; }
     platform::RegistryKey& SettingsKey() { return key; }
     void ShowMessage(const std::string& text);
@@ -215,6 +225,9 @@ private:
     // The computer's move marked on the board for a moment, the window answering
     // meanwhile and neither clock charged for it.
     void ShowComputerMove(const Move& move);
+    // The level's move for the side to move, out its result code (no figures: the
+    // strong search keeps its own).
+    Move LevelMove(SearchResult& out);
     void WaitHandlingMessages(std::uint32_t ms);
 
     bool TakeBackStep();
@@ -236,6 +249,8 @@ private:
     Board board;
     BoardViewPort* boardView = nullptr;
     std::unique_ptr<SearchEngine> engine;
+    // The computer's own move at every level but "Original", which is engine's.
+    std::unique_ptr<LevelPlayer> levelPlayer;
     SearchResult result;
     PeriodState periods[2];
     // The user's move once dropped, then the move the computer plays.

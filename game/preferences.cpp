@@ -110,6 +110,9 @@ void Preferences::Load()
     for (const SwitchValue& s : SwitchValues)
         this->*s.field =
             key.ReadNumber(std::string(SwitchPrefix) + s.name, s.fallback ? 1 : 0) != 0;
+    level = key.ReadNumber(LevelValue, OriginalLevel);
+    if (level < 0 || level >= LevelCount)
+        level = OriginalLevel;
 }
 
 void Preferences::Save()
@@ -118,6 +121,7 @@ void Preferences::Save()
     SaveTimeControl(key, SecondaryGroup, secondary);
     for (const SwitchValue& s : SwitchValues)
         key.WriteNumber(std::string(SwitchPrefix) + s.name, this->*s.field ? 1 : 0);
+    key.WriteNumber(LevelValue, level);
 }
 
 Preferences::Switches Preferences::CopyOut() const

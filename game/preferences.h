@@ -7,11 +7,15 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/level.h"
 #include "engine/time_control.h"
 #include "platform/registry/registry_key.h"
 
 inline constexpr char PrimaryGroup[] = "Primary Time Control";
 inline constexpr char SecondaryGroup[] = "Secondary Time Control";
+// The playing level's number, 0 to 7 (engine/level.h); anything else reads as
+// "Original".
+inline constexpr char LevelValue[] = "Level";
 
 // The names of the time-control types 0 to 4, as the registry stores them.
 inline constexpr const char* SearchTypeNames[5] = {"Ply", "Time", "Game", "Tournament", "None"};
@@ -58,6 +62,7 @@ public:
     bool resumeGame = true;
     TimeControl primary{2, 0, FixedPly};
     TimeControl secondary{2, 0, NoSearchType};
+    int level = OriginalLevel;
 
 private:
     platform::RegistryKey& key;

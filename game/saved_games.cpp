@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "engine/level.h"
 #include "platform/clock/clock.h"
 #include "platform/text/utf8.h"
 #include "rules/move_generator.h"
@@ -80,8 +81,15 @@ std::string SlotTitle(platform::RegistryKey& key, int slot)
     return text.substr(0, text.find('\n'));
 }
 
+std::string EngineTag(int level)
+{
+    if (level == OriginalLevel)
+        return EngineNameAndVersion;
+    return std::string(EngineNameAndVersion) + " (" + LevelByIndex(level).name + ")";
+}
+
 std::optional<std::string> BuildSavedGame(std::string_view title, const GameRecord& record,
-    Side computerSide, const std::tm& date, GameOutcome outcome)
+    Side computerSide, const std::tm& date, GameOutcome outcome, std::string_view engineTag)
 {
     std::string out(title);
     for (char& c : out)
@@ -90,7 +98,7 @@ std::optional<std::string> BuildSavedGame(std::string_view title, const GameReco
     char dateTag[64];
     std::snprintf(dateTag, sizeof dateTag, "[Date \"%d.%02d.%02d\"]\n", date.tm_year + 1900,
         date.tm_mon + 1, date.tm_mday);
-    std::string engine = std::string("\"") + EngineNameAndVersion + "\"]\n";
+    std::string engine = "\"" + std::string(engineTag) + "\"]\n";
     out += "\n[Event \"?\"]\n[Site \"?\"]\n";
     out += dateTag;
     out += "[Round \"nil\"]\n";
@@ -120,12 +128,12 @@ std::optional<std::string> BuildSavedGame(std::string_view title, const GameReco
 }
 
 bool WriteGameToSlot(platform::RegistryKey& key, int slot, std::string_view title,
-    const GameRecord& record, Side computerSide, GameOutcome outcome)
+    const GameRecord& record, Side computerSide, GameOutcome outcome, std::string_view engineTag)
 {
     if (slot < 0 || slot >= SlotCount)
         return false;
     std::optional<std::string> text = BuildSavedGame(title, record, computerSide,
-        platform::LocalTime(platform::WallClockSeconds()), outcome);
+        platform::LocalTime(platform::WallClockSeconds()), outcome, engineTag);
     if (!text)
         return false;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text->data());

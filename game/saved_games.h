@@ -21,6 +21,9 @@ inline constexpr std::size_t MoveLineLimit = 70;
 // A move token read back is at most this long.
 inline constexpr std::size_t TokenCapacity = 19;
 inline constexpr char EngineNameAndVersion[] = "Velmar 1.2a";
+// The name the computer's side is given in a saved game: the engine's, and its
+// level after it unless that is "Original".
+std::string EngineTag(int level);
 inline constexpr char SaveErrorText[] = "Error saving file!";
 
 // "game0" .. "game5".
@@ -37,11 +40,13 @@ std::string SlotTitle(platform::RegistryKey& key, int slot);
 // end the title line early, so it becomes a blank. The result tag holds the game's
 // result once it is over, "*" before.
 std::optional<std::string> BuildSavedGame(std::string_view title, const GameRecord& record,
-    Side computerSide, const std::tm& date, GameOutcome outcome = GameOutcome::Unfinished);
+    Side computerSide, const std::tm& date, GameOutcome outcome = GameOutcome::Unfinished,
+    std::string_view engineTag = EngineNameAndVersion);
 // Builds the text with today's date and writes the slot; false when the game does
 // not fit or the registry write fails (the slot keeps what it held).
 bool WriteGameToSlot(platform::RegistryKey& key, int slot, std::string_view title,
-    const GameRecord& record, Side computerSide, GameOutcome outcome = GameOutcome::Unfinished);
+    const GameRecord& record, Side computerSide, GameOutcome outcome = GameOutcome::Unfinished,
+    std::string_view engineTag = EngineNameAndVersion);
 
 // The legal move that text names in board, or a move with start InvalidSquare: the
 // parse must give one of the generated moves, promotion piece included, that keeps

@@ -1,5 +1,6 @@
 #include "ui/turn_sign.h"
 
+#include "engine/level.h"
 #include "game/game_document.h"
 #include "platform/text/text_draw.h"
 #include "platform/text/translation.h"
@@ -45,12 +46,15 @@ bool TurnSign::Create(
     font_ = platform::Font::Create("DejaVu Sans", 11, platform::FontWeightBold);
     text_ = std::make_unique<Part>(face, TextPlace, [this](platform::Surface& s) { DrawText(s); });
     mark_ = std::make_unique<Part>(face, CaptionPlace, [this](platform::Surface& s) { DrawMark(s); });
+    level_ = std::make_unique<Part>(face, LevelPlace, [this](platform::Surface& s) { DrawLevel(s); });
     const auto style = platform::style::Child | platform::style::Visible;
     if (!text_->Create(parent, TextPlace.Offset(origin), style, 0) ||
-        !mark_->Create(parent, CaptionPlace.Offset(origin), style, 0))
+        !mark_->Create(parent, CaptionPlace.Offset(origin), style, 0) ||
+        !level_->Create(parent, LevelPlace.Offset(origin), style, 0))
         return false;
     shownText_ = Text();
     shownSide_ = MarkedSide();
+    shownLevel_ = LevelText();
     document.SetTurnSign(this);
     return true;
 }
@@ -69,8 +73,20 @@ int TurnSign::MarkedSide() const
     return chess_->Position().sideToMove;
 }
 
+std::string TurnSign::LevelText() const
+{
+    if (chess_ == nullptr)
+        return {};
+    return LevelByIndex(chess_->Level()).name;
+}
+
 void TurnSign::TurnChanged()
 {
+    if (LevelText() != shownLevel_ && level_ && level_->Exists()) {
+        shownLevel_ = LevelText();
+        level_->Invalidate(false);
+        level_->UpdateNow();
+    }
     if (Text() != shownText_ && text_ && text_->Exists()) {
         shownText_ = Text();
         text_->Invalidate(false);
@@ -107,4 +123,18 @@ void TurnSign::DrawMark(platform::Surface& surface)
     const int right = CaptionPlace.Width() - 4;
     const int left = shownSide_ == White ? 8 : 10;
     surface.Fill(platform::Rect{left, y, right, y + 2}, platform::Rgb(226, 190, 96));
+}
+
+void TurnSign::DrawLevel(platform::Surface& surface)
+{
+    shownLevel_ = LevelText();
+    if (shownLevel_.empty())
+        return;
+    surface.SetFont(font_);
+    surface.SetBackgroundMode(platform::BackgroundMode::Transparent);
+    surface.SetTextAlignment(platform::TextAlign::Center);
+    surface.SetInkColor(platform::Rgb(196, 214, 200));
+    platform::DrawTextLine(surface, LevelPlace.Width() / 2, 2, platform::Translate(shownLevel_));
+    surface.SetFont(nullptr);
+    surface.SetTextAlignment(platform::TextAlign::Left);
 }

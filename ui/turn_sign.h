@@ -2,7 +2,7 @@
 // The face's sign of whose turn it is: a gold line under the clock caption of the
 // side to move, and "the computer thinks" between the pause button and the clocks
 // from the user's move until the computer's reply is played. Neither shows once the
-// game is over.
+// game is over. Under the Level button, the level the computer plays at.
 
 #include <functional>
 #include <memory>
@@ -27,6 +27,8 @@ public:
     static constexpr platform::Rect CaptionPlace{4, 396, 51, 457};
     // The caption lines' rows in the caption strip (face coordinates): White, Black.
     static constexpr int CaptionLineY[2] = {414, 453};
+    // The level's name, under the Level button.
+    static constexpr platform::Rect LevelPlace{27, 209, 129, 226};
 
     TurnSign();
     ~TurnSign();
@@ -41,18 +43,23 @@ public:
     // marked, or -1.
     std::string Text() const;
     int MarkedSide() const;
+    // The level's name (untranslated).
+    std::string LevelText() const;
     void TurnChanged() override;
 
 private:
     class Part;
     void DrawText(platform::Surface& surface);
     void DrawMark(platform::Surface& surface);
+    void DrawLevel(platform::Surface& surface);
 
     const SkinImage* face_ = nullptr;
     GameDocument* chess_ = nullptr;
     std::unique_ptr<Part> text_;
     std::unique_ptr<Part> mark_;
+    std::unique_ptr<Part> level_;
     std::shared_ptr<platform::Font> font_;
     std::string shownText_;
     int shownSide_ = -1;
+    std::string shownLevel_;
 };

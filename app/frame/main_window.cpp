@@ -16,6 +16,7 @@
 #include "ui/board_view.h"
 #include "ui/clock_view.h"
 #include "ui/game_dialogs.h"
+#include "ui/level_dialog.h"
 #include "ui/turn_sign.h"
 
 namespace {
@@ -297,6 +298,9 @@ bool MainWindow::HandleCommand(int commandId, int code)
     case CommandSearchLimits:
         SearchLimitsCommand();
         return true;
+    case CommandLevel:
+        LevelCommand();
+        return true;
     default:
         break;
     }
@@ -349,6 +353,16 @@ void MainWindow::SearchLimitsCommand()
         [&chess](const TimeControl& primary, const TimeControl& secondary) {
             chess.ApplySearchLimits(primary, secondary);
         });
+}
+
+void MainWindow::LevelCommand()
+{
+    // A running search stops first; the dialog opens once it has unwound.
+    if (chess_->RunWhenIdle(CommandLevel))
+        return;
+    const int level = ChooseLevel(chess_->Level(), DialogPlace{this, FaceCorner()});
+    if (level >= 0)
+        chess_->SetLevel(level);
 }
 
 bool MainWindow::OnEraseBackground(platform::Surface& surface)

@@ -95,6 +95,7 @@ public:
     const std::vector<std::unique_ptr<SkinText>>& TextPanes() const { return textPanes_; }
     BoardView* FindBoardView() const;
     ClockView* Clocks() const;
+    const TurnSign* Sign() const { return turnSign_.get(); }
     MoveListView* LogView() const;
     CapturedPiecesView* FiguresView() const;
     const BackgroundMusic& Music() const { return music_; }
@@ -117,6 +118,7 @@ private:
     void PlaceFace();
     void NewGameCommand();
     void SearchLimitsCommand();
+    void LevelCommand();
     void StartMusic();
     void ShowLinkButtons();
     bool MusicOn() const;

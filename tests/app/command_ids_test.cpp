@@ -39,7 +39,7 @@ TEST(CommandIdsTest, EveryButtonOfTheFaceAndEveryKeyGivesAKnownCommand)
             EXPECT_TRUE(seen.insert(button->id).second) << "two buttons give " << button->id;
         }
     }
-    EXPECT_EQ(buttons, 18);
+    EXPECT_EQ(buttons, 19);
 
     const platform::Resource* resource = platform::FindResourceIn(nullptr, "ACCELERATORS", 141);
     ASSERT_NE(resource, nullptr);

@@ -37,7 +37,7 @@ TEST_F(ProgramTest, StartUpBuildsEveryWindowOfButtonsWithTheFaceCentredInTheSurr
     EXPECT_EQ(frame->ScreenRect(), (Rect{0, 0, 1024, 768}));
     EXPECT_EQ(frame->FaceRect(), (Rect{112, 84, 912, 684}));
     // Every jbut line of BUTTONS, the four views, the board view active.
-    EXPECT_EQ(frame->Buttons().size(), 18u);
+    EXPECT_EQ(frame->Buttons().size(), 19u);
     ASSERT_NE(frame->FindBoardView(), nullptr);
     ASSERT_NE(frame->Clocks(), nullptr);
     ASSERT_NE(frame->LogView(), nullptr);

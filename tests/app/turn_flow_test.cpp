@@ -177,6 +177,7 @@ const PressCase PressCases[] = {
     {"Preferences", [](TurnFlowTest& t) { ClickButton(t, CommandPreferences); }, 1, 0, 1, -1, true},
     {"SearchLimits", [](TurnFlowTest& t) { ClickButton(t, CommandSearchLimits); }, 1, 0, 1, -1,
         true},
+    {"Level", [](TurnFlowTest& t) { ClickButton(t, CommandLevel); }, 1, 0, 1, -1, true},
     {"Sound", [](TurnFlowTest& t) { ClickButton(t, CommandSoundEffects); }, 1, 0, 1, -1, false,
         [](const Snapshot& before, const Snapshot& after, Moment) {
             EXPECT_NE(before.beepAfterMove, after.beepAfterMove);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "tests/platform/scratch_folder.h"
@@ -140,4 +141,39 @@ TEST_F(PreferencesTest, ChangesOfARunAreWrittenAtExit)
     EXPECT_EQ(again.primary, (TimeControl{40, 120, Tournament}));
     EXPECT_EQ(again.secondary.minutes, 30);
     EXPECT_EQ(again.secondary.type, GameInFixedTime);
+}
+
+// The level is a number 0 to 7; anything else, or none, is "Original".
+TEST_F(PreferencesTest, AMissingOrMalformedLevelIsOriginal)
+{
+    struct Case {
+        const char* name;
+        std::function<void(platform::RegistryKey&)> store;
+        int level;
+    } cases[] = {
+        {"missing", [](platform::RegistryKey&) { }, OriginalLevel},
+        {"Club", [](platform::RegistryKey& k) { k.WriteNumber(LevelValue, 3); }, 3},
+        {"Beginner", [](platform::RegistryKey& k) { k.WriteNumber(LevelValue, 0); }, 0},
+        {"too high", [](platform::RegistryKey& k) { k.WriteNumber(LevelValue, 8); }, OriginalLevel},
+        {"negative", [](platform::RegistryKey& k) { k.WriteNumber(LevelValue, -1); }, OriginalLevel},
+        {"a text", [](platform::RegistryKey& k) { k.WriteString(LevelValue, "Club"); }, OriginalLevel},
+        {"eight bytes",
+            [](platform::RegistryKey& k) {
+                std::uint8_t eight[8] = {3, 0, 0, 0, 0, 0, 0, 0};
+                k.WriteBytes(LevelValue, eight);
+            },
+            OriginalLevel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder own{"prefs_level"};
+        platform::RegistryKey k{(own.Path() / "registry").string()};
+        c.store(k);
+        {
+            Preferences prefs(k);
+            EXPECT_EQ(prefs.level, c.level);
+        }
+        // Stored back as the number it was read as.
+        EXPECT_EQ(k.ReadNumber(LevelValue, -99), c.level);
+    }
 }

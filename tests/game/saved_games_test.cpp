@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/level.h"
 #include "rules/notation.h"
 #include "tests/engine/test_position.h"
 #include "tests/platform/scratch_folder.h"
@@ -79,6 +80,32 @@ TEST_F(SavedGamesTest, TextHasTheTitleTheTagsAndTheEngineInTheComputersTag)
                 "1. e4 e5 2. Nf3"}));
         EXPECT_EQ(text->find('\r'), std::string::npos);
     }
+}
+
+// The computer's tag names its level after the engine, except at "Original", whose
+// text is the engine's name alone as it always was.
+TEST_F(SavedGamesTest, TheComputersTagNamesItsLevelUnlessOriginal)
+{
+    Game game;
+    game.Play({"e4"});
+    struct Case {
+        int level;
+        const char* tag;
+    } cases[] = {
+        {OriginalLevel, "[Black \"Velmar 1.2a\"]"},
+        {3, "[Black \"Velmar 1.2a (Club)\"]"},
+        {0, "[Black \"Velmar 1.2a (Beginner)\"]"},
+        {7, "[Black \"Velmar 1.2a (Master)\"]"},
+    };
+    for (const Case& c : cases) {
+        std::optional<std::string> text = BuildSavedGame(
+            "t", game.record, Black, Today, GameOutcome::Unfinished, EngineTag(c.level));
+        ASSERT_TRUE(text);
+        EXPECT_EQ(Lines(*text)[6], c.tag);
+    }
+    EXPECT_EQ(*BuildSavedGame("t", game.record, Black, Today),
+        *BuildSavedGame("t", game.record, Black, Today, GameOutcome::Unfinished,
+            EngineTag(OriginalLevel)));
 }
 
 TEST_F(SavedGamesTest, ThirtyMovesBreakIntoLinesBelowSeventy)

@@ -141,6 +141,7 @@ const PictureCase ExecutablePictures[] = {
     {"MESSAGE", 255, 31, false},
     {"FSECONDARY", 360, 190, false},
     {"PROMOTION", 269, 210, false},
+    {"FLEVEL", 269, 284, false},
     {"URL1", 145, 46, true},
     {"URL2", 140, 14, true},
     {"URL3", 140, 14, true},
@@ -158,6 +159,7 @@ const PictureCase ExecutablePictures[] = {
     {"VISUAL_FX", 102, 14, true},
     {"ROTATE_BOARD", 102, 14, true},
     {"PAUSE", 102, 14, true},
+    {"LEVEL", 102, 14, true},
     {"HINT", 99, 14, true},
     {"OK_EXIT", 44, 29, true},
     {"CANCEL_EXIT", 45, 29, true},
@@ -175,6 +177,10 @@ const PictureCase ExecutablePictures[] = {
     {"RADIO_BUTT_2", 17, 18, true},
     {"RADIO_BUTT_3", 17, 18, true},
     {"RADIO_BUTT_4", 17, 18, true},
+    {"RADIO_BUTT_5", 17, 18, true},
+    {"RADIO_BUTT_6", 17, 18, true},
+    {"RADIO_BUTT_7", 17, 18, true},
+    {"RADIO_BUTT_8", 17, 18, true},
     {"PREF_OK", 31, 20, true},
     {"PREF_CANCEL", 53, 20, true},
     {"SOK", 31, 20, true},
@@ -293,7 +299,7 @@ TEST(ResourceDigitFont, ScriptGivesTheCellOffsetsAndEveryCellEndsInABlankColumn)
 
 const char* const ScriptNames[] = {"BUTTONS", "EXIT", "NEW_GAME", "PREFERENCES", "LOAD", "SAVE",
     "SEARCH1", "SEARCH2", "SEARCH3", "SEARCH4", "SECONDARY1", "SECONDARY2", "SECONDARY3", "MESSAGE",
-    "PROMOTION", "DIGITS"};
+    "PROMOTION", "LEVEL", "DIGITS"};
 
 TEST(ResourceScripts, AreSingleByteWithCrLfLinesAndNoLineEndAtTheEnd)
 {

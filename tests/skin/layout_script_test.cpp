@@ -135,7 +135,7 @@ TEST(DialogScripts, EveryShippedScriptParsesWithAllItsPictures)
         for (const ImageElement& i : All<ImageElement>(*elements))
             EXPECT_TRUE(PictureExists(i.picture)) << name << " " << i.picture;
     }
-    EXPECT_EQ(scripts, 14);
+    EXPECT_EQ(scripts, 15);
     EXPECT_TRUE(messages.Messages().empty());
 }
 
@@ -290,7 +290,7 @@ TEST(MainLayoutScript, ButtonsGivesFaceButtonsAndTheFourViews)
             EXPECT_EQ(f->rect, (Rect{140, 526, 653, 570}));
         }
     }
-    EXPECT_EQ(buttons, 18);
+    EXPECT_EQ(buttons, 19);
     EXPECT_EQ(views, 4);
     const ButtonElement& first = std::get<ButtonElement>(layout->elements[0]);
     EXPECT_EQ(first, (ButtonElement{false, "", -1, "URL1", 2070, 655, 49}));

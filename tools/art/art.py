@@ -95,7 +95,7 @@ def executable_pictures():
             "SAVE_DLG": faces.face_slots("Save game", "Type a title into a slot and press Enter"),
             "PREFERENCES1": faces.face_preferences(), "FSEARCH": faces.face_search(),
             "FSECONDARY": faces.face_secondary(), "MESSAGE": faces.face_message(),
-            "PROMOTION": faces.face_promotion()}
+            "PROMOTION": faces.face_promotion(), "FLEVEL": faces.face_level()}
     # Each button is drawn over what lies under it on the first face that places it.
     placements = [("FACE2D", name, x, y) for name, _, x, y in layouts.MAIN_BUTTONS]
     for (face, _, _), elements in layouts.DIALOGS.values():

@@ -199,6 +199,7 @@ def make(root, path):
         dialog(files, "SECONDARY2", lit=("RADIO_BUTT_2",), edits={"PLY": "30"}),
         dialog(files, "LOAD", edits={"EDIT1": "Friday evening", "EDIT3": "Sicilian, move 12"}),
         dialog(files, "SAVE", edits={"EDIT1": "Friday evening"}),
+        dialog(files, "LEVEL", lit=("RADIO_BUTT_6",)),
         dialog(files, "MESSAGE", static="Шах!"),
         dialog(files, "PROMOTION", lit=("RADIO_BUTT_1",)),
     ]
@@ -222,7 +223,7 @@ def make(root, path):
     sheet.save(path)
     main.save(os.path.join(os.path.dirname(path), "face.png"))
     for p, name in zip(panels, ["exit", "new_game", "preferences", "search1", "search4", "secondary3",
-                                "secondary2", "load", "save", "message", "promotion"]):
+                                "secondary2", "load", "save", "level", "message", "promotion"]):
         p.save(os.path.join(os.path.dirname(path), name + ".png"))
     rows.save(os.path.join(os.path.dirname(path), "pieces.png"))
     buttons.save(os.path.join(os.path.dirname(path), "buttons.png"))

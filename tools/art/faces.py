@@ -109,7 +109,7 @@ BUTTONS = {
     "PREFERENCES": ((102, 14), "Preferences"), "SEARCH": ((102, 14), "Search limits"),
     "SOUND_FX": ((102, 14), "Sound on / off"), "HILIGHT": ((102, 14), "Highlight"),
     "VISUAL_FX": ((102, 14), "Effects"), "ROTATE_BOARD": ((102, 14), "Rotate board"),
-    "PAUSE": ((102, 14), "Pause clock"),
+    "PAUSE": ((102, 14), "Pause clock"), "LEVEL": ((102, 14), "Level"),
     "OK_EXIT": ((44, 29), "OK"), "CANCEL_EXIT": ((45, 29), "Cancel"),
     "NEW_CANCEL": ((61, 24), "Cancel"), "SAVE_CANCEL": ((67, 22), "Cancel"),
     "PREF_OK": ((31, 20), "OK"), "PREF_CANCEL": ((53, 20), "Cancel"),
@@ -139,7 +139,7 @@ def button_pairs():
     for i in range(1, 7):
         name = "CHECK_BOX_%d" % i
         out[name], out[name + "_"] = check_box(name, True), check_box(name, False)
-    for i in range(1, 5):
+    for i in range(1, 9):
         name = "RADIO_BUTT_%d" % i
         out[name], out[name + "_"] = radio_button(name, True), radio_button(name, False)
     for white, name in ((True, "WHITE"), (False, "BLACK")):
@@ -247,6 +247,14 @@ def face_promotion():
         for i, white in enumerate((True, False)):
             colour, mask = pieces.draw_piece(kind, white, 28)
             img.paste(colour, (x - 68 + 28 * i, y - 5), mask)
+    return img
+
+
+def face_level():
+    """The playing level: a radio button a level, weakest at the top."""
+    img = dialog_face((269, 284), "Level", "Weakest at the top")
+    for e, text in zip(layouts.LEVEL_RADIOS, layouts.LEVEL_NAMES):
+        label_right_of(img, e[4] + 25, e[5], 18, text)
     return img
 
 

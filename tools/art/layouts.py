@@ -9,7 +9,7 @@ MAIN_BUTTONS = [
     ("EXIT", 2000, 701, 194), ("UNDO_MOVE", 2046, 701, 410), ("REDO_MOVE", 2047, 701, 426),
     ("PREFERENCES", 2051, 27, 146), ("SEARCH", 2042, 27, 162), ("SOUND_FX", 2014, 27, 178),
     ("HILIGHT", 2055, 27, 247), ("VISUAL_FX", 2015, 27, 264), ("ROTATE_BOARD", 2029, 27, 280),
-    ("PAUSE", 2052, 27, 354), ("HINT", 2056, 701, 442),
+    ("PAUSE", 2052, 27, 354), ("HINT", 2056, 701, 442), ("LEVEL", 2057, 27, 194),
 ]
 BOARD_AT = (148, 11)
 LOG_RECT = (665, 250, 799, 399)
@@ -41,6 +41,11 @@ SECONDARY_BUTTONS = [("jbut", "SECONDARY_OK", 2005, 110, 150),
 
 PROMOTION_RADIOS = [("jbut", "radio", "RADIO_BUTT_%d" % (i + 1), 2000 + i, 130, 54 + 30 * i)
                     for i in range(4)]
+
+# The playing levels, weakest first; the radio button's order is the level's number.
+LEVEL_NAMES = ["Beginner", "Novice", "Casual", "Club", "Strong club", "Original", "Expert", "Master"]
+LEVEL_RADIOS = [("jbut", "radio", "RADIO_BUTT_%d" % (i + 1), 2000 + i, 70, 56 + 23 * i)
+                for i in range(len(LEVEL_NAMES))]
 
 DIALOGS = {
     "EXIT": (("EXITDLG", 280, 140), [("jbut", "OK_EXIT", 2000, 57, 74),
@@ -82,6 +87,9 @@ DIALOGS = {
     # the choice's.
     "PROMOTION": (("PROMOTION", 265, 190), PROMOTION_RADIOS + [
         ("jbut", "SOK", 2004, 85, 178), ("jbut", "SCANCEL", 2005, 130, 178)]),
+    # The playing level: eight radio buttons, OK and Cancel.
+    "LEVEL": (("FLEVEL", 265, 120), LEVEL_RADIOS + [
+        ("jbut", "SOK", 2008, 85, 250), ("jbut", "SCANCEL", 2009, 130, 250)]),
 }
 
 DIGIT_OFFSETS = [("A", 0), ("B", 10), ("C", 19), ("D", 29), ("E", 39), ("F", 48), ("G", 55),
