@@ -76,6 +76,8 @@ public:
     void SetHashSize(std::size_t megabytes) { table_.Resize(megabytes); }
     void ClearHash();
     TranspositionTable& Table() { return table_; }
+    // Nodes of the latest search, counted from its start.
+    std::int64_t NodesSearched() const { return nodes_; }
 
     // Asked every few thousand nodes; true stops the search. The default pumps one
     // message of the search host and stops on a close request.

@@ -95,12 +95,12 @@ TEST_F(LevelDialogTest, ClubChosenByMouseIsStoredShownAndPlaysTheStrongSearch)
     EXPECT_NE(Log().find("=== Level: Club"), std::string::npos);
     Shot("level_club.png");
 
-    // The computer's reply comes from the strong search: its table fills, and the
-    // original engine counts no node.
-    EXPECT_EQ(Game().Levels().Strong().Table().Usage(), 0);
+    // The computer's reply comes from the strong search: it searches nodes, and the
+    // original engine counts none.
+    EXPECT_EQ(Game().Levels().Strong().NodesSearched(), 0);
     Drag(52, 36);
     ASSERT_TRUE(RunUntil([&] { return Settled() && Game().Record().Count() == 2; }));
-    EXPECT_GT(Game().Levels().Strong().Table().Usage(), 0);
+    EXPECT_GT(Game().Levels().Strong().NodesSearched(), 0);
     EXPECT_EQ(Game().LastResult().nodes, 0);
     EXPECT_TRUE(Game().UserToMove());
 
@@ -132,7 +132,7 @@ TEST_F(LevelDialogTest, OriginalPlaysAsBefore)
     Drag(52, 36);
     ASSERT_TRUE(RunUntil([&] { return Settled() && Game().Record().Count() == 2; }));
     EXPECT_GT(Game().LastResult().nodes, 0);
-    EXPECT_EQ(Game().Levels().Strong().Table().Usage(), 0);
+    EXPECT_EQ(Game().Levels().Strong().NodesSearched(), 0);
     ASSERT_TRUE(Game().SaveGameToSlot(1, "plain"));
     EXPECT_NE(ReadSlot(Game().SettingsKey(), 1).find("[Black \"Velmar 1.2a\"]\n"),
         std::string::npos);
@@ -176,6 +176,6 @@ TEST_F(LevelDialogTest, ChosenWhileTheComputerThinksIsHeldUntilTheSearchUnwinds)
     EXPECT_FALSE(openedWhileBusy);
     EXPECT_EQ(Game().Level(), Club);
     EXPECT_EQ(Game().Record().Count(), 2);
-    EXPECT_GT(Game().Levels().Strong().Table().Usage(), 0);
+    EXPECT_GT(Game().Levels().Strong().NodesSearched(), 0);
     Game().Engine().SetObserver(nullptr);
 }
