@@ -2,7 +2,7 @@
 // take any text, with any numbers, without reading outside its pictures. The input
 // is BOARD, a zero byte, then FIGURES (without the zero byte, both are the input).
 // The library's pictures, under the shipped skin's names, are small ones made once
-// (a board of 24 x 24, square sheets, marks and pieces of 8 x 8 with their masks),
+// (a board of 16 x 16, square sheets, marks and pieces of 4 x 4 with their masks),
 // so that a run is a parse and small decodes and cut-outs in memory, thousands a
 // second; the rectangles of a skin's text reach outside them as easily as before.
 #include <cstdint>
@@ -42,16 +42,16 @@ std::vector<std::uint8_t> Mask(int size)
 std::vector<platform::ResourceInput> Pictures()
 {
     std::vector<platform::ResourceInput> inputs;
-    inputs.push_back({"JPEG", "F", platform::NoResourceId, Picture(24, 0)});
-    inputs.push_back({"JPEG", "F_", platform::NoResourceId, Picture(24, 50)});
+    inputs.push_back({"JPEG", "F", platform::NoResourceId, Picture(16, 0)});
+    inputs.push_back({"JPEG", "F_", platform::NoResourceId, Picture(16, 50)});
     int seed = 0;
     for (const char* name : {"MARK1", "MARK2", "MARK3", "SQUARE", "SHADOW"})
-        inputs.push_back({"JPEG", name, platform::NoResourceId, Picture(8, seed += 20)});
+        inputs.push_back({"JPEG", name, platform::NoResourceId, Picture(4, seed += 20)});
     inputs.push_back({"JPEG", "MARKMASK", platform::NoResourceId, Mask(8)});
-    const std::vector<std::uint8_t> pieceMask = Mask(8);
+    const std::vector<std::uint8_t> pieceMask = Mask(4);
     for (const char* piece :
         {"BP", "BN", "BB", "BR", "BQ", "BK", "WP", "WN", "WB", "WR", "WQ", "WK"}) {
-        inputs.push_back({"JPEG", piece, platform::NoResourceId, Picture(8, seed += 10)});
+        inputs.push_back({"JPEG", piece, platform::NoResourceId, Picture(4, seed += 10)});
         inputs.push_back({"JPEG", std::string(piece) + "_MASK", platform::NoResourceId, pieceMask});
     }
     return inputs;
@@ -61,7 +61,14 @@ std::vector<platform::ResourceInput> Pictures()
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const std::vector<platform::ResourceInput> pictures = Pictures();
+    // The pictures are made once; a run puts its two texts in the last two places.
+    static std::vector<platform::ResourceInput> inputs = [] {
+        std::vector<platform::ResourceInput> made = Pictures();
+        made.push_back({"TXT", "BOARD", platform::NoResourceId, {}});
+        made.push_back({"TXT", "FIGURES", platform::NoResourceId, {}});
+        return made;
+    }();
+    static platform::MemorySurface surface(12, 12);
     SetSkinErrorReporter([](std::string_view) {});
     SetSkinLibraryReporter([](std::string_view, std::string_view) {});
     const std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -70,9 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view figures =
         zero == std::string_view::npos ? input : input.substr(zero + 1);
 
-    std::vector<platform::ResourceInput> inputs = pictures;
-    inputs.push_back({"TXT", "BOARD", platform::NoResourceId, {board.begin(), board.end()}});
-    inputs.push_back({"TXT", "FIGURES", platform::NoResourceId, {figures.begin(), figures.end()}});
+    inputs[inputs.size() - 2].bytes.assign(board.begin(), board.end());
+    inputs[inputs.size() - 1].bytes.assign(figures.begin(), figures.end());
     const auto library =
         platform::ResourceModule::FromBytes(platform::BuildResourceContainer(inputs), "fuzz");
     if (!library)
@@ -85,12 +91,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (loaded &&
         (skin.boardRect.IsEmpty() || skin.boardRect.Intersection(picture) != skin.boardRect))
         std::abort();
-    // Drawing every tile and sprite reads only inside their pictures.
-    platform::MemorySurface surface(64, 64);
+    // Drawing every tile and sprite reads only inside their pictures; the surface is
+    // smaller than the board picture and each sprite is stretched over its edge.
     skin.markTile.Draw(surface, 2, {0, 0});
     for (const SquareTile& tile : skin.squares)
         tile.Draw(surface, 1, {tile.X(), tile.Y()});
     for (const PieceSprite& sprite : skin.sprites)
-        sprite.Plain().Draw(surface, platform::Rect{-5, -5, 40, 40});
+        sprite.Plain().Draw(surface, platform::Rect{-2, -2, 7, 7});
     return 0;
 }
