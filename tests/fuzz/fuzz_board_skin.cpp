@@ -2,9 +2,10 @@
 // take any text, with any numbers, without reading outside its pictures. The input
 // is BOARD, a zero byte, then FIGURES (without the zero byte, both are the input).
 // The library's pictures, under the shipped skin's names, are small ones made once
-// (a board of 16 x 16, square sheets, marks and pieces of 4 x 4 with their masks),
-// so that a run is a parse and small decodes and cut-outs in memory, thousands a
-// second; the rectangles of a skin's text reach outside them as easily as before.
+// (a board of 16 x 16, square sheets, marks and pieces of 4 x 4 with their masks; the
+// mark's mask is 8 x 8, so its cut-out reaches past its sheets), so that a run is a
+// parse and small decodes and cut-outs in memory, over a thousand a second; the
+// rectangles of a skin's text reach outside them as easily as before.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
