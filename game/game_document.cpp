@@ -274,6 +274,9 @@ Move GameDocument::LevelMove(SearchResult& out)
     SearchResult unused;
     const Move found = levelPlayer->FindMove(clockWindow, board, TimeControl{}, unused, Move{});
     out.Clear();
+    // The log's figures are the strong search's; a move with no nodes would read as
+    // the book's.
+    out.nodes = std::max<std::int64_t>(levelPlayer->Strong().NodesSearched(), 1);
     if (!thinking)
         out.code = ResultAborted;
     else if (found.IsNull())

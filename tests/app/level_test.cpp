@@ -101,8 +101,10 @@ TEST_F(LevelDialogTest, ClubChosenByMouseIsStoredShownAndPlaysTheStrongSearch)
     Drag(52, 36);
     ASSERT_TRUE(RunUntil([&] { return Settled() && Game().Record().Count() == 2; }));
     EXPECT_GT(Game().Levels().Strong().NodesSearched(), 0);
-    EXPECT_EQ(Game().LastResult().nodes, 0);
+    EXPECT_EQ(Game().LastResult().nodes, Game().Levels().Strong().NodesSearched());
     EXPECT_TRUE(Game().UserToMove());
+    // Its line in the log has the strong search's figures: only a book move says book.
+    EXPECT_EQ(Log().find("(book)"), std::string::npos) << Log();
 
     // The saved game names the level in the computer's tag.
     ASSERT_TRUE(Game().SaveGameToSlot(2, "club"));
