@@ -7,21 +7,12 @@
 #include "rules/attack_table.h"
 #include "rules/board_history.h"
 #include "rules/fen.h"
+#include "rules/game_result.h"
 #include "rules/notation.h"
 #include "tests/engine/test_host.h"
 #include "tests/engine/test_position.h"
 
 namespace {
-
-bool HasLegalMove(const Board& board)
-{
-    Move list[MoveCapacity];
-    int count = MoveGenerator(board).GenerateMoves(list, false);
-    for (int i = 0; i < count; ++i)
-        if (KeepsKingSafe(board, list[i]))
-            return true;
-    return false;
-}
 
 // After a move of side, the opponent can take side's queen and come out ahead:
 // the queen stands attacked, and undefended or attacked by something cheaper, and
