@@ -5,8 +5,9 @@
 //
 // Opening the key with the 60 MB value and the start-up reads: 149 ms when every
 // value was decoded as the file was read, 83 ms with a value kept as its place in the
-// file until it is read (the usual file 0.07 ms). What is left is reading the file
-// into memory (the copy and its page faults) and one scan of the value's bytes.
+// file held in memory, 19 ms with the file scanned in pieces of 1 MB through one
+// reused room and the value read from the file when it is first looked at (the usual
+// file 0.07 ms). What is left is the kernel's copy of the file and one scan of it.
 
 #include <benchmark/benchmark.h>
 

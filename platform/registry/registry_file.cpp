@@ -283,14 +283,10 @@ private:
     std::size_t pos_ = 0;
 };
 
-// The value on the line at the front of text, and in length the line's bytes (its
-// end not counted); nothing when the line holds no value. With encoded given, a text
-// or bytes value is only checked and encoded receives its quoted string, quotes and
-// all, to be decoded later.
-std::optional<RegistryValue> ParseLine(
-    std::string_view text, std::size_t& length, std::string_view* encoded)
+// A line's start up to its value: the kind, the name and the equals sign, and the
+// blanks after it.
+std::optional<RegistryValue> ParseHead(LineReader& reader)
 {
-    LineReader reader(text);
     RegistryValue value;
     reader.SkipBlanks();
     std::string_view kind = reader.Word();
@@ -309,22 +305,32 @@ std::optional<RegistryValue> ParseLine(
     if (!reader.Expect('='))
         return std::nullopt;
     reader.SkipBlanks();
-    if (value.type == RegistryType::Number) {
+    return value;
+}
+
+// The value on the line at the front of text, and in length the line's bytes (its
+// end not counted); nothing when the line holds no value. A text or bytes value is
+// only checked: encoded receives its quoted string, quotes and all, to be decoded
+// later.
+std::optional<RegistryValue> ParseLine(
+    std::string_view text, std::size_t& length, std::string_view& encoded)
+{
+    LineReader reader(text);
+    std::optional<RegistryValue> value = ParseHead(reader);
+    if (!value)
+        return std::nullopt;
+    if (value->type == RegistryType::Number) {
         std::uint32_t n = 0;
         if (!reader.Number(n))
             return std::nullopt;
-        value.data = {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
+        value->data = {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8),
             static_cast<std::uint8_t>(n >> 16), static_cast<std::uint8_t>(n >> 24)};
-    } else if (encoded != nullptr) {
+    } else {
         const std::size_t start = reader.Position();
         CheckOnly check;
         if (!reader.Quoted(check))
             return std::nullopt;
-        *encoded = text.substr(start, reader.Position() - start);
-    } else {
-        value.data.reserve(reader.Remaining());
-        if (!reader.Quoted(value.data))
-            return std::nullopt;
+        encoded = text.substr(start, reader.Position() - start);
     }
     reader.SkipBlanks();
     if (!reader.AtLineEnd())
@@ -333,14 +339,89 @@ std::optional<RegistryValue> ParseLine(
     return value;
 }
 
+// The file's bytes in pieces: one room of a fixed size, reused, that grows only for a
+// line that must be held whole.
+class PieceReader {
+public:
+    static constexpr std::size_t PieceBytes = 1 << 20;
+
+    explicit PieceReader(const RegistryReader& read)
+        : read_(read)
+        , room_(new char[PieceBytes])
+        , capacity_(PieceBytes)
+    {
+    }
+
+    std::string_view Unread() const { return {room_.get() + begin_, end_ - begin_}; }
+    // The file offset of Unread()'s first byte.
+    std::uint64_t Offset() const { return base_ + begin_; }
+    void Consume(std::size_t n) { begin_ += n; }
+    bool AtEnd() const { return endOfFile_; }
+    bool Full() const { return begin_ == 0 && end_ == capacity_; }
+
+    // Reads more after the unread bytes, into more room when grow says so and the
+    // room is full; false on a read failure.
+    bool More(bool grow = false)
+    {
+        if (begin_ > 0) {
+            std::memmove(room_.get(), room_.get() + begin_, end_ - begin_);
+            base_ += begin_;
+            end_ -= begin_;
+            begin_ = 0;
+        }
+        if (end_ == capacity_) {
+            if (!grow)
+                return true;
+            std::unique_ptr<char[]> larger(new char[capacity_ * 2]);
+            std::memcpy(larger.get(), room_.get(), end_);
+            room_ = std::move(larger);
+            capacity_ *= 2;
+        }
+        const long n = read_(room_.get() + end_, capacity_ - end_);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            endOfFile_ = true;
+        end_ += static_cast<std::size_t>(n);
+        return true;
+    }
+
+    // Makes at least one byte unread unless the file has ended; false on a read
+    // failure.
+    bool Peek()
+    {
+        while (begin_ == end_ && !endOfFile_) {
+            if (!More())
+                return false;
+        }
+        return true;
+    }
+
+private:
+    const RegistryReader& read_;
+    std::unique_ptr<char[]> room_;
+    std::size_t capacity_;
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    std::uint64_t base_ = 0;
+    bool endOfFile_ = false;
+};
+
+// Where the first line of s ends (its line feed or carriage return), or npos.
+std::size_t LineEnd(std::string_view s)
+{
+    std::size_t end = s.find('\n');
+    std::size_t cr = s.substr(0, end).find('\r');
+    return cr != std::string_view::npos ? cr : end;
+}
+
 }  // namespace
 
 const RegistryValue* RegistryValues::Find(std::string_view name) const
 {
     auto found = index_.find(LowerCase(name));
-    if (found == index_.end())
+    if (found == index_.end() || !Decode(found->second))
         return nullptr;
-    Decode(found->second);
     return &values_[found->second];
 }
 
@@ -349,83 +430,308 @@ void RegistryValues::Set(RegistryValue value)
     auto [at, added] = index_.try_emplace(LowerCase(value.name), values_.size());
     if (added) {
         values_.push_back(std::move(value));
-        encoded_.emplace_back();
+        places_.emplace_back();
         return;
     }
     RegistryValue& existing = values_[at->second];
     existing.type = value.type;
     existing.data = std::move(value.data);
-    encoded_[at->second] = {};
+    places_[at->second] = {};
 }
 
 const std::vector<RegistryValue>& RegistryValues::All() const
 {
-    for (std::size_t at = 0; at < values_.size(); ++at)
-        Decode(at);
+    DecodeAll();
     return values_;
 }
 
-void RegistryValues::Decode(std::size_t at) const
+bool RegistryValues::DecodeAll() const
 {
-    std::string_view& encoded = encoded_[at];
-    if (encoded.data() == nullptr)
-        return;
-    std::vector<std::uint8_t>& data = values_[at].data;
-    data.reserve(encoded.size());
-    LineReader reader(encoded);
-    reader.Quoted(data);  // checked when it was parsed
-    encoded = {};
+    bool whole = true;
+    for (std::size_t at = 0; at < values_.size(); ++at)
+        whole = Decode(at) && whole;
+    return whole;
 }
 
-// Reads a key's text into its values; with a source that holds the text, the values
-// keep their place in it instead of their bytes.
+bool RegistryValues::Decode(std::size_t at) const
+{
+    const Place place = places_[at];
+    if (place.length == 0)
+        return true;
+    std::string encoded;
+    std::vector<std::uint8_t>& data = values_[at].data;
+    data.clear();
+    bool read = source_ != nullptr && source_->Read(place.offset, place.length, encoded);
+    if (read) {
+        data.reserve(encoded.size());
+        LineReader reader(encoded);
+        read = reader.Quoted(data) && reader.Remaining() == 0;
+    }
+    if (!read) {
+        data.clear();
+        lost_ = true;
+        return false;
+    }
+    places_[at] = {};
+    return true;
+}
+
+namespace {
+
+// The bytes of a text held in memory.
+class TextSource : public RegistrySource {
+public:
+    explicit TextSource(std::shared_ptr<const std::string> text)
+        : text_(std::move(text))
+    {
+    }
+    bool Read(std::uint64_t offset, std::size_t length, std::string& out) const override
+    {
+        if (offset > text_->size() || length > text_->size() - offset)
+            return false;
+        out.assign(*text_, static_cast<std::size_t>(offset), length);
+        return true;
+    }
+
+private:
+    std::shared_ptr<const std::string> text_;
+};
+
+}  // namespace
+
+// Reads a key's file in pieces into its values, which keep their place in it instead
+// of their bytes.
 class RegistryParser {
 public:
-    static RegistryText Parse(std::string_view text, std::shared_ptr<const std::string> source)
+    // With decode, every value is decoded at once and the source is not kept.
+    static std::optional<RegistryText> Parse(
+        const RegistryReader& read, std::shared_ptr<const RegistrySource> source, bool decode)
     {
         constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-        if (text.starts_with(ByteOrderMark))
-            text.remove_prefix(ByteOrderMark.size());
+        PieceReader in(read);
         RegistryText result;
         RegistryValues& values = result.values;
-        std::string_view rest = text;
-        while (!rest.empty()) {
-            // Most lines are values, read straight off the text: a value of megabytes
-            // is looked at once. Anything else is taken as a line and sorted out.
+        while (in.Unread().size() < ByteOrderMark.size() && !in.AtEnd()) {
+            if (!in.More())
+                return std::nullopt;
+        }
+        if (in.Unread().starts_with(ByteOrderMark))
+            in.Consume(ByteOrderMark.size());
+        for (;;) {
+            // A whole line and the byte after a carriage return, or a full room.
+            std::string_view rest = in.Unread();
+            std::size_t end = LineEnd(rest);
+            while ((end == std::string_view::npos ||
+                       (rest[end] == '\r' && end + 1 == rest.size())) &&
+                !in.AtEnd() && !in.Full()) {
+                if (!in.More())
+                    return std::nullopt;
+                rest = in.Unread();
+                end = LineEnd(rest);
+            }
+            if (rest.empty() && in.AtEnd())
+                break;
+            if (end == std::string_view::npos && !in.AtEnd()) {
+                // A line longer than the room: a value of megabytes is checked as it
+                // goes by; any other such line is held whole.
+                std::optional<bool> taken = TakeLongValue(in, values, result.skippedLines);
+                if (!taken)
+                    return std::nullopt;
+                if (!*taken) {
+                    while (LineEnd(in.Unread()) == std::string_view::npos && !in.AtEnd()) {
+                        if (!in.More(true))
+                            return std::nullopt;
+                    }
+                }
+                continue;
+            }
+            // Most lines are values, read straight off the room; anything else is taken
+            // as a line and sorted out.
             std::size_t length = 0;
             std::string_view encoded;
-            if (std::optional<RegistryValue> value =
-                    ParseLine(rest, length, source ? &encoded : nullptr)) {
-                std::string key = LowerCase(value->name);
-                values.Set(std::move(*value));
-                if (encoded.data() != nullptr)
-                    values.encoded_[values.index_[key]] = encoded;
+            if (std::optional<RegistryValue> value = ParseLine(rest, length, encoded)) {
+                const std::uint64_t offset = encoded.data() == nullptr
+                    ? 0
+                    : in.Offset() + static_cast<std::uint64_t>(encoded.data() - rest.data());
+                Add(values, std::move(*value), offset, encoded.size());
                 rest.remove_prefix(length);
+                std::size_t taken = length;
                 if (rest.starts_with("\r\n"))
-                    rest.remove_prefix(2);
+                    taken += 2;
                 else if (!rest.empty())
-                    rest.remove_prefix(1);
+                    taken += 1;
+                in.Consume(taken);
                 continue;
             }
             std::string_view line;
-            TakeAnyLine(rest, line);
+            std::string_view after = rest;
+            TakeAnyLine(after, line);
+            in.Consume(rest.size() - after.size());
             std::size_t first = line.find_first_not_of(" \t");
             if (first != std::string_view::npos && line[first] != '#')
                 result.skippedLines.emplace_back(line);
         }
-        if (source && std::any_of(values.encoded_.begin(), values.encoded_.end(),
-                          [](std::string_view e) { return e.data() != nullptr; }))
+        if (decode) {
+            values.source_ = source;
+            values.DecodeAll();
+            values.source_.reset();
+        } else if (std::any_of(values.places_.begin(), values.places_.end(),
+                [](const RegistryValues::Place& p) { return p.length != 0; }))
             values.source_ = std::move(source);
         return result;
     }
+
+private:
+    static void Add(
+        RegistryValues& values, RegistryValue value, std::uint64_t offset, std::size_t length)
+    {
+        std::string key = LowerCase(value.name);
+        values.Set(std::move(value));
+        if (length != 0)
+            values.places_[values.index_[key]] = {offset, length};
+    }
+
+    // The text or bytes value on a line longer than the room, checked piece by piece
+    // as Quoted would; false (and nothing taken) when the line's start is no such
+    // value, nothing on a read failure.
+    static std::optional<bool> TakeLongValue(
+        PieceReader& in, RegistryValues& values, std::vector<std::string>& skipped)
+    {
+        const std::string_view rest = in.Unread();
+        LineReader reader(rest);
+        std::optional<RegistryValue> value = ParseHead(reader);
+        if (!value || value->type == RegistryType::Number || reader.Remaining() == 0 ||
+            rest[reader.Position()] != '"')
+            return false;
+        const std::string cut(rest.substr(0, 1024));
+        const std::uint64_t start = in.Offset() + reader.Position();
+        in.Consume(reader.Position() + 1);
+        enum class State { Plain, Escape, FirstHex, SecondHex } state = State::Plain;
+        bool closed = false;
+        bool bad = false;
+        while (!closed && !bad) {
+            if (!in.Peek())
+                return std::nullopt;
+            const std::string_view s = in.Unread();
+            if (s.empty()) {
+                bad = true;  // no closing quote
+                break;
+            }
+            std::size_t i = 0;
+            while (i < s.size() && !closed && !bad) {
+                switch (state) {
+                case State::Plain:
+                    i = FirstSpecialByte(s, i);
+                    if (i == s.size())
+                        break;
+                    if (s[i] == '"')
+                        closed = true;
+                    else if (s[i] == '\\')
+                        state = State::Escape;
+                    else
+                        bad = true;  // a control byte, maybe the line's end: not taken
+                    i += bad ? 0 : 1;
+                    break;
+                case State::Escape:
+                    if (s[i] == 'x')
+                        state = State::FirstHex;
+                    else if (std::string_view("\\\"nrt").find(s[i]) != std::string_view::npos)
+                        state = State::Plain;
+                    else
+                        bad = true;
+                    i += bad ? 0 : 1;
+                    break;
+                case State::FirstHex:
+                case State::SecondHex:
+                    if (HexDigit(s[i]) < 0) {
+                        bad = true;
+                        break;
+                    }
+                    state = state == State::FirstHex ? State::SecondHex : State::Plain;
+                    ++i;
+                    break;
+                }
+            }
+            in.Consume(i);
+        }
+        const std::size_t length = static_cast<std::size_t>(in.Offset() - start);
+        // Blanks to the line's end.
+        while (!bad) {
+            if (!in.Peek())
+                return std::nullopt;
+            const std::string_view s = in.Unread();
+            if (s.empty())
+                break;
+            const std::size_t i = std::min(s.find_first_not_of(" \t"), s.size());
+            in.Consume(i);
+            if (i < s.size()) {
+                bad = s[i] != '\n' && s[i] != '\r';
+                break;
+            }
+        }
+        if (bad) {
+            skipped.push_back(cut);
+            for (;;) {  // to the line's end
+                if (!in.Peek())
+                    return std::nullopt;
+                const std::string_view s = in.Unread();
+                if (s.empty())
+                    break;
+                const std::size_t i = std::min(LineEnd(s), s.size());
+                in.Consume(i);
+                if (i < s.size())
+                    break;
+            }
+        } else {
+            Add(values, std::move(*value), start, length);
+        }
+        // The line's end: a carriage return and line feed, or either alone.
+        if (!in.Peek())
+            return std::nullopt;
+        if (in.Unread().starts_with('\r')) {
+            in.Consume(1);
+            if (!in.Peek())
+                return std::nullopt;
+            if (in.Unread().starts_with('\n'))
+                in.Consume(1);
+        } else if (in.Unread().starts_with('\n')) {
+            in.Consume(1);
+        }
+        return true;
+    }
 };
 
-RegistryText ParseRegistryText(std::string_view text) { return RegistryParser::Parse(text, nullptr); }
+namespace {
+
+RegistryReader TextReader(std::string_view text)
+{
+    return [text](char* room, std::size_t size) mutable -> long {
+        const std::size_t n = std::min(size, text.size());
+        std::memcpy(room, text.data(), n);
+        text.remove_prefix(n);
+        return static_cast<long>(n);
+    };
+}
+
+}  // namespace
+
+RegistryText ParseRegistryText(std::string_view text)
+{
+    auto copy = std::make_shared<const std::string>(text);
+    return *RegistryParser::Parse(TextReader(*copy), std::make_shared<TextSource>(copy), true);
+}
 
 RegistryText ParseRegistryText(std::shared_ptr<const std::string> text)
 {
-    const std::string_view view = text ? std::string_view(*text) : std::string_view();
-    return RegistryParser::Parse(view, std::move(text));
+    if (!text)
+        text = std::make_shared<const std::string>();
+    return *RegistryParser::Parse(TextReader(*text), std::make_shared<TextSource>(text), false);
+}
+
+std::optional<RegistryText> ParseRegistryFile(
+    const RegistryReader& read, std::shared_ptr<const RegistrySource> source)
+{
+    return RegistryParser::Parse(read, std::move(source), false);
 }
 
 std::string FormatRegistryText(const RegistryValues& values)

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -22,32 +24,52 @@ struct RegistryValue {
     bool operator==(const RegistryValue&) const = default;
 };
 
+// Where values kept as their place in a file are read from when first looked at.
+class RegistrySource {
+public:
+    virtual ~RegistrySource() = default;
+    // The length bytes at offset into out, as they were when the values were read;
+    // false when they are no longer there (the file changed meanwhile).
+    virtual bool Read(std::uint64_t offset, std::size_t length, std::string& out) const = 0;
+};
+
 // The values of one key in file order. Names compare without regard to ASCII case
 // and keep the case they were first written with. A name is found through an index,
 // so a key of many thousand values reads and writes as quickly as a small one.
 //
-// Values parsed from a file the key owns keep only their place in it until they are
-// first looked at: a value of many megabytes that nobody reads costs one scan of its
-// bytes and no copy. Looking decodes, so even the const members are not to be used
-// from two threads at once.
+// Values parsed from a source keep only their place in it until they are first
+// looked at: a value of many megabytes that nobody reads costs one scan of its bytes
+// and no copy. Looking decodes, so even the const members are not to be used from
+// two threads at once.
 class RegistryValues {
 public:
+    // Null also when the value's bytes could no longer be read from the source;
+    // Lost() then tells so.
     const RegistryValue* Find(std::string_view name) const;
     // Replaces the value of that name or appends a new one.
     void Set(RegistryValue value);
-    // Every value, decoded.
+    // Every value, decoded (a value whose bytes are lost reads as empty).
     const std::vector<RegistryValue>& All() const;
+    // Decodes every value; false when the bytes of one are lost. Check it before
+    // writing the values anywhere.
+    bool DecodeAll() const;
+    bool Lost() const { return lost_; }
+    bool Empty() const { return values_.empty(); }
     bool operator==(const RegistryValues& other) const { return All() == other.All(); }
 
 private:
     friend class RegistryParser;
-    void Decode(std::size_t at) const;
+    // A value's quoted string in the source, quotes and all; length 0 once decoded.
+    struct Place {
+        std::uint64_t offset = 0;
+        std::size_t length = 0;
+    };
+    bool Decode(std::size_t at) const;
 
     mutable std::vector<RegistryValue> values_;
-    // Per value: its text between the quotes in source_ while it is not decoded yet
-    // (null data once it is).
-    mutable std::vector<std::string_view> encoded_;
-    std::shared_ptr<const std::string> source_;
+    mutable std::vector<Place> places_;
+    std::shared_ptr<const RegistrySource> source_;
+    mutable bool lost_ = false;
     std::unordered_map<std::string, std::size_t> index_;  // lower-case name -> position
 };
 
@@ -69,6 +91,14 @@ RegistryText ParseRegistryText(std::string_view text);
 // The same of a text the values keep: a text or bytes value is decoded when it is
 // first looked at.
 RegistryText ParseRegistryText(std::shared_ptr<const std::string> text);
+// The same of a file read in pieces through read (into room of the given size: the
+// bytes read, 0 at the end, -1 on a failure), its text and bytes values kept as
+// their place in source. The file is never held whole: a value longer than a piece
+// is checked as it goes by. Nothing when read failed. A skipped line longer than a
+// piece is handed back cut to its first kilobyte.
+using RegistryReader = std::function<long(char* room, std::size_t size)>;
+std::optional<RegistryText> ParseRegistryFile(
+    const RegistryReader& read, std::shared_ptr<const RegistrySource> source);
 std::string FormatRegistryText(const RegistryValues& values);
 
 }  // namespace platform

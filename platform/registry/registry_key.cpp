@@ -89,6 +89,50 @@ ReadResult ReadSettingsFile(
     return ReadResult::Read;
 }
 
+// A settings file's values read when first looked at: the bytes at their place in
+// the file, as long as the file at the path is still the one that was read. A file
+// that was changed or replaced since gives nothing (the key then reads it again);
+// it is opened for each read and never mapped, so a program cutting it short
+// meanwhile costs a failed read and nothing worse.
+class FileSource : public RegistrySource {
+public:
+    FileSource(std::string path, const struct stat& info)
+        : path_(std::move(path))
+        , info_(info)
+    {
+    }
+
+    bool Read(std::uint64_t offset, std::size_t length, std::string& out) const override
+    {
+        int fd = ::open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        struct stat info;
+        bool same = ::fstat(fd, &info) == 0 && info.st_dev == info_.st_dev &&
+            info.st_ino == info_.st_ino && info.st_size == info_.st_size &&
+            info.st_mtim.tv_sec == info_.st_mtim.tv_sec &&
+            info.st_mtim.tv_nsec == info_.st_mtim.tv_nsec;
+        out.resize(same ? length : 0);
+        std::size_t done = 0;
+        while (same && done < length) {
+            ssize_t n = ::pread(fd, out.data() + done, length - done,
+                static_cast<off_t>(offset + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                same = false;
+            else
+                done += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+        return same;
+    }
+
+private:
+    std::string path_;
+    struct stat info_;
+};
+
 void (*writeHook)(RegistryWriteStage) = nullptr;
 
 void AtWriteStage(RegistryWriteStage stage)
@@ -303,35 +347,63 @@ void RegistryKey::Report(std::string problem)
         std::fprintf(stderr, "pallomar: %s\n", problem_.c_str());
 }
 
-RegistryKey::LoadResult RegistryKey::Load(
-    std::shared_ptr<const std::string>& text, std::size_t& skipped)
+RegistryKey::LoadResult RegistryKey::Load(std::size_t& skipped)
 {
-    std::string why;
-    std::string read;
     values_ = RegistryValues();
     loaded_ = FileIdentity();
     skipped = 0;
-    struct stat info{};
-    const ReadResult result = ReadSettingsFile(file_, read, why, info);
-    // The values keep their place in the text, which they hold on to.
-    text = std::make_shared<const std::string>(std::move(read));
-    switch (result) {
-    case ReadResult::Missing:
+    // The file is read in pieces and never held whole: a text or bytes value keeps
+    // its place in the file and is read from there when it is first looked at. The
+    // open does not block, so a named pipe or a device put at the path cannot stop
+    // the program, and only a regular file is read.
+    int fd = ::open(file_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) {
         loaded_.known = true;
         loaded_.missing = true;
         return LoadResult::Loaded;
-    case ReadResult::TooLarge:
-        return LoadResult::Damaged;
-    case ReadResult::Failed:
+    }
+    std::string why = fd < 0 ? std::strerror(errno) : "";
+    struct stat info{};
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)))
+        why = std::string("it is ") + KindOfNonFile(info.st_mode);
+    if (!why.empty()) {
+        if (fd >= 0)
+            ::close(fd);
         Report("the settings file " + file_ + " cannot be read (" + why +
             "): the settings are neither read nor kept");
         return LoadResult::Unreadable;
-    case ReadResult::Read:
-        break;
     }
-    RegistryText parsed = ParseRegistryText(text);
-    values_ = std::move(parsed.values);
-    skipped = parsed.skippedLines.size();
+    // A settings file is a few kilobytes: reading stops at the limit whatever stat
+    // says, since a file can grow while it is read.
+    bool tooLarge = static_cast<std::uintmax_t>(info.st_size) > MaxFileBytes;
+    std::size_t total = 0;
+    const RegistryReader read = [&](char* room, std::size_t size) -> long {
+        for (;;) {
+            if (tooLarge)
+                return -1;
+            ssize_t n = ::read(fd, room, size);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                why = std::strerror(errno);
+            total += n > 0 ? static_cast<std::size_t>(n) : 0;
+            tooLarge = total > MaxFileBytes;
+            return tooLarge ? -1 : static_cast<long>(n);
+        }
+    };
+    std::optional<RegistryText> parsed;
+    if (!tooLarge)
+        parsed = ParseRegistryFile(read, std::make_shared<FileSource>(file_, info));
+    ::close(fd);
+    if (tooLarge)
+        return LoadResult::Damaged;
+    if (!parsed) {
+        Report("the settings file " + file_ + " cannot be read (" + why +
+            "): the settings are neither read nor kept");
+        return LoadResult::Unreadable;
+    }
+    values_ = std::move(parsed->values);
+    skipped = parsed->skippedLines.size();
     if (skipped != 0)
         return LoadResult::Damaged;
     // The identity of the file that was read, from its own descriptor: a file put
@@ -351,9 +423,8 @@ bool RegistryKey::Refresh()
         return false;
     if (SameFile(IdentityOf(file_), loaded_))
         return true;
-    std::shared_ptr<const std::string> text;
     std::size_t skipped = 0;
-    LoadResult result = Load(text, skipped);
+    LoadResult result = Load(skipped);
     if (result != LoadResult::Damaged)
         return result == LoadResult::Loaded;
     std::string target = FollowLinks(file_);
@@ -366,9 +437,8 @@ bool RegistryKey::Refresh()
 // ("registry.corrupt.N"), and the values that did parse stay in the file.
 bool RegistryKey::RefreshLocked(const std::string& target)
 {
-    std::shared_ptr<const std::string> text;
     std::size_t skipped = 0;
-    LoadResult result = Load(text, skipped);
+    LoadResult result = Load(skipped);
     if (result != LoadResult::Damaged)
         return result == LoadResult::Loaded;
     std::string aside;
@@ -383,16 +453,23 @@ bool RegistryKey::RefreshLocked(const std::string& target)
     // 1. Keep the old file under the new name. With no value to keep it simply moves;
     // otherwise it gets a second name, so readers never find the file missing.
     bool kept;
-    if (values_.All().empty()) {
+    if (values_.Empty()) {
         kept = ::rename(target.c_str(), aside.c_str()) == 0;
+    } else if (!values_.DecodeAll()) {
+        return false;  // changed in place meanwhile: looked at again next time
     } else {
-        kept = ::link(target.c_str(), aside.c_str()) == 0 || ReplaceFile(aside, *text);
+        std::string text;
+        std::string why;
+        struct stat info;
+        kept = ::link(target.c_str(), aside.c_str()) == 0 ||
+            (ReadSettingsFile(target, text, why, info) == ReadResult::Read &&
+                ReplaceFile(aside, text));
     }
     if (!kept)
         return false;
     SyncFolderOf(aside);
     // 2. The file then holds the values that parsed, and only those.
-    if (!values_.All().empty() && !ReplaceFile(target, FormatRegistryText(values_)))
+    if (!values_.Empty() && !ReplaceFile(target, FormatRegistryText(values_)))
         return false;
     if (skipped == 0) {
         Report("the settings file " + file_ + " is too large to be settings: it is kept as " +
@@ -430,10 +507,22 @@ bool RegistryKey::QueryValue(
     return QueryLoaded(name, data, size, type);
 }
 
-bool RegistryKey::QueryLoaded(
-    std::string_view name, void* data, std::uint32_t* size, RegistryType* type) const
+const RegistryValue* RegistryKey::Look(std::string_view name)
 {
     const RegistryValue* value = values_.Find(name);
+    if (value == nullptr && values_.Lost()) {
+        // The file changed in place since it was read: read it again.
+        loaded_ = FileIdentity();
+        Refresh();
+        value = values_.Find(name);
+    }
+    return value;
+}
+
+bool RegistryKey::QueryLoaded(
+    std::string_view name, void* data, std::uint32_t* size, RegistryType* type)
+{
+    const RegistryValue* value = Look(name);
     if (value == nullptr || size == nullptr)
         return false;
     std::size_t length = value->data.size() + (value->type == RegistryType::Text ? 1 : 0);
@@ -475,6 +564,10 @@ bool RegistryKey::SetValue(
     RegistryValues updated = values_;
     updated.Set(
         RegistryValue{std::string(name), type, std::vector<std::uint8_t>(bytes, bytes + size)});
+    // Every value the file holds is written back: one whose bytes changed in place
+    // meanwhile fails the write rather than go missing.
+    if (!updated.DecodeAll())
+        return false;
 
     // 2. Replace the whole key in one step.
     if (!ReplaceFile(target, FormatRegistryText(updated)))

@@ -27,10 +27,12 @@ void SetRegistryWriteHook(void (*hook)(RegistryWriteStage stage));
 // moment leaves the old file or the new one. A file that is a symbolic link stays
 // one: the write goes to the link's target, in the target's folder. Writers take a
 // lock on a companion file and re-read the key before replacing it, so two
-// programs writing the same key keep each other's values. The file is read once
-// and kept in memory; a read looks at the file's identity (its inode, size and
-// times) and reads it again only when another program has replaced it, so reads
-// see other programs' writes at the price of one stat.
+// programs writing the same key keep each other's values. The file is read once,
+// in pieces, and its values kept in memory, a text or bytes value as its place in
+// the file until it is first looked at (then read from there, never mapped); a
+// read looks at the file's identity (its inode, size and times) and reads it again
+// only when another program has replaced or changed it, so reads see other
+// programs' writes at the price of one stat.
 //
 // Damage costs only what is damaged. Lines that do not parse are left out and the
 // file as it was is kept aside ("registry.corrupt.N") for its owner; the values
@@ -103,12 +105,15 @@ private:
     // Damaged: some lines did not parse (or the file is far too large); the values
     // that did are loaded.
     enum class LoadResult { Loaded, Damaged, Unreadable };
-    LoadResult Load(std::shared_ptr<const std::string>& text, std::size_t& skipped);
+    LoadResult Load(std::size_t& skipped);
     bool Refresh();
     bool RefreshLocked(const std::string& target);
     int Lock(const std::string& target);
+    // The value of that name in values_, read again from the file when it changed in
+    // place since values_ were read.
+    const RegistryValue* Look(std::string_view name);
     bool QueryLoaded(
-        std::string_view name, void* data, std::uint32_t* size, RegistryType* type = nullptr) const;
+        std::string_view name, void* data, std::uint32_t* size, RegistryType* type = nullptr);
     void Report(std::string problem);
 
     std::string file_;

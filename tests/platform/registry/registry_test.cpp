@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -303,6 +304,98 @@ TEST_F(RegistryTest, AHugeValueReadLaterOrNeverIsWrittenBackIntact)
     // Parsed lazily or not, the values are the same.
     auto text = std::make_shared<const std::string>(ReadFile(file_));
     EXPECT_TRUE(ParseRegistryText(text).values == parsed.values);
+}
+
+// Lines longer than the piece the file is read in: a value is checked as it goes
+// by, an escape may be cut anywhere, and any other line is held whole.
+TEST(RegistryText, LinesLongerThanAPieceReadAsShortOnes)
+{
+    const std::size_t Long = 3 * 1024 * 1024;
+    std::string escapes;  // every cut of \xHH, \\ and \n at some piece's end
+    while (escapes.size() < Long)
+        escapes += "\\x41\\\\\\nz";
+    std::string decoded;
+    for (std::size_t i = 0; i < escapes.size(); i += 9)
+        decoded += "A\\\nz";
+    const std::string plain(Long, 'p');
+    struct Case {
+        const char* what;
+        std::string text;
+        std::size_t skipped;
+        std::string value;  // of "a"; empty: none
+    };
+    const Case cases[] = {
+        {"escapes", "bytes \"a\" = \"" + escapes + "\"  \r\nnumber \"n\" = 1", 0, decoded},
+        {"carriage return alone", "text \"a\" = \"" + plain + "\"\rnumber \"n\" = 1\n", 0, plain},
+        {"long name", "text \"" + plain + "\" = \"v\"\ntext \"a\" = \"x\"\nnumber \"n\" = 1", 0,
+            "x"},
+        {"long blanks", "number \"n\" = " + std::string(Long, ' ') + "1\ntext \"a\" = \"x\"", 0,
+            "x"},
+        {"bad escape", "text \"a\" = \"" + plain + "\\q" + plain + "\"\nnumber \"n\" = 1", 1, ""},
+        {"control byte", "text \"a\" = \"" + plain + "\x01\"\nnumber \"n\" = 1", 1, ""},
+        {"line end inside", "text \"a\" = \"" + plain + "\nnumber \"n\" = 1", 1, ""},
+        {"after the quote", "text \"a\" = \"" + plain + "\" x " + plain + "\rnumber \"n\" = 1", 1,
+            ""},
+        {"no closing quote", "number \"n\" = 1\ntext \"a\" = \"" + plain, 1, ""},
+    };
+    for (const Case& c : cases) {
+        for (bool lazy : {false, true}) {
+            RegistryText parsed = lazy
+                ? ParseRegistryText(std::make_shared<const std::string>(c.text))
+                : ParseRegistryText(std::string_view(c.text));
+            EXPECT_EQ(parsed.skippedLines.size(), c.skipped) << c.what;
+            ASSERT_NE(parsed.values.Find("n"), nullptr) << c.what;
+            EXPECT_EQ(parsed.values.Find("n")->data[0], 1) << c.what;
+            const RegistryValue* a = parsed.values.Find("a");
+            ASSERT_EQ(a != nullptr, !c.value.empty()) << c.what;
+            if (a != nullptr) {
+                EXPECT_TRUE(a->data == std::vector<std::uint8_t>(c.value.begin(), c.value.end()))
+                    << c.what;
+            }
+        }
+    }
+}
+
+// A value whose bytes are gone from its file when it is first read is missing, not
+// empty, and the values refuse to be written anywhere.
+TEST(RegistryText, AValueWhoseBytesAreGoneIsLostAndNotWritten)
+{
+    struct Gone : RegistrySource {
+        bool Read(std::uint64_t, std::size_t, std::string&) const override { return false; }
+    };
+    std::string_view text = "text \"a\" = \"x\"\nnumber \"n\" = 2\n";
+    auto read = [text](char* room, std::size_t size) mutable -> long {
+        const std::size_t n = std::min(size, text.size());
+        std::memcpy(room, text.data(), n);
+        text.remove_prefix(n);
+        return static_cast<long>(n);
+    };
+    std::optional<RegistryText> parsed = ParseRegistryFile(read, std::make_shared<Gone>());
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->values.Find("n")->data[0], 2);
+    EXPECT_FALSE(parsed->values.Lost());
+    EXPECT_EQ(parsed->values.Find("a"), nullptr);
+    EXPECT_TRUE(parsed->values.Lost());
+    EXPECT_FALSE(parsed->values.DecodeAll());
+}
+
+// Another program cutting the file short in place, or rewriting it, while a huge
+// value is still only a place in it: the key reads what the file now holds.
+TEST_F(RegistryTest, AFileCutShortInPlaceIsReadAgain)
+{
+    WriteFile(file_, "number \"n\" = 1\nbytes \"game2\" = \"" + std::string(5 << 20, 'g') + "\"\n");
+    RegistryKey key(file_);
+    EXPECT_EQ(key.ReadNumber("n", 0), 1);
+    {
+        std::ofstream in_place(file_, std::ios::binary | std::ios::in | std::ios::out);
+        in_place << "text \"game2\" = \"short\"\n#";  // the rest is a comment
+    }
+    EXPECT_EQ(key.ReadString("game2", "none"), "short");
+    fs::resize_file(file_, 24);
+    EXPECT_EQ(key.ReadString("game2", "none"), "short");
+    EXPECT_EQ(key.ReadNumber("n", 0), 0);
+    ASSERT_TRUE(key.WriteNumber("n", 3));
+    EXPECT_EQ(ParseRegistryText(ReadFile(file_)).values.Find("game2")->data.size(), 5u);
 }
 
 // A text or bytes read asks for the size and then for the bytes; another program
