@@ -510,8 +510,10 @@ bool RegistryKey::QueryValue(
 const RegistryValue* RegistryKey::Look(std::string_view name)
 {
     const RegistryValue* value = values_.Find(name);
-    if (value == nullptr && values_.Lost()) {
-        // The file changed in place since it was read: read it again.
+    // The file changed since it was read: read it again, as often as another
+    // program's writes replace it between the reading and the look (a bounded number
+    // of times, so a file rewritten without end cannot hold the game).
+    for (int tries = 0; value == nullptr && values_.Lost() && tries < 100; ++tries) {
         loaded_ = FileIdentity();
         Refresh();
         value = values_.Find(name);
