@@ -57,31 +57,6 @@ bool SameBytes(const Bitmap& a, const Bitmap& b)
     return true;
 }
 
-Bitmap Cut(const Bitmap& from, const Rect& r)
-{
-    Bitmap out(r.Width(), r.Height(), 32);
-    for (int y = 0; y < r.Height(); ++y)
-        for (int x = 0; x < r.Width(); ++x)
-            out.SetPixel(x, y, from.PixelAt(r.left + x, r.top + y));
-    return out;
-}
-
-int PixelsApart(const Bitmap& a, const Bitmap& b, int slack, const Rect& skip)
-{
-    if (a.GetSize() != b.GetSize())
-        return a.Width() * a.Height() + 1;
-    int apart = 0;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x) {
-            if (skip.Contains({x, y}))
-                continue;
-            const Color p = a.PixelAt(x, y), q = b.PixelAt(x, y);
-            apart += std::abs(p.r - q.r) > slack || std::abs(p.g - q.g) > slack ||
-                std::abs(p.b - q.b) > slack;
-        }
-    return apart;
-}
-
 // The display pixel at the centre of a desktop pixel.
 Point OnDisplay(Point desktop, int percent)
 {

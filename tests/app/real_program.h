@@ -3,6 +3,7 @@
 // the real-window tests share.
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gfx/bitmap.h"
 #include "tests/platform/virtual_display.h"
 
 // A fresh start folder named after the test and this process, holding the skin library
@@ -62,4 +64,33 @@ inline std::string WaitForBookReply(const std::filesystem::path& run)
         std::this_thread::sleep_for(100ms);
     }
     return log;
+}
+
+// The part r of a picture, as its own 32-bit picture.
+inline platform::Bitmap Cut(const platform::Bitmap& from, const platform::Rect& r)
+{
+    platform::Bitmap out(r.Width(), r.Height(), 32);
+    for (int y = 0; y < r.Height(); ++y)
+        for (int x = 0; x < r.Width(); ++x)
+            out.SetPixel(x, y, from.PixelAt(r.left + x, r.top + y));
+    return out;
+}
+
+// Pixels of two pictures of one size whose colours differ by more than slack in a channel,
+// those in skip left out.
+inline int PixelsApart(const platform::Bitmap& a, const platform::Bitmap& b, int slack,
+    const platform::Rect& skip = {})
+{
+    if (a.GetSize() != b.GetSize())
+        return a.Width() * a.Height() + 1;
+    int apart = 0;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x) {
+            if (skip.Contains({x, y}))
+                continue;
+            const platform::Color p = a.PixelAt(x, y), q = b.PixelAt(x, y);
+            apart += std::abs(p.r - q.r) > slack || std::abs(p.g - q.g) > slack ||
+                std::abs(p.b - q.b) > slack;
+        }
+    return apart;
 }

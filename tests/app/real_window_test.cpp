@@ -32,34 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-// The part r of a picture, as its own 32-bit picture.
-Bitmap Cut(const Bitmap& from, const Rect& r)
-{
-    Bitmap out(r.Width(), r.Height(), 32);
-    for (int y = 0; y < r.Height(); ++y)
-        for (int x = 0; x < r.Width(); ++x)
-            out.SetPixel(x, y, from.PixelAt(r.left + x, r.top + y));
-    return out;
-}
-
-// Pixels of two pictures of one size whose colours differ by more than slack in a channel,
-// those in skip left out.
-int PixelsApart(const Bitmap& a, const Bitmap& b, int slack, const Rect& skip = {})
-{
-    if (a.GetSize() != b.GetSize())
-        return a.Width() * a.Height() + 1;
-    int apart = 0;
-    for (int y = 0; y < a.Height(); ++y)
-        for (int x = 0; x < a.Width(); ++x) {
-            if (skip.Contains({x, y}))
-                continue;
-            const Color p = a.PixelAt(x, y), q = b.PixelAt(x, y);
-            apart += std::abs(p.r - q.r) > slack || std::abs(p.g - q.g) > slack ||
-                std::abs(p.b - q.b) > slack;
-        }
-    return apart;
-}
-
 // The icon of the window named title as the X server holds it (_NET_WM_ICON: width,
 // height, then one 0xAARRGGBB number a pixel), as a 32-bit picture; empty without one.
 Bitmap WindowIcon(const std::string& xprop, const std::string& title,
