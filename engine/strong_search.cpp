@@ -18,6 +18,18 @@ constexpr int Infinite = MateValue + 1;
 constexpr int PollInterval = 1024;
 // Scores count 64 to a pawn.
 constexpr int AspirationWindow = 16;
+
+// Selection, one step at a time: the best scored of moves n..count-1 goes to n, so a
+// cut-off early spares sorting the rest.
+inline void BringBestForward(Move* moves, int* scores, int n, int count)
+{
+    int pick = n;
+    for (int k = n + 1; k < count; ++k)
+        if (scores[k] > scores[pick])
+            pick = k;
+    std::swap(moves[n], moves[pick]);
+    std::swap(scores[n], scores[pick]);
+}
 constexpr int ReverseFutilityMargin = 96;  // per ply of depth left
 constexpr int FutilityMargin = 64;         // plus ReverseFutilityMargin per ply
 constexpr int DeltaMargin = 128;
@@ -421,13 +433,7 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
     bool canPruneQuiet = features.futility && !pvNode && !inCheck && depth <= 3 &&
         evaluation + FutilityMargin + ReverseFutilityMargin * depth <= alpha;
     for (int n = 0; n < count; ++n) {
-        // Selection: the best of those left comes next.
-        int pick = n;
-        for (int k = n + 1; k < count; ++k)
-            if (scores[k] > scores[pick])
-                pick = k;
-        std::swap(moves[n], moves[pick]);
-        std::swap(scores[n], scores[pick]);
+        BringBestForward(moves, scores, n, count);
         const Move move = moves[n];
         bool quiet = !IsCaptureOrPromotion(board, move);
         bool killer = scores[n] == KillerScore || scores[n] == KillerScore + 1;
@@ -574,12 +580,7 @@ int StrongSearch::Quiesce(Board& board, int alpha, int beta, int ply, bool first
     Move bestMove = NullMove;
     int legal = 0;
     for (int n = 0; n < count; ++n) {
-        int pick = n;
-        for (int k = n + 1; k < count; ++k)
-            if (scores[k] > scores[pick])
-                pick = k;
-        std::swap(moves[n], moves[pick]);
-        std::swap(scores[n], scores[pick]);
+        BringBestForward(moves, scores, n, count);
         const Move move = moves[n];
 
         // 3. A capture that loses material in the exchange, or that cannot lift
