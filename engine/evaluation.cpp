@@ -282,9 +282,11 @@ EvaluationResult Evaluate(const Board& board, std::int64_t* evaluations)
     // Material and position, then an offset of -6..0 that varies the play.
     std::int32_t v = MaterialScore(board, board.sideToMove) + PositionalScore(board);
     if (randomizeMoves)
-        v += 6 * (DrawRandom() / 16) / 2047 - 6;
+        v += RandomOffset();
     return {v, evaluationState.threatenedCount};
 }
+
+std::int32_t RandomOffset() { return 6 * (DrawRandom() / 16) / 2047 - 6; }
 
 std::int32_t MaterialScore(const Board& board, Side side)
 {

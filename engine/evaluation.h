@@ -20,6 +20,8 @@ extern EvaluationState evaluationState;
 // the preferences set it.
 void SetRandomizeMoves(bool on);
 bool RandomizeMoves();
+// The offset itself, drawn from the engine's random sequence.
+std::int32_t RandomOffset();
 
 // The score for the side to move and what the node search decides on besides it:
 // a threatened piece at the horizon opens a full-width node there.

@@ -8,6 +8,7 @@
 #include "engine/evaluation.h"
 #include "engine/search_engine.h"
 #include "engine/search_host.h"
+#include "engine/strong_evaluation.h"
 #include "rules/attack_table.h"
 #include "rules/board_history.h"
 
@@ -111,7 +112,10 @@ int StrongSearch::StaticEvaluation(const Board& board, std::uint64_t key)
     EvaluationSlot& slot = evaluations_[key & (EvaluationSlots - 1)];
     if (slot.key == key && key != 0 && !RandomizeMoves())
         return slot.value;
-    int value = std::clamp(Evaluate(board).value, -MateBound + 1, MateBound - 1);
+    int value = features.ownEvaluation ? StrongEvaluate(board) : Evaluate(board).value;
+    if (features.ownEvaluation && RandomizeMoves())
+        value += RandomOffset();
+    value = std::clamp(value, -MateBound + 1, MateBound - 1);
     slot.key = key;
     slot.value = value;
     return value;

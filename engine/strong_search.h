@@ -48,6 +48,7 @@ struct StrongFeatures {
     bool futility = true;         // shallow nodes far above beta or below alpha
     bool lazyEvaluation = true;   // quiescence nodes decided by material alone
     bool quiescenceTable = true;  // the quiescence reads and writes the table too
+    bool ownEvaluation = true;    // the strong evaluation; off, the original one
 };
 
 struct StrongInfo {

@@ -561,6 +561,7 @@ void Console::SetOption(const std::vector<std::string>& words)
                 : item == "futility"     ? &features.futility
                 : item == "lazy"         ? &features.lazyEvaluation
                 : item == "qtable"       ? &features.quiescenceTable
+                : item == "eval"         ? &features.ownEvaluation
                                          : nullptr;
             if (flag != nullptr)
                 *flag = false;

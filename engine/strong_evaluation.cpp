@@ -1,0 +1,391 @@
+#include "engine/strong_evaluation.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+
+#include "rules/attack_table.h"
+
+namespace {
+
+// The phase counts 1 for a knight or bishop, 2 for a rook, 4 for a queen: 24 at
+// the start, 0 with pawns and kings alone.
+constexpr int PhaseUnit[7] = {0, 0, 1, 1, 2, 4, 0};
+constexpr int FullPhase = 24;
+
+// The squares a piece of each type usually reaches; more gains, fewer loses.
+constexpr int UsualMobility[7] = {0, 0, 4, 6, 6, 12, 0};
+
+// Weights of an attacker's type in the king-attack units that get squared.
+constexpr int AttackUnits[7] = {0, 1, 2, 2, 3, 5, 0};
+
+// Endgame scales, in 64ths.
+constexpr int FullScale = 64;
+constexpr int NoPawnsScale = 12;
+constexpr int OppositeBishopsScale = 32;
+
+// clang-format off
+constexpr StrongWeights Defaults = {
+    // material: -, pawn, knight, bishop, rook, queen, king
+    {{0, 0}, {80, 100}, {320, 300}, {330, 320}, {460, 520}, {950, 960}, {0, 0}},
+    // rank 1..8
+    {
+        {},
+        {{0, 0}, {0, 0}, {-2, -2}, {2, 0}, {8, 6}, {16, 14}, {30, 30}, {0, 0}},
+        {{-25, -20}, {-8, -8}, {4, 2}, {10, 8}, {16, 10}, {20, 6}, {8, -4}, {-20, -15}},
+        {{-6, -6}, {6, 0}, {6, 4}, {6, 6}, {6, 6}, {6, 4}, {0, 0}, {-10, -6}},
+        {{0, 0}, {-6, -2}, {-6, -2}, {-4, 0}, {0, 2}, {6, 4}, {24, 12}, {12, 6}},
+        {{-6, -16}, {0, -8}, {0, 0}, {0, 8}, {4, 12}, {6, 12}, {6, 8}, {0, 0}},
+        {{20, -40}, {0, -12}, {-20, 6}, {-35, 16}, {-45, 22}, {-50, 18}, {-50, 8}, {-50, -10}},
+    },
+    // file, edge to centre
+    {
+        {},
+        {{-6, 0}, {0, 0}, {6, 0}, {12, 0}},
+        {{-20, -16}, {-6, -6}, {6, 4}, {10, 10}},
+        {{-6, -6}, {2, 0}, {4, 4}, {4, 6}},
+        {{-4, 0}, {0, 0}, {4, 0}, {6, 0}},
+        {{-6, -10}, {0, -2}, {2, 6}, {4, 10}},
+        {{16, -30}, {24, -6}, {0, 10}, {-16, 20}},
+    },
+    // mobility
+    {{0, 0}, {0, 0}, {4, 4}, {5, 5}, {3, 5}, {2, 3}, {0, 0}},
+    {30, 50},   // bishop pair
+    {-10, -20}, // doubled
+    {-10, -14}, // isolated
+    {-6, -6},   // backward
+    {8, 6},     // defended
+    {6, 4},     // phalanx
+    // passed pawn by rank
+    {{0, 0}, {0, 0}, {4, 10}, {8, 18}, {18, 36}, {36, 66}, {64, 110}, {0, 0}},
+    {6, 16},    // free path
+    {0, -4},    // own king's distance
+    {0, 8},     // enemy king's distance
+    {28, 10},   // rook on an open file
+    {12, 6},    // half-open
+    {16, 8},    // knight outpost
+    {-18, 0},   // shelter missing
+    {-6, 0},    // shelter advanced
+    {-14, 0},   // king's open file
+    // king attack per attacker type
+    {{0, 0}, {-2, 0}, {-4, 0}, {-4, 0}, {-5, 0}, {-6, 0}, {0, 0}},
+    {-8, -2},   // attack units squared / 16
+    {-40, -30}, // threat by a pawn
+    {-30, -25}, // threat by a minor
+    {-30, -20}, // threat by a rook
+    {-20, -12}, // hanging
+    {14, 6},    // tempo
+};
+// clang-format on
+
+int Distance(int a, int b)
+{
+    return std::max(std::abs(FileOf(a) - FileOf(b)), std::abs(RowOf(a) - RowOf(b)));
+}
+
+struct Total {
+    int mg = 0;
+    int eg = 0;
+    void Add(const PhaseWeight& w, int times = 1)
+    {
+        mg += w.mg * times;
+        eg += w.eg * times;
+    }
+};
+
+// Per file, the rows of a side's pawns nearest to rank 8 and to rank 1 (rows count
+// 1 for rank 8 .. 8 for rank 1); 9 and 0 for none.
+struct PawnRows {
+    int towardRank8[8];
+    int towardRank1[8];
+};
+
+PawnRows ScanPawns(const Board& board, Side side)
+{
+    PawnRows rows;
+    std::fill(std::begin(rows.towardRank8), std::end(rows.towardRank8), 9);
+    std::fill(std::begin(rows.towardRank1), std::end(rows.towardRank1), 0);
+    for (int slot = 0; slot < PieceSlots; ++slot) {
+        int q = board.pieceList[slot][side];
+        if (q == InvalidSquare || TypeOf(board.squares[q]) != Pawn)
+            continue;
+        int f = FileOf(q) - 1;
+        rows.towardRank8[f] = std::min(rows.towardRank8[f], RowOf(q));
+        rows.towardRank1[f] = std::max(rows.towardRank1[f], RowOf(q));
+    }
+    return rows;
+}
+
+// True when no pawn of the other side, on the pawn's file or beside it, stands ahead
+// of a pawn of side on row (ahead: toward the side's own promotion rank).
+bool NoEnemyPawnAhead(const PawnRows& enemy, Side side, int file, int row)
+{
+    for (int f = std::max(file - 1, 0); f <= std::min(file + 1, 7); ++f) {
+        if (side == White ? enemy.towardRank8[f] < row : enemy.towardRank1[f] > row)
+            return false;
+    }
+    return true;
+}
+
+int MobilityOf(const Board& board, int q, PieceType type, Side side)
+{
+    Side enemy = Opponent(side);
+    auto counts = [&](int v) {
+        Piece p = board.squares[v];
+        if (p != Empty && SideOf(p) == side)
+            return false;
+        return AttackerCount(board.attacks[v][enemy], Pawn) == 0;
+    };
+    int n = 0;
+    if (type == Knight) {
+        for (const Square* v = Tables.knight[q]; *v != InvalidSquare; ++v)
+            n += counts(*v);
+        return n;
+    }
+    int first = type == Rook ? 4 : 0;
+    int last = type == Bishop ? 3 : 7;
+    for (int dir = first; dir <= last; ++dir) {
+        for (const Square* v = Tables.ray[q][dir]; *v != InvalidSquare; ++v) {
+            n += counts(*v);
+            if (board.squares[*v] != Empty)
+                break;
+        }
+    }
+    return n;
+}
+
+void AddPawns(const Board& board, Side side, const PawnRows& own, const PawnRows& enemy,
+    const StrongWeights& w, Total& t)
+{
+    Side other = Opponent(side);
+    for (int f = 0; f < 8; ++f)
+        if (board.pawnsOnFile[f][side] > 1)
+            t.Add(w.doubledPawn, board.pawnsOnFile[f][side] - 1);
+    for (int slot = 0; slot < PieceSlots; ++slot) {
+        int q = board.pieceList[slot][side];
+        if (q == InvalidSquare || TypeOf(board.squares[q]) != Pawn)
+            continue;
+        int f = FileOf(q) - 1;
+        int row = RowOf(q);
+        int rank = RankOf(q, side);
+        bool left = f > 0 && board.pawnsOnFile[f - 1][side] > 0;
+        bool right = f < 7 && board.pawnsOnFile[f + 1][side] > 0;
+        if (!left && !right)
+            t.Add(w.isolatedPawn);
+        bool defended = AttackerCount(board.attacks[q][side], Pawn) > 0;
+        if (defended)
+            t.Add(w.defendedPawn);
+        Piece mine = MakePiece(Pawn, side);
+        if ((f > 0 && board.squares[q - 1] == mine) || (f < 7 && board.squares[q + 1] == mine))
+            t.Add(w.phalanxPawn);
+        int stop = q + PawnStep(side);
+        // Backward: every pawn beside it has gone past, and its stop square is
+        // held by an enemy pawn.
+        if ((left || right) && !defended && AttackerCount(board.attacks[stop][other], Pawn) > 0) {
+            bool behind = false;
+            for (int g = std::max(f - 1, 0); g <= std::min(f + 1, 7); g += 2) {
+                if (g == f)
+                    continue;
+                if (side == White ? own.towardRank1[g] >= row : own.towardRank8[g] <= row)
+                    behind = true;
+            }
+            if (!behind)
+                t.Add(w.backwardPawn);
+        }
+        if (!NoEnemyPawnAhead(enemy, side, f, row))
+            continue;
+        // Passed, unless an own pawn ahead on the file blocks it.
+        if (side == White ? own.towardRank8[f] < row : own.towardRank1[f] > row)
+            continue;
+        t.Add(w.passedPawn[rank - 1]);
+        if (board.squares[stop] == Empty)
+            t.Add(w.passedFreePath, rank - 1);
+        int urgency = std::max(rank - 3, 0);
+        t.Add(w.passedOwnKing, Distance(board.kingSquare[side], stop) * urgency);
+        t.Add(w.passedEnemyKing, Distance(board.kingSquare[other], stop) * urgency);
+    }
+}
+
+void AddKing(const Board& board, Side side, const StrongWeights& w, Total& t)
+{
+    int k = board.kingSquare[side];
+    if (!OnBoard(k))
+        return;
+    Side enemy = Opponent(side);
+    int kf = std::clamp(FileOf(k) - 1, 1, 6);
+
+    // The shelter: the pawns in front of a king on its first two ranks.
+    if (RankOf(k, side) <= 2) {
+        Piece mine = MakePiece(Pawn, side);
+        for (int f = kf - 1; f <= kf + 1; ++f) {
+            int second = SquareOf(f + 1, 2, side), third = SquareOf(f + 1, 3, side);
+            if (board.squares[second] == mine) {
+            } else if (board.squares[third] == mine) {
+                t.Add(w.shelterAdvanced);
+            } else {
+                t.Add(w.shelterMissing);
+            }
+            if (board.pawnsOnFile[f][side] == 0 && board.pawnsOnFile[f][enemy] == 0)
+                t.Add(w.kingOpenFile);
+        }
+    }
+
+    // The attacks on the king's square, its neighbours and three squares ahead.
+    int units = 0;
+    auto count = [&](int v) {
+        AttackWord a = board.attacks[v][enemy];
+        if (AttackCount(a) == 0)
+            return;
+        for (PieceType type = Pawn; type <= Queen; ++type) {
+            int n = AttackerCount(a, type);
+            if (n != 0) {
+                t.Add(w.kingAttack[type], n);
+                units += n * AttackUnits[type];
+            }
+        }
+    };
+    count(k);
+    for (const Square* v = Tables.king[k]; *v != InvalidSquare; ++v)
+        count(*v);
+    int ahead = k + 2 * PawnStep(side);
+    if (OnBoard(ahead)) {
+        for (int f = -1; f <= 1; ++f) {
+            int file = FileOf(ahead) + f;
+            if (file >= 1 && file <= 8)
+                count(ahead + f);
+        }
+    }
+    if (board.material[enemy].Count(Queen) == 0)
+        units /= 2;
+    t.Add(w.kingAttackSquare, units * units / 16);
+}
+
+void AddPieces(const Board& board, Side side, const PawnRows& enemyPawns, const StrongWeights& w,
+    Total& t, int& phase)
+{
+    Side enemy = Opponent(side);
+    for (int slot = 0; slot < PieceSlots; ++slot) {
+        int q = board.pieceList[slot][side];
+        if (q == InvalidSquare)
+            continue;
+        PieceType type = TypeOf(board.squares[q]);
+        int rank = RankOf(q, side);
+        int f = FileOf(q) - 1;
+        t.Add(w.material[type]);
+        t.Add(w.rank[type][rank - 1]);
+        t.Add(w.file[type][std::min(f, 7 - f)]);
+        phase += PhaseUnit[type];
+        if (type == Pawn || type == King)
+            continue;
+        t.Add(w.mobility[type], MobilityOf(board, q, type, side) - UsualMobility[type]);
+
+        if (type == Rook && board.pawnsOnFile[f][side] == 0)
+            t.Add(board.pawnsOnFile[f][enemy] == 0 ? w.rookOpenFile : w.rookHalfOpenFile);
+        if (type == Knight && rank >= 4 && rank <= 6 &&
+            AttackerCount(board.attacks[q][side], Pawn) > 0 &&
+            NoEnemyPawnAhead(enemyPawns, side, f, RowOf(q)))
+            t.Add(w.knightOutpost);
+
+        // Threats against this piece, counted against its owner.
+        AttackWord a = board.attacks[q][enemy];
+        if (AttackCount(a) == 0)
+            continue;
+        if (AttackerCount(a, Pawn) > 0)
+            t.Add(w.pawnThreat);
+        else if (type >= Rook && (AttackerCount(a, Knight) > 0 || AttackerCount(a, Bishop) > 0))
+            t.Add(w.minorThreat);
+        else if (type == Queen && AttackerCount(a, Rook) > 0)
+            t.Add(w.rookThreat);
+        if (AttackCount(board.attacks[q][side]) == 0)
+            t.Add(w.hanging);
+    }
+    if (board.material[side].Count(Bishop) >= 2)
+        t.Add(w.bishopPair);
+}
+
+int CentreDistance(int sq)
+{
+    int f = FileOf(sq), r = RowOf(sq);
+    return std::max(4 - f, f - 5) + std::max(4 - r, r - 5);
+}
+
+// The strong side's own terms where the other has a bare king: its king driven to
+// the edge (to a corner of the bishop's colour with bishop and knight), the
+// kings close.
+int MatingBonus(const Board& board, Side strong)
+{
+    Side weak = Opponent(strong);
+    int k = board.kingSquare[strong], e = board.kingSquare[weak];
+    if (!OnBoard(k) || !OnBoard(e))
+        return 0;
+    const Material& m = board.material[strong];
+    int edge = CentreDistance(e) * 20;
+    if (m.Count(Bishop) == 1 && m.Count(Knight) == 1 && m.NonKingCount() == 2) {
+        int bishopColour = 0;
+        for (int slot = 0; slot < PieceSlots; ++slot) {
+            int q = board.pieceList[slot][strong];
+            if (q != InvalidSquare && TypeOf(board.squares[q]) == Bishop)
+                bishopColour = SquareColor(q);
+        }
+        // a8 and h1 are light, a1 and h8 dark.
+        int a = bishopColour == 1 ? 0 : 56, b = bishopColour == 1 ? 63 : 7;
+        edge = (7 - std::min(Distance(e, a), Distance(e, b))) * 30;
+    }
+    return edge + (7 - Distance(k, e)) * 10;
+}
+
+int EndgameScale(const Board& board, Side strong)
+{
+    Side weak = Opponent(strong);
+    const Material& s = board.material[strong];
+    const Material& u = board.material[weak];
+    int strongPieces = s.value - s.Count(Pawn) * PieceValue[Pawn];
+    int weakPieces = u.value - u.Count(Pawn) * PieceValue[Pawn];
+    if (s.Count(Pawn) == 0 && strongPieces - weakPieces < PieceValue[Rook])
+        return NoPawnsScale;
+    if (s.Count(Bishop) == 1 && u.Count(Bishop) == 1 && s.NonKingCount() == s.Count(Pawn) + 1 &&
+        u.NonKingCount() == u.Count(Pawn) + 1) {
+        int colours[2] = {-1, -1};
+        for (Side side : {Black, White})
+            for (int slot = 0; slot < PieceSlots; ++slot) {
+                int q = board.pieceList[slot][side];
+                if (q != InvalidSquare && TypeOf(board.squares[q]) == Bishop)
+                    colours[side] = SquareColor(q);
+            }
+        if (colours[0] != colours[1])
+            return OppositeBishopsScale;
+    }
+    return FullScale;
+}
+
+}  // namespace
+
+const StrongWeights& DefaultStrongWeights() { return Defaults; }
+
+int StrongEvaluate(const Board& board, const StrongWeights& w)
+{
+    PawnRows pawns[2] = {ScanPawns(board, Black), ScanPawns(board, White)};
+    Total side[2];
+    int phase = 0;
+    for (Side s : {Black, White}) {
+        AddPieces(board, s, pawns[Opponent(s)], w, side[s], phase);
+        AddPawns(board, s, pawns[s], pawns[Opponent(s)], w, side[s]);
+        AddKing(board, s, w, side[s]);
+    }
+    side[board.sideToMove].Add(w.tempo);
+
+    int mg = side[White].mg - side[Black].mg;
+    int eg = side[White].eg - side[Black].eg;
+    Side strong = eg >= 0 ? White : Black;
+    Side weak = Opponent(strong);
+    if (board.material[weak].NonKingCount() == 0 && board.material[strong].NonKingCount() > 0) {
+        int bonus = MatingBonus(board, strong);
+        eg += strong == White ? bonus : -bonus;
+    }
+    eg = eg * EndgameScale(board, strong) / FullScale;
+    phase = std::min(phase, FullPhase);
+    int score = (mg * phase + eg * (FullPhase - phase)) / FullPhase;
+    if (board.sideToMove == Black)
+        score = -score;
+    return score * PieceValue[Pawn] / 100;
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The strong search's own evaluation, beside the original one: every term has a
+// middlegame and an endgame weight, blended by the material left on the board.
+// Material, placement by rank and file, mobility, pawn structure and passed
+// pawns, rooks on open files, the king's shelter and the attacks on its
+// surroundings, threats against pieces, and the endings where material alone
+// does not win. Scores come out as the original's do: for the side to move, a
+// pawn worth 64.
+
+#include <cstdint>
+
+#include "rules/board.h"
+
+// A weight in centipawns for the middlegame and for the endgame.
+struct PhaseWeight {
+    std::int32_t mg = 0;
+    std::int32_t eg = 0;
+};
+
+// Every weight of the evaluation, and nothing but weights, so that a tuner can
+// walk them as one array of numbers (WeightCount of them).
+struct StrongWeights {
+    PhaseWeight material[7];     // by PieceType, the king's unused
+    PhaseWeight rank[7][8];      // by PieceType and the owner's rank 1..8 (index 0..7)
+    PhaseWeight file[7][4];      // by PieceType and the distance of the file from the edge
+    PhaseWeight mobility[7];     // per square reached beyond the usual number
+    PhaseWeight bishopPair;
+    PhaseWeight doubledPawn;
+    PhaseWeight isolatedPawn;
+    PhaseWeight backwardPawn;
+    PhaseWeight defendedPawn;
+    PhaseWeight phalanxPawn;
+    PhaseWeight passedPawn[8];   // by the owner's rank
+    PhaseWeight passedFreePath;  // the square ahead of a passed pawn is empty
+    PhaseWeight passedOwnKing;   // per square of the own king's distance to the stop square
+    PhaseWeight passedEnemyKing;
+    PhaseWeight rookOpenFile;
+    PhaseWeight rookHalfOpenFile;
+    PhaseWeight knightOutpost;
+    PhaseWeight shelterMissing;  // per file by the king with no own pawn on ranks 2-3
+    PhaseWeight shelterAdvanced; // the shelter pawn stands on rank 3
+    PhaseWeight kingOpenFile;    // per file by the king without any pawn
+    PhaseWeight kingAttack[7];   // per attack of that type on the king's surroundings
+    PhaseWeight kingAttackSquare;// the attack units squared, divided by 16
+    PhaseWeight pawnThreat;      // a piece attacked by an enemy pawn
+    PhaseWeight minorThreat;     // a rook or queen attacked by a knight or bishop
+    PhaseWeight rookThreat;      // a queen attacked by a rook
+    PhaseWeight hanging;         // a piece attacked and not defended
+    PhaseWeight tempo;
+};
+inline constexpr int WeightCount = sizeof(StrongWeights) / sizeof(std::int32_t);
+
+// The weights the game plays with.
+const StrongWeights& DefaultStrongWeights();
+// For the side to move, 64 to a pawn.
+int StrongEvaluate(const Board& board, const StrongWeights& weights = DefaultStrongWeights());

@@ -1,0 +1,146 @@
+#include "engine/strong_evaluation.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <sstream>
+#include <string>
+
+#include "rules/fen.h"
+
+namespace {
+
+Board FromFen(const std::string& fen)
+{
+    Board board;
+    EXPECT_TRUE(ReadFen(fen.c_str(), board)) << fen;
+    return board;
+}
+
+// The same position with the colours exchanged: the ranks turned over, the pieces'
+// cases and the side to move swapped. Castling rights are left out.
+std::string SwapColours(const std::string& fen)
+{
+    std::istringstream in(fen);
+    std::string placement, side;
+    in >> placement >> side;
+    std::string ranks[8];
+    int r = 0;
+    for (char c : placement) {
+        if (c == '/')
+            ++r;
+        else
+            ranks[r] += static_cast<char>(std::isupper(c) ? std::tolower(c) : std::toupper(c));
+    }
+    std::string out;
+    for (int i = 7; i >= 0; --i)
+        out += ranks[i] + (i > 0 ? "/" : "");
+    return out + (side == "w" ? " b" : " w") + " - - 0 1";
+}
+
+// The same position seen in a mirror between the d- and e-files.
+std::string MirrorFiles(const std::string& fen)
+{
+    std::istringstream in(fen);
+    std::string placement, side;
+    in >> placement >> side;
+    std::string out, rank;
+    auto flush = [&] {
+        std::string expanded;
+        for (char c : rank)
+            expanded += std::isdigit(c) ? std::string(c - '0', '1') : std::string(1, c);
+        std::string reversed(expanded.rbegin(), expanded.rend());
+        std::string packed;
+        int empty = 0;
+        for (char c : reversed) {
+            if (c == '1') {
+                ++empty;
+                continue;
+            }
+            if (empty > 0)
+                packed += static_cast<char>('0' + empty);
+            empty = 0;
+            packed += c;
+        }
+        if (empty > 0)
+            packed += static_cast<char>('0' + empty);
+        out += packed;
+        rank.clear();
+    };
+    for (char c : placement) {
+        if (c == '/') {
+            flush();
+            out += '/';
+        } else {
+            rank += c;
+        }
+    }
+    flush();
+    return out + " " + side + " - - 0 1";
+}
+
+const char* const Positions[] = {
+    "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1",
+    "r1bqk2r/pppp1ppp/2n2n2/2b1p3/2B1P3/3P1N2/PPP2PPP/RNBQK2R b - - 0 5",
+    "r4rk1/1pp1qppp/p1np1n2/2b1p1B1/2B1P1b1/P1NP1N2/1PP1QPPP/R4RK1 w - - 0 10",
+    "8/5pk1/6p1/1P5p/7P/5PK1/8/8 w - - 0 40",
+    "2r3k1/pp3ppp/8/3N4/3n4/8/PP3PPP/2R3K1 b - - 0 25",
+    "8/8/3k4/8/2B5/4K3/8/5b2 w - - 0 50",
+    "8/3k4/8/8/8/8/3K4/3R4 w - - 0 60",
+    "6k1/8/8/8/8/8/8/KBN5 b - - 0 60",
+    "r3k2r/1pq2ppp/p1n1pn2/3p4/1b1P4/2NBPN2/PPQ2PPP/R3K2R w - - 0 11",
+    "4k3/4P3/4K3/8/8/8/8/8 b - - 0 70",
+};
+
+}  // namespace
+
+TEST(StrongEvaluation, IsTheSameForBothColoursAndBothWings)
+{
+    for (const char* fen : Positions) {
+        int value = StrongEvaluate(FromFen(fen));
+        EXPECT_EQ(StrongEvaluate(FromFen(SwapColours(fen))), value) << fen;
+        EXPECT_EQ(StrongEvaluate(FromFen(MirrorFiles(fen))), value) << fen;
+    }
+}
+
+TEST(StrongEvaluation, PrefersWhatPlayersPrefer)
+{
+    // Each row: a position better for White than the second one, White to move.
+    struct Case {
+        const char* better;
+        const char* worse;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"4k3/8/2P5/8/8/8/8/4K3 w - - 0 1", "4k3/8/8/8/8/2P5/8/4K3 w - - 0 1",
+            "a passed pawn nearer promotion"},
+        {"4k3/pp6/8/8/8/8/PP6/2BBK3 w - - 0 1", "4k3/pp6/8/8/8/8/PP6/2BNK3 w - - 0 1",
+            "the bishop pair"},
+        {"6k1/5ppp/8/8/8/8/2P2PPP/3R2K1 w - - 0 1", "6k1/5ppp/8/8/8/8/3P1PPP/3R2K1 w - - 0 1",
+            "a rook on an open file rather than behind its pawn"},
+        {"rq4k1/5ppp/8/8/8/8/5PPP/RQ4K1 w - - 0 1", "rq4k1/5ppp/8/8/8/8/PPP5/RQ4K1 w - - 0 1",
+            "the king's shelter"},
+        {"3k4/8/8/8/8/8/8/4K2Q w - - 0 1", "8/8/8/8/3k4/8/8/4K2Q w - - 0 1",
+            "the bare king driven to the edge"},
+        {"k7/8/2K5/8/2N5/8/8/7B w - - 0 1", "7k/8/5K2/8/5N2/8/8/7B w - - 0 1",
+            "king, bishop and knight mate in the bishop's corner"},
+    };
+    for (const Case& c : cases)
+        EXPECT_GT(StrongEvaluate(FromFen(c.better)), StrongEvaluate(FromFen(c.worse))) << c.why;
+}
+
+TEST(StrongEvaluation, EndingsThatMaterialDoesNotWinStayNearEven)
+{
+    // A piece up without pawns, and bishops of opposite colours with a pawn more.
+    const char* fens[] = {
+        "8/8/3k4/8/2B5/4K3/8/8 w - - 0 1",
+        "8/8/4k3/8/2N5/4K3/8/8 w - - 0 1",
+        "8/3k4/8/8/3b4/8/3RK3/8 w - - 0 1",
+    };
+    for (const char* fen : fens)
+        EXPECT_LT(std::abs(StrongEvaluate(FromFen(fen))), PieceValue[Pawn]) << fen;
+    int opposite = StrongEvaluate(FromFen("8/4k3/8/4b3/8/2PB4/2P1K3/8 w - - 0 1"));
+    int same = StrongEvaluate(FromFen("8/4k3/8/3b4/8/2PB4/2P1K3/8 w - - 0 1"));
+    EXPECT_GT(opposite, 0);
+    EXPECT_LT(opposite, same);
+}
