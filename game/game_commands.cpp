@@ -187,7 +187,7 @@ void GameDocument::Resign()
     clock.StopClocks();
     engineLog.WriteText("=== The computer resigns");
     engineLog.EndLine();
-    ArchiveFinishedGame(Record(), computerSide, ending);
+    ArchiveFinishedGame(Record(), computerSide, ending, EngineTagNow());
     RefreshAll();
     TellTurnSign();
 }
@@ -363,7 +363,7 @@ void GameDocument::FlagFall()
         return;
     ShowMessage(std::string(clock.side == White ? WhiteName : BlackName) + " loses on time!");
     ending = TimeForfeitOf(clock.side);
-    ArchiveFinishedGame(Record(), computerSide, ending);
+    ArchiveFinishedGame(Record(), computerSide, ending, EngineTagNow());
     RefreshAll();
     TellTurnSign();
 }
@@ -440,7 +440,7 @@ void GameDocument::EditPreferences()
 bool GameDocument::SaveGameToSlot(int slot, const std::string& title)
 {
     if (WriteGameToSlot(key, slot, title, record, computerSide, ending.outcome, EngineTagNow())) {
-        ArchiveSavedGame(record, computerSide);
+        ArchiveSavedGame(record, computerSide, EngineTagNow());
         return true;
     }
     ShowMessage(SaveErrorText);

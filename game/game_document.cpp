@@ -372,7 +372,7 @@ void GameDocument::PlayMove(const Move& move, const SearchResult* searchResult, 
         ending = JudgeRecord(Record());
         // A game the move ends goes to the PGN archive as it stands.
         if (log && ending.Finished())
-            ArchiveFinishedGame(Record(), computerSide, ending);
+            ArchiveFinishedGame(Record(), computerSide, ending, EngineTagNow());
         RefreshAll();
         userToMove = !userToMove;
         TellTurnSign();

@@ -87,16 +87,16 @@ std::string PgnArchivePath(const platform::FolderEnvironment& environment)
     return data + "/" + platform::ProgramFolderName + "/" + PgnArchiveFile;
 }
 
-PgnGame RecordToPgn(
-    const GameRecord& record, int moves, Side computerSide, const std::tm& date, GameResult result)
+PgnGame RecordToPgn(const GameRecord& record, int moves, Side computerSide, const std::tm& date,
+    GameResult result, const std::string& engineTag)
 {
     PgnGame game;
     game.SetTag("Event", "?");
     game.SetTag("Site", "?");
     game.SetTag("Date", DateText(date));
     game.SetTag("Round", "?");
-    game.SetTag("White", computerSide == White ? EngineNameAndVersion : "?");
-    game.SetTag("Black", computerSide == White ? "?" : EngineNameAndVersion);
+    game.SetTag("White", computerSide == White ? engineTag : "?");
+    game.SetTag("Black", computerSide == White ? "?" : engineTag);
     moves = std::min(moves, record.Count());
     for (int i = 0; i < moves; ++i)
         game.moves.push_back(record.Entry(i).move);
@@ -121,14 +121,17 @@ bool AppendToPgnArchive(const PgnGame& game)
     return false;
 }
 
-bool ArchiveFinishedGame(const GameRecord& record, Side computerSide, GameResult result)
+bool ArchiveFinishedGame(
+    const GameRecord& record, Side computerSide, GameResult result, const std::string& engineTag)
 {
-    return AppendToPgnArchive(RecordToPgn(record, record.Cursor(), computerSide, Today(), result));
+    return AppendToPgnArchive(
+        RecordToPgn(record, record.Cursor(), computerSide, Today(), result, engineTag));
 }
 
-bool ArchiveSavedGame(const GameRecord& record, Side computerSide)
+bool ArchiveSavedGame(const GameRecord& record, Side computerSide, const std::string& engineTag)
 {
-    return AppendToPgnArchive(RecordToPgn(record, record.Count(), computerSide, Today()));
+    return AppendToPgnArchive(
+        RecordToPgn(record, record.Count(), computerSide, Today(), {}, engineTag));
 }
 
 bool SlotToPgn(platform::RegistryKey& key, int slot, std::string& pgn, std::string& problem)

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "game/game_record.h"
+#include "game/saved_games.h"
 #include "platform/files/program_folders.h"
 #include "platform/registry/registry_key.h"
 #include "rules/game_result.h"
@@ -20,12 +21,12 @@ inline constexpr char PgnArchiveFile[] = "games.pgn";
 std::string PgnArchivePath(const platform::FolderEnvironment& environment);
 
 // The first moves entries of the record, played from the initial position, as a
-// game tagged the way a saved game is: dated date, the computer's side named after
-// the engine. Its result is result when that is finished (a flag fall or a
+// game tagged the way a saved game is: dated date, the computer's side named
+// engineTag (the engine and its level, as a saved game names them). Its result is result when that is finished (a flag fall or a
 // resignation, which only the game sees), else what the moves show (mate, a draw
 // by rule), else unfinished; its closing comment tells how it ended.
 PgnGame RecordToPgn(const GameRecord& record, int moves, Side computerSide, const std::tm& date,
-    GameResult result = {});
+    GameResult result = {}, const std::string& engineTag = EngineNameAndVersion);
 
 // Appends game to the archive of this process's folders, making its folder first.
 // False, with a message on standard error, when it cannot be written; the game goes
@@ -34,9 +35,10 @@ bool AppendToPgnArchive(const PgnGame& game);
 
 // A game that has just ended: the record's moves up to its cursor, dated today,
 // with how it ended. What the end of a game calls.
-bool ArchiveFinishedGame(const GameRecord& record, Side computerSide, GameResult result);
+bool ArchiveFinishedGame(
+    const GameRecord& record, Side computerSide, GameResult result, const std::string& engineTag);
 // A game just saved into a slot: the whole record, as the slot holds it.
-bool ArchiveSavedGame(const GameRecord& record, Side computerSide);
+bool ArchiveSavedGame(const GameRecord& record, Side computerSide, const std::string& engineTag);
 
 // Slot slot (0..5) as PGN: its tags and the moves its load replays. False with
 // problem set for an empty slot or one outside 0..5; true with problem set when the

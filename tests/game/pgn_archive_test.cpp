@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "game/game_document.h"
+#include "engine/level.h"
 #include "game/saved_games.h"
 #include "platform/backend/desktop.h"
 #include "platform/clock/clock.h"
@@ -168,15 +169,16 @@ TEST_F(ArchiveTest, SavedAndFinishedGamesAppendAndPgnExtractReadsThemCleanly)
 {
     GameRecord record;
     Play(record, "e4 d5 exd5 Qxd5 Nc3 Qa5 d4 c6 Nf3 Bf5 Bc4 e6 O-O Nf6");
-    ASSERT_TRUE(ArchiveSavedGame(record, Black));
+    ASSERT_TRUE(ArchiveSavedGame(record, Black, EngineTag(OriginalLevel)));
     GameRecord mate;
     Play(mate, ScholarsMate);
-    ASSERT_TRUE(ArchiveFinishedGame(mate, Black, {}));
+    ASSERT_TRUE(ArchiveFinishedGame(mate, Black, {}, EngineTag(3)));
     // A flag fall after a taken-back move: the game up to the cursor.
     GameRecord flag;
     Play(flag, "d4 d5 c4 e6 Nc3");
     ASSERT_TRUE(flag.StepBack());
-    ASSERT_TRUE(ArchiveFinishedGame(flag, White, {GameOutcome::WhiteWins, GameEnd::TimeForfeit}));
+    ASSERT_TRUE(ArchiveFinishedGame(
+        flag, White, {GameOutcome::WhiteWins, GameEnd::TimeForfeit}, EngineTag(OriginalLevel)));
 
     const std::string text = ReadFile(Archive());
     PgnGame first;
@@ -187,6 +189,9 @@ TEST_F(ArchiveTest, SavedAndFinishedGamesAppendAndPgnExtractReadsThemCleanly)
         text.find("1. e4 e5 2. Qh5 Nc6 3. Bc4 Nf6 4. Qxf7# {checkmate} 1-0"), std::string::npos)
         << text;
     EXPECT_NE(text.find("1. d4 d5 2. c4 e6 {time forfeit} 1-0"), std::string::npos) << text;
+    // The computer's side is named with the level it played at, as in the slot.
+    EXPECT_NE(text.find("[Black \"Velmar 1.2a (Club)\"]"), std::string::npos) << text;
+    EXPECT_NE(text.find("[White \"Velmar 1.2a\"]"), std::string::npos) << text;
 
     const std::string tool = PgnExtractTool();
     if (tool.empty())
@@ -202,7 +207,7 @@ TEST_F(ArchiveTest, AnArchiveThatCannotBeWrittenOnlyFailsTheAppend)
     std::ofstream(folder_.Path() / "data") << "a file";
     GameRecord record;
     Play(record, "e4");
-    EXPECT_FALSE(ArchiveSavedGame(record, Black));
+    EXPECT_FALSE(ArchiveSavedGame(record, Black, EngineTag(OriginalLevel)));
     EXPECT_EQ(ReadFile(folder_.Path() / "data"), "a file");
 }
 
