@@ -14,15 +14,15 @@ namespace {
 // in a match against the level above it.
 // clang-format off
 const LevelRecipe Levels[LevelCount] = {
-    // name           search                nodes  ms  noise  2nd%  margin  elo
-    {"Beginner",      LevelSearch::Strong,     100, 0,  140,  100,    140,   418},
-    {"Novice",        LevelSearch::Strong,     300, 0,  140,   45,    140,   572},
-    {"Casual",        LevelSearch::Strong,     600, 0,  105,   20,    105,   787},
-    {"Club",          LevelSearch::Strong,     600, 0,   60,   10,     60,   978},
-    {"Strong club",   LevelSearch::Strong,    1500, 0,   32,    4,     32,  1169},
-    {"Original",      LevelSearch::Original,     0, 0,    0,    0,      0,  1390},
-    {"Expert",        LevelSearch::Strong,    1000, 0,    0,    0,      0,  1577},
-    {"Master",        LevelSearch::Strong,       0, 500,  0,    0,      0,  2062},
+    // name           search                nodes  ms  noise  2nd%  margin  own eval  elo
+    {"Beginner",      LevelSearch::Strong,     100, 0,  140,  100,    140,   false,   418},
+    {"Novice",        LevelSearch::Strong,     300, 0,  140,   45,    140,   false,   572},
+    {"Casual",        LevelSearch::Strong,     600, 0,  105,   20,    105,   false,   787},
+    {"Club",          LevelSearch::Strong,     600, 0,   60,   10,     60,   false,   978},
+    {"Strong club",   LevelSearch::Strong,    1500, 0,   32,    4,     32,   false,  1169},
+    {"Original",      LevelSearch::Original,     0, 0,    0,    0,      0,   false,  1390},
+    {"Expert",        LevelSearch::Strong,    1000, 0,    0,    0,      0,   false,  1577},
+    {"Master",        LevelSearch::Strong,       0, 500,  0,    0,      0,   true,   2062},
 };
 // clang-format on
 
@@ -74,6 +74,13 @@ Move StrongLevelMove(StrongSearch& search, const LevelRecipe& recipe, const Boar
     limits.hardMs = recipe.milliseconds;
     limits.halfmovesBefore = halfmovesBefore;
     StrongInfo info;
+    // The evaluation the level was measured with, for this move only.
+    struct EvaluationChoice {
+        StrongFeatures& features;
+        bool before;
+        ~EvaluationChoice() { features.ownEvaluation = before; }
+    } restore{search.features, search.features.ownEvaluation};
+    search.features.ownEvaluation = recipe.ownEvaluation;
     if (recipe.noise == 0 && recipe.secondBestPercent == 0)
         return search.FindMove(position, limits, info);
 

@@ -29,6 +29,9 @@ struct LevelRecipe {
     // secondBestMargin worse than the best.
     int secondBestPercent;
     int secondBestMargin;
+    // The strong search's own evaluation, or the original one (what the level was
+    // measured with).
+    bool ownEvaluation;
     // The measured strength.
     int elo;
 };

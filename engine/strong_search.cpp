@@ -394,11 +394,16 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
             return s;
     }
 
-    // 5. The static evaluation, for the pruning below.
+    // 5. The static evaluation, for the pruning below. A position the table has
+    //    no move for is searched a ply less: its ordering is a guess anyway.
     int evaluation = -Infinite;
     if (!inCheck)
         evaluation = entry != nullptr ? entry->evaluation : StaticEvaluation(board, key);
     state.staticEvaluation = evaluation;
+    bool improving = !features.improving || ply < 2 || inCheck ||
+        evaluation > plies_[ply - 2].staticEvaluation;
+    if (features.internalReduction && depth >= 4 && tableMove.IsNull())
+        --depth;
 
     Side side = board.sideToMove;
     const Material& own = board.material[side];
@@ -442,6 +447,13 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
         bool quiet = !IsCaptureOrPromotion(board, move);
         bool killer = scores[n] == KillerScore || scores[n] == KillerScore + 1;
 
+        // Near the horizon, once a move holds a score above being mated, a move
+        // that hands material over in the exchange on its square is left out.
+        if (features.quietExchange && !pvNode && !inCheck && depth <= 4 && best > -MateBound &&
+            move.promotion == NoPiece && (quiet || scores[n] < GoodCaptureScore) &&
+            StaticExchange(board, ExtendedMove(board, move)) < -(quiet ? 32 : 64) * depth)
+            continue;
+
         if (!Make(board, move, ply))
             continue;
         ++legal;
@@ -469,6 +481,8 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
                 reduction = Reductions.plies[std::min(depth, 63)][std::min(legal, 63)];
                 if (pvNode)
                     --reduction;
+                if (!improving)
+                    ++reduction;
                 if (features.history && historyScores_[side][move.start][move.dest] > 4000)
                     --reduction;
                 reduction = std::clamp(reduction, 0, newDepth - 1);

@@ -49,6 +49,9 @@ struct StrongFeatures {
     bool lazyEvaluation = true;   // quiescence nodes decided by material alone
     bool quiescenceTable = true;  // the quiescence reads and writes the table too
     bool ownEvaluation = true;    // the strong evaluation; off, the original one
+    bool internalReduction = true;  // a node the table knows nothing of searches a ply less
+    bool improving = true;        // reductions grow where the evaluation fell since the last move
+    bool quietExchange = true;    // shallow moves that lose material in the exchange are left out
 };
 
 struct StrongInfo {

@@ -14,6 +14,7 @@
 #include <sstream>
 
 #include "engine/evaluation.h"
+#include "engine/strong_evaluation.h"
 #include "engine/time_control.h"
 #include "rules/attack_table.h"
 #include "rules/fen.h"
@@ -562,6 +563,9 @@ void Console::SetOption(const std::vector<std::string>& words)
                 : item == "lazy"         ? &features.lazyEvaluation
                 : item == "qtable"       ? &features.quiescenceTable
                 : item == "eval"         ? &features.ownEvaluation
+                : item == "iir"          ? &features.internalReduction
+                : item == "improving"    ? &features.improving
+                : item == "quietsee"     ? &features.quietExchange
                                          : nullptr;
             if (flag != nullptr)
                 *flag = false;
@@ -993,6 +997,7 @@ void Console::Evaluation()
     Print("positional %d, endgame phase %s, threatened %d, trapped %s\n", positional,
         evaluationState.endgamePhase ? "yes" : "no", evaluationState.threatenedCount,
         evaluationState.trappedFlag ? "yes" : "no");
+    Print("strong search's evaluation: %d\n", StrongEvaluate(board));
 }
 
 void Console::Bench(const std::vector<std::string>& words)

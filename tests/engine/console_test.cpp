@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/strong_evaluation.h"
 #include "rules/fen.h"
 #include "rules/move_generator.h"
 #include "rules/perft.h"
@@ -726,8 +727,11 @@ TEST(Console, TestingCommands)
 
     s.Send("position startpos");
     s.Send("eval");
-    lines = s.ReadUntil("positional");
+    lines = s.ReadUntil("strong search's evaluation");
     EXPECT_TRUE(Contains(lines, "Evaluate: 0 "));
+    // The side to move's tempo, and nothing else in the start position.
+    EXPECT_TRUE(Contains(lines, "strong search's evaluation: " +
+        std::to_string(StrongEvaluate(Board()))));
     for (const char* term :
         {"material", "placement", "pieces", "pawns", "castling", "king safety", "hanging"})
         EXPECT_TRUE(Contains(lines, term)) << term;
