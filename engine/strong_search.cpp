@@ -134,7 +134,12 @@ std::int64_t StrongSearch::Elapsed() const { return NowMs() - startMs_; }
 
 Move StrongSearch::FindMove(const Board& position, const StrongLimits& limits, StrongInfo& info)
 {
-    // 1. The limits, and a fresh start of the per-search state.
+    // 1. The limits, and a fresh start of the per-search state. Kept scores of the
+    //    other evaluation would mislead this one.
+    if (features.ownEvaluation != evaluatedByOwn_) {
+        ClearHash();
+        evaluatedByOwn_ = features.ownEvaluation;
+    }
     limits_ = limits;
     startMs_ = NowMs();
     nodes_ = 0;
@@ -400,8 +405,6 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
     if (!inCheck)
         evaluation = entry != nullptr ? entry->evaluation : StaticEvaluation(board, key);
     state.staticEvaluation = evaluation;
-    bool improving = !features.improving || ply < 2 || inCheck ||
-        evaluation > plies_[ply - 2].staticEvaluation;
     if (features.internalReduction && depth >= 4 && tableMove.IsNull())
         --depth;
 
@@ -481,8 +484,6 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
                 reduction = Reductions.plies[std::min(depth, 63)][std::min(legal, 63)];
                 if (pvNode)
                     --reduction;
-                if (!improving)
-                    ++reduction;
                 if (features.history && historyScores_[side][move.start][move.dest] > 4000)
                     --reduction;
                 reduction = std::clamp(reduction, 0, newDepth - 1);

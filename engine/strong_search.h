@@ -50,7 +50,6 @@ struct StrongFeatures {
     bool quiescenceTable = true;  // the quiescence reads and writes the table too
     bool ownEvaluation = true;    // the strong evaluation; off, the original one
     bool internalReduction = true;  // a node the table knows nothing of searches a ply less
-    bool improving = true;        // reductions grow where the evaluation fell since the last move
     bool quietExchange = true;    // shallow moves that lose material in the exchange are left out
 };
 
@@ -130,6 +129,8 @@ private:
     std::unique_ptr<EvaluationSlot[]> evaluations_;
     // [side][start][dest]: how often a quiet move caused a cut-off, by depth squared.
     int historyScores_[2][64][64] = {};
+    // Which evaluation the kept scores (the table's and the cache's) come from.
+    bool evaluatedByOwn_ = true;
     StrongLimits limits_;
     std::int64_t startMs_ = 0;
     std::int64_t nodes_ = 0;

@@ -564,7 +564,6 @@ void Console::SetOption(const std::vector<std::string>& words)
                 : item == "qtable"       ? &features.quiescenceTable
                 : item == "eval"         ? &features.ownEvaluation
                 : item == "iir"          ? &features.internalReduction
-                : item == "improving"    ? &features.improving
                 : item == "quietsee"     ? &features.quietExchange
                                          : nullptr;
             if (flag != nullptr)

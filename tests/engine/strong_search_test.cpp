@@ -174,6 +174,31 @@ TEST_F(StrongSearchTest, StopsAtTheNodeBudgetAndOnPoll)
     EXPECT_EQ(polls, 1);
 }
 
+// The levels switch between the two evaluations: after a switch the search is the
+// one a fresh search with that evaluation makes, not one misled by kept scores of
+// the other.
+TEST_F(StrongSearchTest, AfterASwitchOfEvaluationNoKeptScoreOfTheOtherIsUsed)
+{
+    Board board = FromFen("r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 8");
+    search.poll = [] { return false; };
+    StrongLimits limits;
+    limits.depth = 6;
+    for (bool own : {true, false, true}) {
+        search.features.ownEvaluation = !own;
+        search.FindMove(board, limits, info);
+        search.features.ownEvaluation = own;
+        Move best = search.FindMove(board, limits, info);
+
+        StrongSearch fresh{8};
+        fresh.poll = [] { return false; };
+        fresh.features.ownEvaluation = own;
+        StrongInfo freshInfo;
+        EXPECT_EQ(fresh.FindMove(board, limits, freshInfo), best) << own;
+        EXPECT_EQ(info.score, freshInfo.score) << own;
+        EXPECT_EQ(info.nodes, freshInfo.nodes) << own;
+    }
+}
+
 // Fast games of the strong search, on a tiny node budget, against the original
 // search at one ply, from openings of random moves: every move either plays is
 // legal and the board stays consistent. A thousand games in four parts, which
