@@ -67,7 +67,7 @@ int LevelRandom::Between(int lowest, int highest)
 }
 
 Move StrongLevelMove(StrongSearch& search, const LevelRecipe& recipe, const Board& position,
-    LevelRandom& random, int halfmovesBefore)
+    LevelRandom& random, int halfmovesBefore, StrongInfo* figures)
 {
     StrongLimits limits;
     limits.nodes = recipe.nodes;
@@ -82,7 +82,7 @@ Move StrongLevelMove(StrongSearch& search, const LevelRecipe& recipe, const Boar
     } restore{search.features, search.features.ownEvaluation};
     search.features.ownEvaluation = recipe.ownEvaluation;
     if (recipe.noise == 0 && recipe.secondBestPercent == 0)
-        return search.FindMove(position, limits, info);
+        return search.FindMove(position, limits, figures != nullptr ? *figures : info);
 
     // 1. The legal moves; with one there is nothing to choose.
     struct Choice {
@@ -163,7 +163,8 @@ Move LevelPlayer::FindMove(HostWindow window, const Board& position, const TimeC
 {
     if (level_.search == LevelSearch::Original)
         return original_.FindMove(window, position, control, result, lastMove, false);
-    return StrongLevelMove(strong_, level_, position, random_, halfmovesBefore);
+    lastInfo_ = StrongInfo{};
+    return StrongLevelMove(strong_, level_, position, random_, halfmovesBefore, &lastInfo_);
 }
 
 void LevelPlayer::Stop()

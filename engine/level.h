@@ -65,9 +65,10 @@ private:
 // before it being GameHistory(). Without noise or second choices it is one search
 // under the recipe's budgets; with them every legal move gets a share of the
 // budget, and the noisy scores choose. Always a legal move, or the null move when
-// there is none. halfmovesBefore: as in StrongLimits.
+// there is none. halfmovesBefore: as in StrongLimits. figures, when given, gets the
+// figures of the one search (left as it is where the noisy scores chose).
 Move StrongLevelMove(StrongSearch& search, const LevelRecipe& recipe, const Board& position,
-    LevelRandom& random, int halfmovesBefore = 0);
+    LevelRandom& random, int halfmovesBefore = 0, StrongInfo* figures = nullptr);
 
 // A level playing: the original engine for "Original", else its own strong search.
 class LevelPlayer {
@@ -85,10 +86,13 @@ public:
     void Stop();
 
     StrongSearch& Strong() { return strong_; }
+    // The strong search's figures of the last move of a level without noise.
+    const StrongInfo& LastInfo() const { return lastInfo_; }
 
 private:
     SearchEngine& original_;
     StrongSearch strong_;
+    StrongInfo lastInfo_;
     LevelRecipe level_;
     LevelRandom random_;
 };

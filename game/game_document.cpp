@@ -277,6 +277,14 @@ Move GameDocument::LevelMove(SearchResult& out)
     // The log's figures are the strong search's; a move with no nodes would read as
     // the book's.
     out.nodes = std::max<std::int64_t>(levelPlayer->Strong().NodesSearched(), 1);
+    // The rest as the original engine gives them, a mate counted from 10000.
+    const StrongInfo& info = levelPlayer->LastInfo();
+    out.seconds = static_cast<std::int32_t>(info.milliseconds / 1000);
+    out.completedDepth = info.depth;
+    out.value = std::abs(info.score) < MateBound ? info.score
+        : info.score > 0                         ? 10000 - (MateValue - info.score)
+                                                 : -10000 + (MateValue + info.score);
+    std::copy(info.pv, info.pv + std::min(info.pvLength, SearchPlies), out.moves);
     if (!thinking)
         out.code = ResultAborted;
     else if (found.IsNull())

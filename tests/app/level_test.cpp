@@ -115,6 +115,21 @@ TEST_F(LevelDialogTest, ClubChosenByMouseIsStoredShownAndPlaysTheStrongSearch)
     EXPECT_EQ(Choose(OriginalLevel, CancelButton), Club);
 }
 
+// A level of one plain search logs that search's figures, as the original engine's
+// moves are logged: its depth and the line it expects.
+TEST_F(LevelDialogTest, ALevelsMoveLogsItsSearchsDepthAndLine)
+{
+    StartPlain();
+    constexpr int Expert = 6;
+    EXPECT_EQ(Choose(Expert, OkButton), OriginalLevel);
+    Drag(52, 36);
+    ASSERT_TRUE(RunUntil([&] { return Settled() && Game().Record().Count() == 2; }));
+    const SearchResult& result = Game().LastResult();
+    EXPECT_GE(result.completedDepth, 1);
+    EXPECT_EQ(result.moves[0], Game().Record().Entry(1).move);
+    EXPECT_EQ(result.value, Game().Levels().LastInfo().score);
+}
+
 TEST_F(LevelDialogTest, CancelChangesNothing)
 {
     StartPlain();
