@@ -14,7 +14,7 @@ namespace {
 // in a match against the level above it.
 // clang-format off
 const LevelRecipe Levels[LevelCount] = {
-    // name           search                nodes  ms  noise  2nd%  margin  own eval  elo
+    // name           search                nodes  ms  noise  2nd%  margin  latest  elo
     {"Beginner",      LevelSearch::Strong,     100, 0,  140,  100,    140,   false,   418},
     {"Novice",        LevelSearch::Strong,     300, 0,  140,   45,    140,   false,   572},
     {"Casual",        LevelSearch::Strong,     600, 0,  105,   20,    105,   false,   787},
@@ -29,6 +29,20 @@ const LevelRecipe Levels[LevelCount] = {
 // Each root move's search counts at least this many nodes, so that its first
 // iteration has a chance to finish.
 constexpr std::int64_t MinimumShare = 24;
+
+// The strong search of the levels' measurements: the techniques added since then
+// left out.
+StrongFeatures MeasuredFeatures(StrongFeatures features)
+{
+    features.ownEvaluation = false;
+    features.internalReduction = false;
+    features.quietExchange = false;
+    features.razoring = false;
+    features.deepFutility = false;
+    features.historyPruning = false;
+    features.singular = false;
+    return features;
+}
 
 bool InCheck(const Board& board)
 {
@@ -74,13 +88,14 @@ Move StrongLevelMove(StrongSearch& search, const LevelRecipe& recipe, const Boar
     limits.hardMs = recipe.milliseconds;
     limits.halfmovesBefore = halfmovesBefore;
     StrongInfo info;
-    // The evaluation the level was measured with, for this move only.
-    struct EvaluationChoice {
+    // The search the level was measured with, for this move only.
+    struct FeaturesChoice {
         StrongFeatures& features;
-        bool before;
-        ~EvaluationChoice() { features.ownEvaluation = before; }
-    } restore{search.features, search.features.ownEvaluation};
-    search.features.ownEvaluation = recipe.ownEvaluation;
+        StrongFeatures before;
+        ~FeaturesChoice() { features = before; }
+    } restore{search.features, search.features};
+    if (!recipe.latestSearch)
+        search.features = MeasuredFeatures(search.features);
     if (recipe.noise == 0 && recipe.secondBestPercent == 0)
         return search.FindMove(position, limits, figures != nullptr ? *figures : info);
 

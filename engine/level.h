@@ -29,9 +29,9 @@ struct LevelRecipe {
     // secondBestMargin worse than the best.
     int secondBestPercent;
     int secondBestMargin;
-    // The strong search's own evaluation, or the original one (what the level was
-    // measured with).
-    bool ownEvaluation;
+    // The strong search as it is now, or as it was when the level was measured: with
+    // the original evaluation and none of the techniques added since.
+    bool latestSearch;
     // The measured strength.
     int elo;
 };

@@ -34,6 +34,13 @@ inline void BringBestForward(Move* moves, int* scores, int n, int count)
 constexpr int ReverseFutilityMargin = 96;  // per ply of depth left
 constexpr int FutilityMargin = 64;         // plus ReverseFutilityMargin per ply
 constexpr int DeltaMargin = 128;
+constexpr int DeepFutilityDepth = 7;
+constexpr int DeepFutilityMargin = 80;
+constexpr int RazorMargin = 256;
+constexpr int SingularDepth = 8;
+constexpr int SingularMargin = 2;  // per ply of depth
+// Below this times the depth a shallow quiet move's history is not worth a look.
+constexpr int HistoryPruningLimit = -3000;
 constexpr int HistoryLimit = 16384;
 // The positional terms seldom pass two pawns: a quiescence node whose material
 // alone is that far outside the window needs no full evaluation. Not where a side
@@ -391,6 +398,13 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
     std::uint64_t key = SearchKey(board);
     const TableEntry* entry = features.table ? table_.Probe(key) : nullptr;
     Move tableMove = entry != nullptr ? UnpackMove(entry->move) : NullMove;
+    const bool excluding = !state.excluded.IsNull();
+    if (excluding)
+        entry = nullptr;
+    // Kept apart: a search below may overwrite the entry.
+    const int tableDepth = entry != nullptr ? entry->depth : -1;
+    const int tableScore = entry != nullptr ? FromTable(entry->score, ply) : 0;
+    const Bound tableBound = entry != nullptr ? entry->GetBound() : Bound::None;
     if (entry != nullptr && !pvNode && entry->depth >= depth) {
         int s = FromTable(entry->score, ply);
         Bound b = entry->GetBound();
@@ -405,17 +419,28 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
     if (!inCheck)
         evaluation = entry != nullptr ? entry->evaluation : StaticEvaluation(board, key);
     state.staticEvaluation = evaluation;
-    if (features.internalReduction && depth >= 4 && tableMove.IsNull())
+    if (features.internalReduction && depth >= 4 && tableMove.IsNull() && !excluding)
         --depth;
 
     Side side = board.sideToMove;
     const Material& own = board.material[side];
     bool hasPieces = own.NonKingCount() > own.Count(Pawn);
-    if (!pvNode && !inCheck && !root) {
+    if (!pvNode && !inCheck && !root && !excluding) {
         // 6. Far above beta near the horizon: the opponent will not allow this.
-        if (features.futility && depth <= 3 && std::abs(beta) < MateBound &&
-            evaluation - ReverseFutilityMargin * depth >= beta)
+        //    Far below alpha, only a capture could help: the quiescence decides.
+        int futileDepth = features.deepFutility ? DeepFutilityDepth : 3;
+        int margin = features.deepFutility ? DeepFutilityMargin : ReverseFutilityMargin;
+        if (features.futility && depth <= futileDepth && std::abs(beta) < MateBound &&
+            evaluation - margin * depth >= beta)
             return evaluation;
+        if (features.razoring && depth <= 2 && std::abs(alpha) < MateBound &&
+            evaluation + RazorMargin * depth <= alpha) {
+            int value = Quiesce(board, alpha, alpha + 1, ply, true);
+            if (stopped_)
+                return 0;
+            if (value <= alpha)
+                return value;
+        }
         // 7. The null move: if passing still holds beta, a real move will too.
         //    Not in pawn endings, where passing may be the only thing that is bad.
         if (features.nullMove && allowNull && depth >= 2 && hasPieces && evaluation >= beta) {
@@ -444,9 +469,28 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
     int originalAlpha = alpha;
     bool canPruneQuiet = features.futility && !pvNode && !inCheck && depth <= 3 &&
         evaluation + FutilityMargin + ReverseFutilityMargin * depth <= alpha;
+
+    // The table's move, deep enough and at least this good, is searched a ply deeper
+    // when every other move, searched at half the depth, stays well below it.
+    int singularExtension = 0;
+    if (features.singular && !root && !excluding && depth >= SingularDepth &&
+        !tableMove.IsNull() && tableDepth >= depth - 3 && std::abs(tableScore) < MateBound &&
+        (tableBound == Bound::Lower || tableBound == Bound::Exact)) {
+        int singularBeta = tableScore - SingularMargin * depth;
+        state.excluded = tableMove;
+        int value = Search(board, singularBeta - 1, singularBeta, (depth - 1) / 2, ply, false);
+        state.excluded = NullMove;
+        state.pvLength = 0;
+        if (stopped_)
+            return 0;
+        if (value < singularBeta)
+            singularExtension = 1;
+    }
     for (int n = 0; n < count; ++n) {
         BringBestForward(moves, scores, n, count);
         const Move move = moves[n];
+        if (excluding && move == state.excluded)
+            continue;
         bool quiet = !IsCaptureOrPromotion(board, move);
         bool killer = scores[n] == KillerScore || scores[n] == KillerScore + 1;
 
@@ -466,14 +510,16 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
         //    and late ones at shallow depth, are left out unless they give check.
         if (quiet && legal > 1 && !givesCheck && features.futility && !pvNode && !inCheck &&
             depth <= 3 && std::abs(alpha) < MateBound &&
-            (canPruneQuiet || legal > 4 + depth * depth * 2)) {
+            (canPruneQuiet || legal > 4 + depth * depth * 2 ||
+                (features.historyPruning && depth <= 2 && !killer &&
+                    historyScores_[side][move.start][move.dest] < HistoryPruningLimit * depth))) {
             Unmake(board, ply);
             continue;
         }
 
         // 10. The first move with the full window; the others with a null window,
         //     late quiet ones reduced, and searched again when they beat alpha.
-        int newDepth = depth - 1;
+        int newDepth = depth - 1 + (move == tableMove ? singularExtension : 0);
         int value;
         if (legal == 1) {
             value = -Search(board, -beta, -alpha, newDepth, ply + 1, true);
@@ -523,11 +569,12 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
             quietTried[quietCount++] = move;
     }
 
-    // 12. No legal move: mated, or stalemate.
+    // 12. No legal move: mated, or stalemate; with the table's move left out, only
+    //     that move was there.
     if (legal == 0)
-        return inCheck ? -MateValue + ply : 0;
+        return excluding ? alpha : inCheck ? -MateValue + ply : 0;
 
-    if (features.table) {
+    if (features.table && !excluding) {
         Bound bound = best >= beta  ? Bound::Lower
             : alpha > originalAlpha ? Bound::Exact
                                     : Bound::Upper;

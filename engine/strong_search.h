@@ -51,6 +51,10 @@ struct StrongFeatures {
     bool ownEvaluation = true;    // the strong evaluation; off, the original one
     bool internalReduction = true;  // a node the table knows nothing of searches a ply less
     bool quietExchange = true;    // shallow moves that lose material in the exchange are left out
+    bool razoring = true;         // shallow nodes far below alpha go straight to the quiescence
+    bool deepFutility = true;     // the cut far above beta from deeper nodes too
+    bool historyPruning = true;   // shallow quiet moves that have failed often are left out
+    bool singular = true;         // a table move far better than every other searches a ply deeper
 };
 
 struct StrongInfo {
@@ -96,6 +100,9 @@ private:
         Move killers[2];
         int halfmoves = 0;
         int staticEvaluation = 0;
+        // Left out of this ply's moves: the search that asks whether the table's
+        // move is the only good one.
+        Move excluded;
         ReversibleMove undo;
     };
 

@@ -565,6 +565,10 @@ void Console::SetOption(const std::vector<std::string>& words)
                 : item == "eval"         ? &features.ownEvaluation
                 : item == "iir"          ? &features.internalReduction
                 : item == "quietsee"     ? &features.quietExchange
+                : item == "razoring"     ? &features.razoring
+                : item == "deepfutility" ? &features.deepFutility
+                : item == "historyprune" ? &features.historyPruning
+                : item == "singular"     ? &features.singular
                                          : nullptr;
             if (flag != nullptr)
                 *flag = false;

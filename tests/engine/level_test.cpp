@@ -173,6 +173,35 @@ TEST_F(LevelTest, StoppedLevelStillHasALegalMove)
     }
 }
 
+// The levels keep the strength they were measured at: all but the strongest play
+// the strong search as it was then, with the original evaluation and none of the
+// techniques added since, node for node; the strongest plays it as it is now.
+TEST_F(LevelTest, LevelsPlayTheSearchTheyWereMeasuredWith)
+{
+    Board board = FromFen("r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 8");
+    const LevelRecipe& expert = LevelByIndex(LevelCount - 2);
+    ASSERT_FALSE(expert.latestSearch);
+    ASSERT_TRUE(LevelByIndex(LevelCount - 1).latestSearch);
+    LevelRandom random(1);
+    StrongSearch level{8};
+    level.poll = [] { return false; };
+    StrongInfo info;
+    Move move = StrongLevelMove(level, expert, board, random, 0, &info);
+    EXPECT_TRUE(level.features.ownEvaluation);  // the level's choice lasts one move
+
+    StrongSearch measured{8};
+    measured.poll = [] { return false; };
+    StrongFeatures& f = measured.features;
+    f.ownEvaluation = f.internalReduction = f.quietExchange = f.razoring = f.deepFutility =
+        f.historyPruning = f.singular = false;
+    StrongLimits limits;
+    limits.nodes = expert.nodes;
+    StrongInfo measuredInfo;
+    EXPECT_EQ(measured.FindMove(board, limits, measuredInfo), move);
+    EXPECT_EQ(measuredInfo.nodes, info.nodes);
+    EXPECT_EQ(measuredInfo.score, info.score);
+}
+
 TEST_F(LevelTest, PlayerUsesTheOriginalEngineForOriginal)
 {
     TestHost host;
