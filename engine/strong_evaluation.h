@@ -20,32 +20,35 @@ struct PhaseWeight {
 // Every weight of the evaluation, and nothing but weights, so that a tuner can
 // walk them as one array of numbers (WeightCount of them).
 struct StrongWeights {
-    PhaseWeight material[7];     // by PieceType, the king's unused
-    PhaseWeight rank[7][8];      // by PieceType and the owner's rank 1..8 (index 0..7)
-    PhaseWeight file[7][4];      // by PieceType and the distance of the file from the edge
-    PhaseWeight mobility[7];     // per square reached beyond the usual number
+    PhaseWeight material[7];  // by PieceType, the king's unused
+    PhaseWeight rank[7][8];   // by PieceType and the owner's rank 1..8 (index 0..7)
+    PhaseWeight file[7][4];   // by PieceType and the distance of the file from the edge
+    PhaseWeight mobility[7];  // per square reached beyond the usual number
     PhaseWeight bishopPair;
     PhaseWeight doubledPawn;
     PhaseWeight isolatedPawn;
     PhaseWeight backwardPawn;
     PhaseWeight defendedPawn;
     PhaseWeight phalanxPawn;
-    PhaseWeight passedPawn[8];   // by the owner's rank
-    PhaseWeight passedFreePath;  // the square ahead of a passed pawn is empty
-    PhaseWeight passedOwnKing;   // per square of the own king's distance to the stop square
+    PhaseWeight passedPawn[8];  // by the owner's rank
+    // The square ahead of a passed pawn is empty: per rank it has come from its first.
+    PhaseWeight passedFreePath;
+    // Per square of a king's distance to a passed pawn's stop square, times the ranks
+    // the pawn has passed beyond the third.
+    PhaseWeight passedOwnKing;
     PhaseWeight passedEnemyKing;
     PhaseWeight rookOpenFile;
     PhaseWeight rookHalfOpenFile;
     PhaseWeight knightOutpost;
-    PhaseWeight shelterMissing;  // per file by the king with no own pawn on ranks 2-3
-    PhaseWeight shelterAdvanced; // the shelter pawn stands on rank 3
-    PhaseWeight kingOpenFile;    // per file by the king without any pawn
-    PhaseWeight kingAttack[7];   // per attack of that type on the king's surroundings
-    PhaseWeight kingAttackSquare;// the attack units squared, divided by 16
-    PhaseWeight pawnThreat;      // a piece attacked by an enemy pawn
-    PhaseWeight minorThreat;     // a rook or queen attacked by a knight or bishop
-    PhaseWeight rookThreat;      // a queen attacked by a rook
-    PhaseWeight hanging;         // a piece attacked and not defended
+    PhaseWeight shelterMissing;    // per file by the king with no own pawn on ranks 2-3
+    PhaseWeight shelterAdvanced;   // the shelter pawn stands on rank 3
+    PhaseWeight kingOpenFile;      // per file by the king without any pawn
+    PhaseWeight kingAttack[7];     // per attack of that type on the king's surroundings
+    PhaseWeight kingAttackSquare;  // the attack units squared, divided by 16
+    PhaseWeight pawnThreat;        // a piece attacked by an enemy pawn
+    PhaseWeight minorThreat;       // a rook or queen attacked by a knight or bishop
+    PhaseWeight rookThreat;        // a queen attacked by a rook
+    PhaseWeight hanging;           // a piece attacked and not defended
     PhaseWeight tempo;
 };
 inline constexpr int WeightCount = sizeof(StrongWeights) / sizeof(std::int32_t);

@@ -473,8 +473,8 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
     // The table's move, deep enough and at least this good, is searched a ply deeper
     // when every other move, searched at half the depth, stays well below it.
     int singularExtension = 0;
-    if (features.singular && !root && !excluding && depth >= SingularDepth &&
-        !tableMove.IsNull() && tableDepth >= depth - 3 && std::abs(tableScore) < MateBound &&
+    if (features.singular && !root && !excluding && depth >= SingularDepth && !tableMove.IsNull() &&
+        tableDepth >= depth - 3 && std::abs(tableScore) < MateBound &&
         (tableBound == Bound::Lower || tableBound == Bound::Exact)) {
         int singularBeta = tableScore - SingularMargin * depth;
         state.excluded = tableMove;

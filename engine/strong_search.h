@@ -1,12 +1,13 @@
 #pragma once
 // The strong search, beside the original one and sharing its board, move
-// generator, evaluation and the game's history: a principal-variation search
-// with a transposition table, iterative deepening inside aspiration windows,
-// null-move pruning, late-move reductions, killer and history ordering, check
-// extensions and a quiescence search that leaves out losing captures. Mates count
-// their distance; repetitions, the fifty-move rule and dead material are draws
-// inside the tree. It runs on the caller's thread and asks its poll function
-// between nodes whether to stop.
+// generator and the game's history, with an evaluation of its own (the original
+// one at a switch): a principal-variation search with a transposition table,
+// iterative deepening inside aspiration windows, null-move pruning, late-move
+// reductions, futility cuts and razoring near the horizon, killer and history
+// ordering, check and singular extensions and a quiescence search that leaves out
+// losing captures. Mates count their distance; repetitions, the fifty-move rule
+// and dead material are draws inside the tree. It runs on the caller's thread and
+// asks its poll function between nodes whether to stop.
 
 #include <cstdint>
 #include <functional>
@@ -44,17 +45,17 @@ struct StrongFeatures {
     bool killers = true;
     bool history = true;
     bool checkExtension = true;
-    bool exchangePruning = true;  // quiescence leaves out captures that lose material
-    bool futility = true;         // shallow nodes far above beta or below alpha
-    bool lazyEvaluation = true;   // quiescence nodes decided by material alone
-    bool quiescenceTable = true;  // the quiescence reads and writes the table too
-    bool ownEvaluation = true;    // the strong evaluation; off, the original one
+    bool exchangePruning = true;    // quiescence leaves out captures that lose material
+    bool futility = true;           // shallow nodes far above beta or below alpha
+    bool lazyEvaluation = true;     // quiescence nodes decided by material alone
+    bool quiescenceTable = true;    // the quiescence reads and writes the table too
+    bool ownEvaluation = true;      // the strong evaluation; off, the original one
     bool internalReduction = true;  // a node the table knows nothing of searches a ply less
-    bool quietExchange = true;    // shallow moves that lose material in the exchange are left out
-    bool razoring = true;         // shallow nodes far below alpha go straight to the quiescence
-    bool deepFutility = true;     // the cut far above beta from deeper nodes too
-    bool historyPruning = true;   // shallow quiet moves that have failed often are left out
-    bool singular = true;         // a table move far better than every other searches a ply deeper
+    bool quietExchange = true;      // shallow moves that lose material in the exchange are left out
+    bool razoring = true;           // shallow nodes far below alpha go straight to the quiescence
+    bool deepFutility = true;       // the cut far above beta from deeper nodes too
+    bool historyPruning = true;     // shallow quiet moves that have failed often are left out
+    bool singular = true;  // a table move far better than every other searches a ply deeper
 };
 
 struct StrongInfo {

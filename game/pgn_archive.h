@@ -22,9 +22,10 @@ std::string PgnArchivePath(const platform::FolderEnvironment& environment);
 
 // The first moves entries of the record, played from the initial position, as a
 // game tagged the way a saved game is: dated date, the computer's side named
-// engineTag (the engine and its level, as a saved game names them). Its result is result when that is finished (a flag fall or a
-// resignation, which only the game sees), else what the moves show (mate, a draw
-// by rule), else unfinished; its closing comment tells how it ended.
+// engineTag (the engine and its level, as a saved game names them). Its result is
+// result when that is finished (a flag fall or a resignation, which only the game
+// sees), else what the moves show (mate, a draw by rule), else unfinished; its
+// closing comment tells how it ended.
 PgnGame RecordToPgn(const GameRecord& record, int moves, Side computerSide, const std::tm& date,
     GameResult result = {}, const std::string& engineTag = EngineNameAndVersion);
 

@@ -224,8 +224,8 @@ void PrintWeights(const StrongWeights& w)
     std::printf("    },\n    ");
     PrintRow(w.mobility, 7);
     std::printf(",\n");
-    const PhaseWeight* singles[] = {&w.bishopPair, &w.doubledPawn, &w.isolatedPawn,
-        &w.backwardPawn, &w.defendedPawn, &w.phalanxPawn};
+    const PhaseWeight* singles[] = {&w.bishopPair, &w.doubledPawn, &w.isolatedPawn, &w.backwardPawn,
+        &w.defendedPawn, &w.phalanxPawn};
     for (const PhaseWeight* p : singles) {
         std::printf("    ");
         PrintPair(*p);
@@ -245,8 +245,8 @@ void PrintWeights(const StrongWeights& w)
     std::printf("    ");
     PrintRow(w.kingAttack, 7);
     std::printf(",\n");
-    const PhaseWeight* last[] = {&w.kingAttackSquare, &w.pawnThreat, &w.minorThreat,
-        &w.rookThreat, &w.hanging, &w.tempo};
+    const PhaseWeight* last[] = {
+        &w.kingAttackSquare, &w.pawnThreat, &w.minorThreat, &w.rookThreat, &w.hanging, &w.tempo};
     for (const PhaseWeight* p : last) {
         std::printf("    ");
         PrintPair(*p);
@@ -307,8 +307,8 @@ int Fit(int argc, char** argv)
                     values[i] -= sign * step;
                 }
             }
-            std::fprintf(stderr, "step %d pass %d: %d changed, error %.6f\n", step, pass, changed,
-                best);
+            std::fprintf(
+                stderr, "step %d pass %d: %d changed, error %.6f\n", step, pass, changed, best);
             if (changed == 0)
                 break;
         }
