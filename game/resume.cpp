@@ -165,7 +165,9 @@ bool GameDocument::RestoreResumed(const std::string& path)
     if (clock.flagFell)
         ending = TimeForfeitOf(board.sideToMove);
     TellTurnSign();
-    RefreshAll();
+    // The views repaint with the next frame: a paint at once, here during start-up,
+    // left the board bare on the screen.
+    RefreshViews(nullptr, 0);
     clock.Repaint();
     PostCommand(CommandResume);
     return true;

@@ -323,6 +323,15 @@ TEST_F(ResumeTest, SixHalfMovesExitAndStartGiveTheSameBoardRecordAndClocks)
     EXPECT_EQ(after.userToMove, before.userToMove);
     EXPECT_EQ(after.primary, before.primary);
     EXPECT_EQ(Frame()->LogView()->Record()->Count(), 6);
+    // The screen shows the position taken up: pieces where they stand (it showed the
+    // bare board), none where they left.
+    BoardView& view = *Frame()->FindBoardView();
+    for (int s = 0; s < 64; ++s) {
+        const platform::Point p = view.SquareCentre(s);
+        const bool bare = offscreen::PixelAt(SquarePoint(s)) ==
+            view.Skin().BoardPicture(view.Rotated()).PixelAt(p.x, p.y);
+        EXPECT_EQ(bare, Game().Position().squares[s] == Empty) << FileLetter(s) << RankDigit(s);
+    }
     // The game goes on from there with the mouse.
     Drag(Sq("b1"), Sq("c3"));
     ASSERT_TRUE(RunUntil([&] { return Settled() && Game().UserToMove(); }));
