@@ -66,13 +66,10 @@ Point OnDisplay(Point desktop, int percent)
 }  // namespace
 
 // At a factor of 1 the display shows the desktop's bytes as they are, and the desktop
-// is the one the same display gave before there were factors.
+// is the one the same display gave before there were factors. The second start takes
+// up the first one's game, which must not change a byte either.
 TEST_F(ProgramTest, AtAFactorOfOneTheDisplayIsTheDesktopByteForByte)
 {
-    // Both starts begin a new game: the first one's is not taken up by the second.
-    const fs::path registry = run_.Path() / "config/Quillfen/Pallomar/registry";
-    fs::create_directories(registry.parent_path());
-    std::ofstream(registry) << "number \"Preferences/Resume Game\" = 0\n";
     Bitmap plain;
     {
         Variables size({{"PALLOMAR_DESKTOP_SIZE", "1920x1080"}});
