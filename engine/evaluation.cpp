@@ -114,17 +114,6 @@ int Manhattan(int a, int b)
     return std::abs(FileOf(a) - FileOf(b)) + std::abs(RowOf(a) - RowOf(b));
 }
 
-// The square of side's only piece of type, or InvalidSquare when there is none.
-int LonePieceSquare(const Board& board, Side side, PieceType type)
-{
-    for (int slot = 0; slot < PieceSlots; ++slot) {
-        int q = board.pieceList[slot][side];
-        if (q != InvalidSquare && TypeOf(board.squares[q]) == type)
-            return q;
-    }
-    return InvalidSquare;
-}
-
 bool HoldsPawn(const Board& board, int sq)
 {
     return OnBoard(sq) && TypeOf(board.squares[sq]) == Pawn;
@@ -270,6 +259,16 @@ int PieceTermEndgame(const Board& board, Side s, int D)
 }
 
 }  // namespace
+
+int LonePieceSquare(const Board& board, Side side, PieceType type)
+{
+    for (int slot = 0; slot < PieceSlots; ++slot) {
+        int q = board.pieceList[slot][side];
+        if (q != InvalidSquare && TypeOf(board.squares[q]) == type)
+            return q;
+    }
+    return InvalidSquare;
+}
 
 void SetRandomizeMoves(bool on) { randomizeMoves = on; }
 

@@ -49,6 +49,10 @@ std::int32_t CastlingTerm(const Board& board, Side side);
 std::int32_t KingSafetyTerm(const Board& board, Side side);
 std::int32_t HangingTerm(const Board& board, Side side);
 
+// The square of side's only piece of type (the first in the piece list when there
+// are more), or InvalidSquare when there is none.
+int LonePieceSquare(const Board& board, Side side, PieceType type);
+
 // A pawn of colour on a file beside square's, on a rank from fromRank towards
 // toRank (toRank excluded), ranks counted from viewSide.
 bool AdjacentPawn(

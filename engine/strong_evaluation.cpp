@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "engine/evaluation.h"
 #include "rules/attack_table.h"
 
 namespace {
@@ -321,12 +322,7 @@ int MatingBonus(const Board& board, Side strong)
     const Material& m = board.material[strong];
     int edge = CentreDistance(e) * 20;
     if (m.Count(Bishop) == 1 && m.Count(Knight) == 1 && m.NonKingCount() == 2) {
-        int bishopColour = 0;
-        for (int slot = 0; slot < PieceSlots; ++slot) {
-            int q = board.pieceList[slot][strong];
-            if (q != InvalidSquare && TypeOf(board.squares[q]) == Bishop)
-                bishopColour = SquareColor(q);
-        }
+        int bishopColour = SquareColor(LonePieceSquare(board, strong, Bishop));
         // a8 and h1 are light, a1 and h8 dark.
         int a = bishopColour == 1 ? 0 : 56, b = bishopColour == 1 ? 63 : 7;
         edge = (7 - std::min(Distance(e, a), Distance(e, b))) * 30;
@@ -345,14 +341,8 @@ int EndgameScale(const Board& board, Side strong)
         return NoPawnsScale;
     if (s.Count(Bishop) == 1 && u.Count(Bishop) == 1 && s.NonKingCount() == s.Count(Pawn) + 1 &&
         u.NonKingCount() == u.Count(Pawn) + 1) {
-        int colours[2] = {-1, -1};
-        for (Side side : {Black, White})
-            for (int slot = 0; slot < PieceSlots; ++slot) {
-                int q = board.pieceList[slot][side];
-                if (q != InvalidSquare && TypeOf(board.squares[q]) == Bishop)
-                    colours[side] = SquareColor(q);
-            }
-        if (colours[0] != colours[1])
+        if (SquareColor(LonePieceSquare(board, strong, Bishop)) !=
+            SquareColor(LonePieceSquare(board, weak, Bishop)))
             return OppositeBishopsScale;
     }
     return FullScale;

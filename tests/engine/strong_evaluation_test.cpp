@@ -6,16 +6,9 @@
 #include <sstream>
 #include <string>
 
-#include "rules/fen.h"
+#include "tests/rules/rules_test_util.h"
 
 namespace {
-
-Board FromFen(const std::string& fen)
-{
-    Board board;
-    EXPECT_TRUE(ReadFen(fen.c_str(), board)) << fen;
-    return board;
-}
 
 // The same position with the colours exchanged: the ranks turned over, the pieces'
 // cases and the side to move swapped. Castling rights are left out.
@@ -98,8 +91,8 @@ TEST(StrongEvaluation, IsTheSameForBothColoursAndBothWings)
 {
     for (const char* fen : Positions) {
         int value = StrongEvaluate(FromFen(fen));
-        EXPECT_EQ(StrongEvaluate(FromFen(SwapColours(fen))), value) << fen;
-        EXPECT_EQ(StrongEvaluate(FromFen(MirrorFiles(fen))), value) << fen;
+        EXPECT_EQ(StrongEvaluate(FromFen(SwapColours(fen).c_str())), value) << fen;
+        EXPECT_EQ(StrongEvaluate(FromFen(MirrorFiles(fen).c_str())), value) << fen;
     }
 }
 

@@ -50,13 +50,6 @@ int LegalMoves(const Board& board, Move* legal)
     return count;
 }
 
-bool IsQuietMove(const Board& board, const Move& move)
-{
-    if (move.promotion != NoPiece || board.squares[move.dest] != Empty)
-        return false;
-    return !(TypeOf(board.squares[move.start]) == Pawn && FileOf(move.start) != FileOf(move.dest));
-}
-
 // One game; its quiet positions go to out with the result once it is known.
 void PlayGame(StrongSearch& search, std::mt19937_64& random, std::int64_t nodes, FILE* out)
 {
@@ -80,6 +73,8 @@ void PlayGame(StrongSearch& search, std::mt19937_64& random, std::int64_t nodes,
             break;
         }
         Move move;
+        bool searched = false;
+        int score = 0;
         if (ply < RandomPlies) {
             move = legal[random() % count];
         } else {
@@ -87,6 +82,8 @@ void PlayGame(StrongSearch& search, std::mt19937_64& random, std::int64_t nodes,
             limits.nodes = nodes;
             StrongInfo info;
             move = search.FindMove(board, limits, info);
+            searched = true;
+            score = info.score;
             Side mover = board.sideToMove;
             int forWhite = mover == White ? info.score : -info.score;
             decidedFor[White] = forWhite >= DecidedScore ? decidedFor[White] + 1 : 0;
@@ -95,10 +92,12 @@ void PlayGame(StrongSearch& search, std::mt19937_64& random, std::int64_t nodes,
                 result = 1.0;
             else if (decidedFor[Black] >= DecidedPlies)
                 result = 0.0;
-            if (!InCheck(board) && IsQuietMove(board, move) && std::abs(info.score) < MateBound)
-                positions.push_back(WriteFen(board));
         }
         ReversibleMove undo(board, move);
+        // Kept: the searched positions the search answered with a quiet move.
+        if (searched && !InCheck(board) && !undo.IsCapture() && move.promotion == NoPiece &&
+            std::abs(score) < MateBound)
+            positions.push_back(WriteFen(board));
         halfmoves = undo.IsCapture() || TypeOf(undo.movedPiece) == Pawn ? 0 : halfmoves + 1;
         MakeMove(board, undo);
         GameHistory().Push(board, undo);
@@ -207,51 +206,36 @@ void PrintRow(const PhaseWeight* row, int n)
 // In the layout of the evaluation's table of defaults.
 void PrintWeights(const StrongWeights& w)
 {
-    std::printf("    ");
-    PrintRow(w.material, 7);
-    std::printf(",\n    {\n        {},\n");
-    for (int t = Pawn; t <= King; ++t) {
-        std::printf("        ");
-        PrintRow(w.rank[t], 8);
+    // One line of the table: a weight, or a row of them.
+    auto line = [](const char* indent, const PhaseWeight* row, int n) {
+        std::printf("%s", indent);
+        if (n == 1)
+            PrintPair(*row);
+        else
+            PrintRow(row, n);
         std::printf(",\n");
-    }
+    };
+    line("    ", w.material, 7);
+    std::printf("    {\n        {},\n");
+    for (int t = Pawn; t <= King; ++t)
+        line("        ", w.rank[t], 8);
     std::printf("    },\n    {\n        {},\n");
-    for (int t = Pawn; t <= King; ++t) {
-        std::printf("        ");
-        PrintRow(w.file[t], 4);
-        std::printf(",\n");
-    }
-    std::printf("    },\n    ");
-    PrintRow(w.mobility, 7);
-    std::printf(",\n");
-    const PhaseWeight* singles[] = {&w.bishopPair, &w.doubledPawn, &w.isolatedPawn, &w.backwardPawn,
-        &w.defendedPawn, &w.phalanxPawn};
-    for (const PhaseWeight* p : singles) {
-        std::printf("    ");
-        PrintPair(*p);
-        std::printf(",\n");
-    }
-    std::printf("    ");
-    PrintRow(w.passedPawn, 8);
-    std::printf(",\n");
-    const PhaseWeight* more[] = {&w.passedFreePath, &w.passedOwnKing, &w.passedEnemyKing,
-        &w.rookOpenFile, &w.rookHalfOpenFile, &w.knightOutpost, &w.shelterMissing,
-        &w.shelterAdvanced, &w.kingOpenFile};
-    for (const PhaseWeight* p : more) {
-        std::printf("    ");
-        PrintPair(*p);
-        std::printf(",\n");
-    }
-    std::printf("    ");
-    PrintRow(w.kingAttack, 7);
-    std::printf(",\n");
-    const PhaseWeight* last[] = {
-        &w.kingAttackSquare, &w.pawnThreat, &w.minorThreat, &w.rookThreat, &w.hanging, &w.tempo};
-    for (const PhaseWeight* p : last) {
-        std::printf("    ");
-        PrintPair(*p);
-        std::printf(",\n");
-    }
+    for (int t = Pawn; t <= King; ++t)
+        line("        ", w.file[t], 4);
+    std::printf("    },\n");
+    line("    ", w.mobility, 7);
+    for (const PhaseWeight* p : {&w.bishopPair, &w.doubledPawn, &w.isolatedPawn, &w.backwardPawn,
+             &w.defendedPawn, &w.phalanxPawn})
+        line("    ", p, 1);
+    line("    ", w.passedPawn, 8);
+    for (const PhaseWeight* p : {&w.passedFreePath, &w.passedOwnKing, &w.passedEnemyKing,
+             &w.rookOpenFile, &w.rookHalfOpenFile, &w.knightOutpost, &w.shelterMissing,
+             &w.shelterAdvanced, &w.kingOpenFile})
+        line("    ", p, 1);
+    line("    ", w.kingAttack, 7);
+    for (const PhaseWeight* p :
+        {&w.kingAttackSquare, &w.pawnThreat, &w.minorThreat, &w.rookThreat, &w.hanging, &w.tempo})
+        line("    ", p, 1);
 }
 
 int Fit(int argc, char** argv)
