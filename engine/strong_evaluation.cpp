@@ -16,9 +16,13 @@ constexpr int FullPhase = 24;
 
 // The squares a piece of each type usually reaches; more gains, fewer loses.
 constexpr int UsualMobility[7] = {0, 0, 4, 6, 6, 12, 0};
+// Counts beyond these are rare enough to share one weight.
+constexpr int MobilityCap[7] = {0, 0, 8, 10, 12, 18, 0};
 
 // Weights of an attacker's type in the king-attack units that get squared.
 constexpr int AttackUnits[7] = {0, 1, 2, 2, 3, 5, 0};
+// And of a safe check.
+constexpr int CheckUnits = 3;
 
 // Endgame scales, in 64ths.
 constexpr int FullScale = 64;
@@ -28,54 +32,78 @@ constexpr int OppositeBishopsScale = 32;
 // clang-format off
 constexpr StrongWeights Defaults = {
     // material: -, pawn, knight, bishop, rook, queen, king
-    {{0, 0}, {80, 97}, {356, 318}, {352, 332}, {497, 559}, {968, 1035}, {0, 0}},
+    {{0, 0}, {80, 99}, {352, 322}, {352, 332}, {491, 563}, {966, 1066}, {0, 0}},
     // rank 1..8
     {
         {},
-        {{0, 0}, {-2, 0}, {-2, -6}, {6, -4}, {4, 18}, {35, 19}, {35, 9}, {0, 0}},
-        {{-6, -15}, {-8, -6}, {-2, 10}, {13, 19}, {22, 26}, {34, 11}, {-5, 5}, {-103, -18}},
-        {{-13, -17}, {12, -6}, {6, 8}, {1, 21}, {22, 24}, {14, 14}, {-38, 26}, {-50, 28}},
-        {{6, 0}, {4, 0}, {-21, -5}, {-5, 15}, {11, 28}, {51, 20}, {23, 34}, {59, 13}},
-        {{-5, 6}, {-7, -17}, {-1, 6}, {-10, 37}, {-5, 66}, {-7, 70}, {0, 85}, {-23, 70}},
-        {{24, -34}, {15, -13}, {-34, -4}, {-53, 8}, {-79, 25}, {-90, 44}, {8, 23}, {33, -23}},
+        {{0, 0}, {4, -2}, {2, -6}, {4, -2}, {0, 14}, {23, 19}, {70, 19}, {0, 0}},
+        {{0, -8}, {-6, -12}, {-2, 8}, {13, 23}, {18, 22}, {36, 13}, {-2, -1}, {-117, -2}},
+        {{-11, -9}, {12, -6}, {10, 8}, {1, 23}, {20, 30}, {18, 14}, {-36, 22}, {-62, 14}},
+        {{10, 0}, {4, -2}, {-17, -9}, {5, 9}, {15, 24}, {35, 22}, {35, 34}, {58, 13}},
+        {{4, -24}, {-3, -10}, {3, 14}, {-10, 55}, {-13, 78}, {-15, 70}, {-12, 91}, {-25, 70}},
+        {{24, -38}, {11, -13}, {-44, -4}, {-61, 8}, {-65, 27}, {-106, 46}, {-29, 19}, {60, -48}},
     },
     // file, edge to centre
     {
         {},
-        {{-19, 0}, {-6, -8}, {6, -3}, {2, -1}},
-        {{-15, -3}, {-9, 5}, {10, 17}, {12, 20}},
-        {{4, -8}, {6, 11}, {14, 16}, {8, 16}},
-        {{-2, 23}, {4, 22}, {10, 22}, {14, 17}},
-        {{3, 2}, {-1, 26}, {1, 55}, {7, 38}},
-        {{36, -14}, {41, 2}, {0, 12}, {-19, 16}},
+        {{-19, 0}, {-6, -4}, {4, 1}, {6, -1}},
+        {{-17, 3}, {-9, 5}, {6, 17}, {12, 26}},
+        {{2, -4}, {6, 11}, {14, 14}, {8, 12}},
+        {{-6, 23}, {4, 22}, {12, 22}, {14, 19}},
+        {{1, 1}, {-1, 22}, {-5, 59}, {7, 42}},
+        {{32, -12}, {33, 6}, {-4, 12}, {-13, 16}},
     },
     // mobility
     {{0, 0}, {0, 0}, {6, 6}, {5, 5}, {5, 5}, {2, 2}, {0, 0}},
-    {53, 83},   // bishop pair
-    {-20, 11},  // doubled
+    {49, 77},   // bishop pair
+    {-20, 17},  // doubled
     {-4, -21},  // isolated
-    {-3, -20},  // backward
-    {13, 10},   // defended
+    {1, -24},   // backward
+    {11, 10},   // defended
     {6, 6},     // phalanx
     // passed pawn by rank
-    {{0, 0}, {8, 18}, {-7, 17}, {-14, 13}, {5, 3}, {33, 37}, {59, 85}, {0, 0}},
-    {0, 11},    // free path
+    {{0, 0}, {-10, 18}, {-25, 15}, {-24, 9}, {1, -3}, {19, 33}, {43, 85}, {0, 0}},
+    {4, 11},    // free path
     {-1, -4},   // own king's distance
     {3, 11},    // enemy king's distance
-    {30, 2},    // rook on an open file
-    {18, 18},   // half-open
-    {62, 9},    // knight outpost
-    {-7, -2},   // shelter missing
-    {-6, 2},    // shelter advanced
-    {-24, 6},   // king's open file
+    {36, -2},   // rook on an open file
+    {14, 16},   // half-open
+    {46, 1},    // knight outpost
+    {-9, -2},   // shelter missing
+    {-2, 0},    // shelter advanced
+    {-22, 6},   // king's open file
     // king attack per attacker type
-    {{0, 0}, {-12, 10}, {6, 0}, {0, -4}, {5, 0}, {16, 2}, {0, 0}},
+    {{0, 0}, {-12, 10}, {6, 0}, {0, -4}, {5, 0}, {16, 12}, {0, 0}},
     {-4, -2},   // attack units squared / 16
-    {-50, -24}, // threat by a pawn
-    {-38, -13}, // threat by a minor
-    {-53, -30}, // threat by a rook
-    {-22, -23}, // hanging
+    {-50, -28}, // threat by a pawn
+    {-38, -9},  // threat by a minor
+    {-54, -13}, // threat by a rook
+    {-18, -17}, // hanging
     {16, 4},    // tempo
+    // mobility by count: knight, bishop, rook, queen
+    {
+        {{-28, -14}, {-2, -25}, {0, -8}, {0, 0}, {2, 8}, {2, 8}, {4, 0},
+         {-4, -4}, {-59, -12}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0},
+         {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
+        {{-8, -36}, {2, -2}, {4, -8}, {10, 0}, {8, 4}, {2, 12}, {-2, 8},
+         {-8, 8}, {-12, 10}, {-20, -4}, {-2, -16}, {0, 0}, {0, 0}, {0, 0},
+         {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
+        {{-12, -48}, {0, -24}, {-2, 6}, {2, 4}, {0, 4}, {0, 12}, {-2, 8},
+         {0, 10}, {4, 4}, {-6, 14}, {-8, 4}, {-20, 8}, {-40, 8}, {0, 0},
+         {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
+        {{-4, -80}, {-12, 5}, {-10, -17}, {-6, -5}, {-3, -32}, {1, -16}, {0, 18},
+         {6, 2}, {6, -5}, {4, -12}, {5, 28}, {-4, 12}, {0, 16}, {-6, 26},
+         {-8, 25}, {-20, 30}, {-13, 16}, {4, 8}, {-43, 11}},
+    },
+    // safe checks by type
+    {{0, 0}, {0, 0}, {-18, 0}, {0, -18}, {-20, -10}, {0, -16}, {0, 0}},
+    // pawn storm by the enemy pawn's rank
+    {{0, 0}, {48, 74}, {-54, 6}, {-4, 2}, {-12, 6}, {2, -8}, {-6, 2}, {0, 0}},
+    // king square: rank 1..4, each by the file's distance from the edge
+    {{-8, -4}, {0, 0}, {-4, 0}, {0, -6},
+     {-8, 4}, {-4, -4}, {8, -2}, {-1, -4},
+     {11, -8}, {6, 0}, {-17, 4}, {-2, 0},
+     {-18, 8}, {23, 2}, {23, -4}, {-35, 4}},
 };
 // clang-format on
 
@@ -207,7 +235,8 @@ void AddPawns(const Board& board, Side side, const PawnRows& own, const PawnRows
     }
 }
 
-void AddKing(const Board& board, Side side, const StrongWeights& w, Total& t)
+void AddKing(
+    const Board& board, Side side, const PawnRows& enemyPawns, const StrongWeights& w, Total& t)
 {
     int k = board.kingSquare[side];
     if (!OnBoard(k))
@@ -228,6 +257,9 @@ void AddKing(const Board& board, Side side, const StrongWeights& w, Total& t)
             }
             if (board.pawnsOnFile[f][side] == 0 && board.pawnsOnFile[f][enemy] == 0)
                 t.Add(w.kingOpenFile);
+            int row = side == White ? enemyPawns.towardRank1[f] : enemyPawns.towardRank8[f];
+            if (row >= 1 && row <= 8)
+                t.Add(w.pawnStorm[RankOf((row - 1) * 8, side) - 1]);
         }
     }
 
@@ -256,6 +288,37 @@ void AddKing(const Board& board, Side side, const StrongWeights& w, Total& t)
                 count(ahead + f);
         }
     }
+
+    // Checks the enemy could give from squares we do not guard.
+    auto safe = [&](int v) {
+        Piece p = board.squares[v];
+        return (p == Empty || SideOf(p) == side) && AttackCount(board.attacks[v][side]) == 0;
+    };
+    int checks = 0;
+    auto check = [&](PieceType type) {
+        t.Add(w.safeCheck[type]);
+        ++checks;
+    };
+    for (const Square* v = Tables.knight[k]; *v != InvalidSquare; ++v)
+        if (AttackerCount(board.attacks[*v][enemy], Knight) > 0 && safe(*v))
+            check(Knight);
+    for (int dir = 0; dir < 8; ++dir) {
+        PieceType slider = IsDiagonalDirection(dir) ? Bishop : Rook;
+        for (const Square* v = Tables.ray[k][dir]; *v != InvalidSquare; ++v) {
+            if (board.squares[*v] != Empty && SideOf(board.squares[*v]) == enemy)
+                break;
+            AttackWord a = board.attacks[*v][enemy];
+            if (AttackCount(a) != 0 && safe(*v)) {
+                if (AttackerCount(a, slider) > 0)
+                    check(slider);
+                if (AttackerCount(a, Queen) > 0)
+                    check(Queen);
+            }
+            if (board.squares[*v] != Empty)
+                break;
+        }
+    }
+    units += checks * CheckUnits;
     if (board.material[enemy].Count(Queen) == 0)
         units /= 2;
     t.Add(w.kingAttackSquare, units * units / 16);
@@ -275,10 +338,14 @@ void AddPieces(const Board& board, Side side, const PawnRows& enemyPawns, const 
         t.Add(w.material[type]);
         t.Add(w.rank[type][rank - 1]);
         t.Add(w.file[type][std::min(f, 7 - f)]);
+        if (type == King && rank <= 4)
+            t.Add(w.kingSquare[(rank - 1) * 4 + std::min(f, 7 - f)]);
         phase += PhaseUnit[type];
         if (type == Pawn || type == King)
             continue;
-        t.Add(w.mobility[type], MobilityOf(board, q, type, side) - UsualMobility[type]);
+        int reached = MobilityOf(board, q, type, side);
+        t.Add(w.mobility[type], reached - UsualMobility[type]);
+        t.Add(w.mobilityCount[type - Knight][std::min(reached, MobilityCap[type])]);
 
         if (type == Rook && board.pawnsOnFile[f][side] == 0)
             t.Add(board.pawnsOnFile[f][enemy] == 0 ? w.rookOpenFile : w.rookHalfOpenFile);
@@ -360,7 +427,7 @@ int StrongEvaluate(const Board& board, const StrongWeights& w)
     for (Side s : {Black, White}) {
         AddPieces(board, s, pawns[Opponent(s)], w, side[s], phase);
         AddPawns(board, s, pawns[s], pawns[Opponent(s)], w, side[s]);
-        AddKing(board, s, w, side[s]);
+        AddKing(board, s, pawns[Opponent(s)], w, side[s]);
     }
     side[board.sideToMove].Add(w.tempo);
 

@@ -50,6 +50,18 @@ struct StrongWeights {
     PhaseWeight rookThreat;        // a queen attacked by a rook
     PhaseWeight hanging;           // a piece attacked and not defended
     PhaseWeight tempo;
+    // Beside the per-square mobility above, by the number of squares reached, for the
+    // knight, bishop, rook and queen (index type - Knight); counts past 8, 10, 12 and
+    // 18 count as those.
+    PhaseWeight mobilityCount[4][19];
+    // A square the enemy could give check from with a piece of that type, attacked by
+    // one and not defended.
+    PhaseWeight safeCheck[7];
+    // By the owner's rank of the enemy pawn nearest the king on each file by it.
+    PhaseWeight pawnStorm[8];
+    // Beside the king's rank and file, by both together on its first four ranks: the
+    // rank and the distance of the file from the edge (index (rank - 1) * 4 + distance).
+    PhaseWeight kingSquare[16];
 };
 inline constexpr int WeightCount = sizeof(StrongWeights) / sizeof(std::int32_t);
 

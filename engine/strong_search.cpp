@@ -176,6 +176,7 @@ Move StrongSearch::FindMove(const Board& position, const StrongLimits& limits, S
     // 3. The legal moves: none is no move, and any legal one is the answer until
     //    an iteration finds better, so that even a search stopped at once has one.
     Board board = position;
+    plies_[0].key = SearchKey(board);
     Move list[MoveCapacity];
     int count = MoveGenerator(board).GenerateMoves(list, false);
     int legal = 0;
@@ -292,6 +293,9 @@ bool StrongSearch::Make(Board& board, const Move& move, int ply)
         return false;
     }
     plies_[ply + 1].halfmoves = resets || move.IsNull() ? 0 : plies_[ply].halfmoves + 1;
+    std::uint64_t key = SearchKey(board);
+    plies_[ply + 1].key = key;
+    table_.Prefetch(key);
     if (move.IsNull()) {
         // The history's scan for repetitions stops at an irreversible move: the
         // null move goes in as one, so that no repetition counts across it.
@@ -372,7 +376,7 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
     if (stopped_)
         return 0;
     if (ply >= StrongPlies - 1)
-        return StaticEvaluation(board, SearchKey(board));
+        return StaticEvaluation(board, state.key);
 
     // 2. Draws, then the mate-distance bounds: no line can mate sooner than this.
     if (!root) {
@@ -395,7 +399,7 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
 
     // 4. The table: a deep enough score that settles the window ends the node; its
     //    move, whatever it is, only goes first if the generator lists it too.
-    std::uint64_t key = SearchKey(board);
+    const std::uint64_t key = state.key;
     const TableEntry* entry = features.table ? table_.Probe(key) : nullptr;
     Move tableMove = entry != nullptr ? UnpackMove(entry->move) : NullMove;
     const bool excluding = !state.excluded.IsNull();
@@ -596,7 +600,7 @@ int StrongSearch::Quiesce(Board& board, int alpha, int beta, int ply, bool first
         return 0;
     ++nodes_;
     selectiveDepth_ = std::max(selectiveDepth_, ply);
-    std::uint64_t key = SearchKey(board);
+    const std::uint64_t key = state.key;
     if (ply >= StrongPlies - 1)
         return StaticEvaluation(board, key);
     if (SearchEngine::IsDraw(board))

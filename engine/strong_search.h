@@ -100,6 +100,8 @@ private:
         int pvLength = 0;
         Move killers[2];
         int halfmoves = 0;
+        // The position's table key, worked out once by the move that led here.
+        std::uint64_t key = 0;
         int staticEvaluation = 0;
         // Left out of this ply's moves: the search that asks whether the table's
         // move is the only good one.

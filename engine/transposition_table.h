@@ -70,6 +70,15 @@ public:
     // position may share the key, so the caller checks the move against its own
     // generated list before playing it.
     const TableEntry* Probe(std::uint64_t key) const;
+    // Asks the memory for key's bucket ahead of the probe.
+    void Prefetch(std::uint64_t key) const
+    {
+#if defined(__GNUC__) || defined(__clang__)
+        __builtin_prefetch(&BucketOf(key));
+#else
+        (void)key;
+#endif
+    }
     void Store(
         std::uint64_t key, const Move& move, int score, int evaluation, int depth, Bound bound);
 

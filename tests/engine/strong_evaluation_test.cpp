@@ -137,3 +137,32 @@ TEST(StrongEvaluation, EndingsThatMaterialDoesNotWinStayNearEven)
     EXPECT_GT(opposite, 0);
     EXPECT_LT(opposite, same);
 }
+
+TEST(StrongEvaluation, CountsTheChecksTheEnemyCanGiveFromUnguardedSquares)
+{
+    // Only the weight of one kind of safe check is set, a pawn's worth against each
+    // side's king: the score is the checks against Black's king less those against
+    // White's, in pawns. White to move, so no tempo enters.
+    struct Case {
+        const char* fen;
+        PieceType type;
+        int checks;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"6k1/5ppp/8/6n1/8/8/5P1P/6K1 w - - 0 1", Knight, -2,
+            "f3 and h3, which no pawn of White's guards since g2 went"},
+        {"6k1/5ppp/8/6n1/8/8/5PPP/6K1 w - - 0 1", Knight, 0, "the g-pawn guards both"},
+        {"3r2k1/5ppp/8/8/8/8/5PPP/6K1 w - - 0 1", Rook, -1,
+            "along the back rank; the squares beside the king it guards itself"},
+        {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", Rook, 1, "the same for White's rook"},
+        {"3r2k1/5ppp/8/8/8/8/5PPP/2R3K1 w - - 0 1", Rook, 0, "White's own rook guards d1"},
+        {"6k1/5ppp/8/8/8/1q6/6PP/6K1 w - - 0 1", Queen, -4,
+            "e3 and b6 on the open diagonal, d1 and b1 on the back rank"},
+    };
+    for (const Case& c : cases) {
+        StrongWeights weights{};
+        weights.safeCheck[c.type] = {-100, -100};
+        EXPECT_EQ(StrongEvaluate(FromFen(c.fen), weights), c.checks * PieceValue[Pawn]) << c.why;
+    }
+}

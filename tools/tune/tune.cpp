@@ -236,6 +236,13 @@ void PrintWeights(const StrongWeights& w)
     for (const PhaseWeight* p :
         {&w.kingAttackSquare, &w.pawnThreat, &w.minorThreat, &w.rookThreat, &w.hanging, &w.tempo})
         line("    ", p, 1);
+    std::printf("    {\n");
+    for (const PhaseWeight* row : w.mobilityCount)
+        line("        ", row, 19);
+    std::printf("    },\n");
+    line("    ", w.safeCheck, 7);
+    line("    ", w.pawnStorm, 8);
+    line("    ", w.kingSquare, 16);
 }
 
 int Fit(int argc, char** argv)
@@ -286,6 +293,16 @@ int Fit(int argc, char** argv)
                     if (e < best) {
                         best = e;
                         ++changed;
+                        // Further the same way while that still helps.
+                        for (;;) {
+                            values[i] += sign * step;
+                            e = fitter.Error(weights, k);
+                            if (e >= best) {
+                                values[i] -= sign * step;
+                                break;
+                            }
+                            best = e;
+                        }
                         break;
                     }
                     values[i] -= sign * step;
