@@ -2,9 +2,9 @@
 // The strong search's own evaluation, beside the original one: every term has a
 // middlegame and an endgame weight, blended by the material left on the board.
 // Material, placement by rank and file, mobility, pawn structure and passed
-// pawns, rooks on open files, the king's shelter and the attacks on its
-// surroundings, threats against pieces, and the endings where material alone
-// does not win. Scores come out as the original's do: for the side to move, a
+// pawns, rooks on open files, the king's shelter, the pawns storming it, the
+// attacks on its surroundings and the checks it faces, threats against pieces, and
+// the endings where material alone does not win. Scores come out as the original's do: for the side to move, a
 // pawn worth 64.
 
 #include <cstdint>
