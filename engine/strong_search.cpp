@@ -632,7 +632,10 @@ int StrongSearch::Quiesce(Board& board, int alpha, int beta, int ply, bool first
         int material = lazy ? MaterialScore(board, side) : 0;
         if (lazy && material - LazyMargin >= beta)
             return material - LazyMargin;
-        standPat = StaticEvaluation(board, key);
+        // The table keeps the evaluation too, unless its node was in check.
+        standPat = entry != nullptr && entry->evaluation != -Infinite && !RandomizeMoves()
+            ? entry->evaluation
+            : StaticEvaluation(board, key);
         if (standPat >= beta)
             return standPat;
         alpha = std::max(alpha, standPat);
