@@ -4,8 +4,8 @@
 // Material, placement by rank and file, mobility, pawn structure and passed
 // pawns, rooks on open files, the king's shelter, the pawns storming it, the
 // attacks on its surroundings and the checks it faces, threats against pieces, and
-// the endings where material alone does not win. Scores come out as the original's do: for the side to move, a
-// pawn worth 64.
+// the endings where material alone does not win. Scores come out as the original's
+// do: for the side to move, a pawn worth 64.
 
 #include <cstdint>
 

@@ -141,8 +141,8 @@ TEST(StrongEvaluation, EndingsThatMaterialDoesNotWinStayNearEven)
 TEST(StrongEvaluation, CountsTheChecksTheEnemyCanGiveFromUnguardedSquares)
 {
     // Only the weight of one kind of safe check is set, a pawn's worth against each
-    // side's king: the score is the checks against Black's king less those against
-    // White's, in pawns. White to move, so no tempo enters.
+    // side's king, every other weight zero: the score for White is the checks against
+    // Black's king less those against White's, in pawns.
     struct Case {
         const char* fen;
         PieceType type;
