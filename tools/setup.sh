@@ -15,7 +15,7 @@ fi
 PALLOMAR_PACKAGES=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libsdl2-mixer-dev libjpeg62-turbo-dev libpng-dev
+  libsdl2-dev libsdl2-mixer-dev libx11-dev libjpeg62-turbo-dev libpng-dev
   libfreetype-dev libfontconfig-dev
   fonts-dejavu-core fonts-liberation fonts-liberation2
   xvfb xdotool x11-utils xauth xdg-utils

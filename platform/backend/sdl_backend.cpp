@@ -7,6 +7,7 @@
 
 #include "platform/backend/backends.h"
 #include "platform/backend/scaling.h"
+#include "platform/backend/x11_errors.h"
 #include "platform/text/utf8.h"
 #include "platform/window/window_system.h"
 
@@ -226,6 +227,7 @@ private:
                          "WAYLAND_DISPLAY names one); PALLOMAR_BACKEND=offscreen runs without one";
             return false;
         }
+        PassLateWakeupsOnX11(SDL_GetCurrentVideoDriver());
         SDL_Rect bounds;
         if (SDL_GetDisplayBounds(0, &bounds) != 0)
             return Fail(error);

@@ -10,8 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/backend/backends.h"
 #include "platform/gfx/image_io.h"
 #include "tests/platform/virtual_display.h"
+
+#ifdef PALLOMAR_HAVE_X11
+#include <X11/Xlib.h>
+#endif
 
 namespace platform {
 namespace {
@@ -71,7 +76,8 @@ TEST_P(SdlSmoke, AClickOnTheRealDesktopReachesTheWindowAndShowsOnTheScreen)
     if (ready) {
         EXPECT_TRUE(display.ReadScreen(before));
         // The main window's text is what the desktop shows as the program's title.
-        pid_t search = Spawn({xdotool, "search", "--sync", "--name", "^Pallomar smoke$"}, env, true);
+        pid_t search =
+            Spawn({xdotool, "search", "--sync", "--name", "^Pallomar smoke$"}, env, true);
         EXPECT_EQ(WaitFor(search, WindowWait), 0) << "no window titled \"Pallomar smoke\"";
         std::string at = std::to_string(150 * s);
         pid_t click = Spawn({xdotool, "mousemove", at, at, "click", "1"}, env);
@@ -79,8 +85,8 @@ TEST_P(SdlSmoke, AClickOnTheRealDesktopReachesTheWindowAndShowsOnTheScreen)
         // What the screen shows while the program still runs; a second click ends it.
         EXPECT_TRUE(WaitForFile(out / "painted", WindowWait));
         EXPECT_TRUE(display.ReadScreen(after));
-        search = Spawn(
-            {xdotool, "search", "--sync", "--name", "^Pallomar smoke clicked$"}, env, true);
+        search =
+            Spawn({xdotool, "search", "--sync", "--name", "^Pallomar smoke clicked$"}, env, true);
         EXPECT_EQ(WaitFor(search, WindowWait), 0) << "the new text did not retitle the window";
         click = Spawn({xdotool, "click", "1"}, env);
         EXPECT_EQ(WaitFor(click, WindowWait), 0);
@@ -118,6 +124,53 @@ TEST_P(SdlSmoke, AClickOnTheRealDesktopReachesTheWindowAndShowsOnTheScreen)
     display.Stop();
     fs::remove_all(out);
 }
+
+#ifdef PALLOMAR_HAVE_X11
+// SDL's wake-up of a waiting thread is an event sent to the window over a second
+// connection; the server can take it after the window closed. Here a second
+// connection sends one to a window it has just destroyed: the program goes on.
+TEST(SdlOnX, AnEventSentToAWindowAlreadyGoneDoesNotEndTheProgram)
+{
+    std::string xvfb = FindProgram("Xvfb");
+    if (xvfb.empty())
+        GTEST_SKIP() << "Xvfb is not installed; the test needs it";
+    fs::path out = fs::temp_directory_path() / ("pallomar_sdl_late_" + std::to_string(getpid()));
+    fs::remove_all(out);
+    fs::create_directories(out);
+    VirtualDisplay display;
+    ASSERT_TRUE(display.Start(xvfb, "640x480x24", out)) << "Xvfb did not start";
+    const std::string name = display.Name();
+    // Forked, not started again: a second run of this body would start a second
+    // display, whose server would hold the result's pipe open.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            setenv("DISPLAY", name.c_str(), 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            std::string error;
+            std::unique_ptr<Backend> backend = CreateSdlBackend(100, &error);
+            if (!backend)
+                _exit(2);
+            ::Display* other = XOpenDisplay(name.c_str());
+            if (other == nullptr)
+                _exit(3);
+            Window gone =
+                XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
+            XDestroyWindow(other, gone);
+            XEvent event{};
+            event.xclient.type = ClientMessage;
+            event.xclient.window = gone;
+            event.xclient.format = 32;
+            XSendEvent(other, gone, False, NoEventMask, &event);
+            XSync(other, False);
+            XCloseDisplay(other);
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    display.Stop();
+    fs::remove_all(out);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Scales, SdlSmoke,
     ::testing::Values(Display{"1024x768x24", 1}, Display{"2048x1536x24", 2}),
