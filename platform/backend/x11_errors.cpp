@@ -1,11 +1,10 @@
 #include "platform/backend/x11_errors.h"
 
-#include <cstring>
-
 #ifdef PALLOMAR_HAVE_X11
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
+#include <cstring>
 #include <mutex>
 #endif
 
