@@ -128,6 +128,13 @@ int StrongSearch::StaticEvaluation(const Board& board, std::uint64_t key)
     return value;
 }
 
+int StrongSearch::NodeEvaluation(const Board& board, std::uint64_t key, const TableEntry* entry)
+{
+    if (entry != nullptr && entry->evaluation != -Infinite)
+        return entry->evaluation;
+    return StaticEvaluation(board, key);
+}
+
 void StrongSearch::ClearHash()
 {
     table_.Clear();
@@ -421,7 +428,7 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
     //    no move for is searched a ply less: its ordering is a guess anyway.
     int evaluation = -Infinite;
     if (!inCheck)
-        evaluation = entry != nullptr ? entry->evaluation : StaticEvaluation(board, key);
+        evaluation = NodeEvaluation(board, key, entry);
     state.staticEvaluation = evaluation;
     if (features.internalReduction && depth >= 4 && tableMove.IsNull() && !excluding)
         --depth;
@@ -632,10 +639,7 @@ int StrongSearch::Quiesce(Board& board, int alpha, int beta, int ply, bool first
         int material = lazy ? MaterialScore(board, side) : 0;
         if (lazy && material - LazyMargin >= beta)
             return material - LazyMargin;
-        // The table keeps the evaluation too, unless its node was in check.
-        standPat = entry != nullptr && entry->evaluation != -Infinite && !RandomizeMoves()
-            ? entry->evaluation
-            : StaticEvaluation(board, key);
+        standPat = NodeEvaluation(board, key, entry);
         if (standPat >= beta)
             return standPat;
         alpha = std::max(alpha, standPat);

@@ -129,6 +129,9 @@ private:
     bool IsDrawn(const Board& board, int ply) const;
     // The evaluation for the side to move, kept inside the mate scores.
     int StaticEvaluation(const Board& board, std::uint64_t key);
+    // The same, read from the node's table entry when that keeps one (not where the
+    // node was in check).
+    int NodeEvaluation(const Board& board, std::uint64_t key, const TableEntry* entry);
     void CheckLimits();
     void UpdateHistory(const Move& move, int depth, const Move* tried, int triedCount, int ply,
         const Board& board);
