@@ -41,6 +41,9 @@ StrongFeatures MeasuredFeatures(StrongFeatures features)
     features.deepFutility = false;
     features.historyPruning = false;
     features.singular = false;
+    features.improving = false;
+    features.multiCut = false;
+    features.cutNode = false;
     return features;
 }
 

@@ -211,7 +211,7 @@ Move StrongSearch::FindMove(const Board& position, const StrongLimits& limits, S
         Move iterationStartBest = rootBest_;
         for (;;) {
             rootDepth_ = depth;
-            int value = Search(board, alpha, beta, depth, 0, false);
+            int value = Search(board, alpha, beta, depth, 0, false, false);
             if (stopped_)
                 break;
             if (value <= alpha) {
@@ -368,7 +368,8 @@ void StrongSearch::UpdateHistory(
             add(historyScores_[side][tried[k].start][tried[k].dest], -bonus);
 }
 
-int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, bool allowNull)
+int StrongSearch::Search(
+    Board& board, int alpha, int beta, int depth, int ply, bool allowNull, bool cutNode)
 {
     PlyState& state = plies_[ply];
     state.pvLength = 0;
@@ -430,6 +431,10 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
     if (!inCheck)
         evaluation = NodeEvaluation(board, key, entry);
     state.staticEvaluation = evaluation;
+    // Better than two plies ago, when the same side was to move: the line is
+    // going its way, and its moves deserve a closer look.
+    const bool improving =
+        features.improving && !inCheck && ply >= 2 && evaluation > plies_[ply - 2].staticEvaluation;
     if (features.internalReduction && depth >= 4 && tableMove.IsNull() && !excluding)
         --depth;
 
@@ -442,7 +447,7 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
         int futileDepth = features.deepFutility ? DeepFutilityDepth : 3;
         int margin = features.deepFutility ? DeepFutilityMargin : ReverseFutilityMargin;
         if (features.futility && depth <= futileDepth && std::abs(beta) < MateBound &&
-            evaluation - margin * depth >= beta)
+            evaluation - margin * (depth - improving) >= beta)
             return evaluation;
         if (features.razoring && depth <= 2 && std::abs(alpha) < MateBound &&
             evaluation + RazorMargin * depth <= alpha) {
@@ -457,7 +462,7 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
         if (features.nullMove && allowNull && depth >= 2 && hasPieces && evaluation >= beta) {
             int r = 2 + depth / 4 + std::min((evaluation - beta) / 128, 2);
             Make(board, NullMove, ply);
-            int value = -Search(board, -beta, -beta + 1, depth - 1 - r, ply + 1, false);
+            int value = -Search(board, -beta, -beta + 1, depth - 1 - r, ply + 1, false, !cutNode);
             Unmake(board, ply);
             if (stopped_)
                 return 0;
@@ -489,14 +494,19 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
         (tableBound == Bound::Lower || tableBound == Bound::Exact)) {
         int singularBeta = tableScore - SingularMargin * depth;
         state.excluded = tableMove;
-        int value = Search(board, singularBeta - 1, singularBeta, (depth - 1) / 2, ply, false);
+        int value =
+            Search(board, singularBeta - 1, singularBeta, (depth - 1) / 2, ply, false, cutNode);
         state.excluded = NullMove;
         state.pvLength = 0;
         if (stopped_)
             return 0;
         if (value < singularBeta)
             singularExtension = 1;
+        else if (features.multiCut && singularBeta >= beta)
+            return singularBeta;
     }
+    const int lateMoveCount =
+        improving || !features.improving ? 4 + depth * depth * 2 : 2 + depth * depth;
     for (int n = 0; n < count; ++n) {
         BringBestForward(moves, scores, n, count);
         const Move move = moves[n];
@@ -521,7 +531,7 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
         //    and late ones at shallow depth, are left out unless they give check.
         if (quiet && legal > 1 && !givesCheck && features.futility && !pvNode && !inCheck &&
             depth <= 3 && std::abs(alpha) < MateBound &&
-            (canPruneQuiet || legal > 4 + depth * depth * 2 ||
+            (canPruneQuiet || legal > lateMoveCount ||
                 (features.historyPruning && depth <= 2 && !killer &&
                     historyScores_[side][move.start][move.dest] < HistoryPruningLimit * depth))) {
             Unmake(board, ply);
@@ -533,7 +543,7 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
         int newDepth = depth - 1 + (move == tableMove ? singularExtension : 0);
         int value;
         if (legal == 1) {
-            value = -Search(board, -beta, -alpha, newDepth, ply + 1, true);
+            value = -Search(board, -beta, -alpha, newDepth, ply + 1, true, !pvNode && !cutNode);
         } else {
             int reduction = 0;
             if (features.lateMoveReductions && depth >= 3 && legal > 3 && quiet && !inCheck &&
@@ -541,15 +551,19 @@ int StrongSearch::Search(Board& board, int alpha, int beta, int depth, int ply, 
                 reduction = Reductions.plies[std::min(depth, 63)][std::min(legal, 63)];
                 if (pvNode)
                     --reduction;
+                if (features.improving && !improving)
+                    ++reduction;
+                if (features.cutNode && cutNode)
+                    ++reduction;
                 if (features.history && historyScores_[side][move.start][move.dest] > 4000)
                     --reduction;
                 reduction = std::clamp(reduction, 0, newDepth - 1);
             }
-            value = -Search(board, -alpha - 1, -alpha, newDepth - reduction, ply + 1, true);
+            value = -Search(board, -alpha - 1, -alpha, newDepth - reduction, ply + 1, true, true);
             if (value > alpha && reduction > 0)
-                value = -Search(board, -alpha - 1, -alpha, newDepth, ply + 1, true);
+                value = -Search(board, -alpha - 1, -alpha, newDepth, ply + 1, true, !cutNode);
             if (value > alpha && value < beta)
-                value = -Search(board, -beta, -alpha, newDepth, ply + 1, true);
+                value = -Search(board, -beta, -alpha, newDepth, ply + 1, true, false);
         }
         Unmake(board, ply);
         if (stopped_)

@@ -55,7 +55,10 @@ struct StrongFeatures {
     bool razoring = true;           // shallow nodes far below alpha go straight to the quiescence
     bool deepFutility = true;       // the cut far above beta from deeper nodes too
     bool historyPruning = true;     // shallow quiet moves that have failed often are left out
-    bool singular = true;  // a table move far better than every other searches a ply deeper
+    bool singular = true;   // a table move far better than every other searches a ply deeper
+    bool improving = true;  // cuts and reductions weigh whether the evaluation has risen
+    bool multiCut = true;   // a node where other moves than the table's also beat beta is cut
+    bool cutNode = true;    // late moves are reduced more where a cut-off is expected
 };
 
 struct StrongInfo {
@@ -116,7 +119,9 @@ private:
     };
     static constexpr std::size_t EvaluationSlots = std::size_t{1} << 16;
 
-    int Search(Board& board, int alpha, int beta, int depth, int ply, bool allowNull);
+    // cutNode: a null-window node expected to fail high, as a late move's node is;
+    // the first move below such a node leads to one expected to fail low, and so on.
+    int Search(Board& board, int alpha, int beta, int depth, int ply, bool allowNull, bool cutNode);
     int Quiesce(Board& board, int alpha, int beta, int ply, bool firstPly);
     // Scores the generated moves for ordering: the table's move first, then good
     // captures, killers, quiet moves by their history, losing captures last.

@@ -569,6 +569,9 @@ void Console::SetOption(const std::vector<std::string>& words)
                 : item == "deepfutility" ? &features.deepFutility
                 : item == "historyprune" ? &features.historyPruning
                 : item == "singular"     ? &features.singular
+                : item == "improving"    ? &features.improving
+                : item == "multicut"     ? &features.multiCut
+                : item == "cutnode"      ? &features.cutNode
                                          : nullptr;
             if (flag != nullptr)
                 *flag = false;

@@ -193,7 +193,7 @@ TEST_F(LevelTest, LevelsPlayTheSearchTheyWereMeasuredWith)
     measured.poll = [] { return false; };
     StrongFeatures& f = measured.features;
     f.ownEvaluation = f.internalReduction = f.quietExchange = f.razoring = f.deepFutility =
-        f.historyPruning = f.singular = false;
+        f.historyPruning = f.singular = f.improving = f.multiCut = f.cutNode = false;
     StrongLimits limits;
     limits.nodes = expert.nodes;
     StrongInfo measuredInfo;
