@@ -1,8 +1,10 @@
 #include "engine/strong_evaluation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 
 #include "engine/evaluation.h"
 #include "rules/attack_table.h"
@@ -129,22 +131,19 @@ struct PawnRows {
     int towardRank1[8];
 };
 
-PawnRows ScanPawns(const Board& board, Side side)
+PawnRows ScanPawns(std::uint64_t pawns)
 {
     PawnRows rows;
     std::fill(std::begin(rows.towardRank8), std::end(rows.towardRank8), 9);
     std::fill(std::begin(rows.towardRank1), std::end(rows.towardRank1), 0);
-    for (int slot = 0; slot < PieceSlots; ++slot) {
-        int q = board.pieceList[slot][side];
-        if (q == InvalidSquare || TypeOf(board.squares[q]) != Pawn)
-            continue;
+    for (; pawns != 0; pawns &= pawns - 1) {
+        int q = std::countr_zero(pawns);
         int f = FileOf(q) - 1;
         rows.towardRank8[f] = std::min(rows.towardRank8[f], RowOf(q));
         rows.towardRank1[f] = std::max(rows.towardRank1[f], RowOf(q));
     }
     return rows;
 }
-
 // True when no pawn of the other side, on the pawn's file or beside it, stands ahead
 // of a pawn of side on row (ahead: toward the side's own promotion rank).
 bool NoEnemyPawnAhead(const PawnRows& enemy, Side side, int file, int row)
@@ -154,6 +153,132 @@ bool NoEnemyPawnAhead(const PawnRows& enemy, Side side, int file, int row)
             return false;
     }
     return true;
+}
+
+constexpr std::uint64_t Bit(int sq) { return std::uint64_t{1} << sq; }
+constexpr std::uint64_t FileA = 0x0101010101010101ull;
+constexpr std::uint64_t FileH = FileA << 7;
+
+// Per side and square, the squares on its file and the files beside it that lie
+// ahead of it for that side: no enemy pawn there is what NoEnemyPawnAhead asks.
+struct ForwardSpans {
+    std::uint64_t ahead[2][64];
+};
+
+constexpr ForwardSpans MakeForwardSpans()
+{
+    ForwardSpans spans{};
+    for (int q = 0; q < 64; ++q) {
+        for (int v = 0; v < 64; ++v) {
+            if (std::abs(FileOf(v) - FileOf(q)) > 1)
+                continue;
+            if (RowOf(v) < RowOf(q))
+                spans.ahead[White][q] |= Bit(v);
+            if (RowOf(v) > RowOf(q))
+                spans.ahead[Black][q] |= Bit(v);
+        }
+    }
+    return spans;
+}
+constexpr ForwardSpans Spans = MakeForwardSpans();
+
+// What the pawns alone decide, for both sides: the pawn-structure terms (a passed
+// pawn's weight by rank included) and which pawns are passed. A passed pawn's free
+// path and the kings' distances to it read other pieces and are added per position.
+struct PawnEntry {
+    std::uint64_t pawns[2] = {~std::uint64_t{0}, ~std::uint64_t{0}};  // no position's
+    std::uint64_t passed[2] = {};
+    Total score[2];
+};
+
+// The pawn terms of both sides into entry, keyed by pawns (by side, as bits). Of the
+// board it reads only what the pawns decide: the pawns on each file, the pawns'
+// attacks in the table and the squares the pawns stand on.
+void ScorePawns(
+    const Board& board, const std::uint64_t pawns[2], const StrongWeights& w, PawnEntry& entry)
+{
+    PawnRows rows[2] = {ScanPawns(pawns[Black]), ScanPawns(pawns[White])};
+    for (Side side : {Black, White}) {
+        Side other = Opponent(side);
+        const PawnRows& own = rows[side];
+        const PawnRows& enemy = rows[other];
+        Total& t = entry.score[side];
+        t = Total{};
+        entry.pawns[side] = pawns[side];
+        entry.passed[side] = 0;
+        for (int f = 0; f < 8; ++f)
+            if (board.pawnsOnFile[f][side] > 1)
+                t.Add(w.doubledPawn, board.pawnsOnFile[f][side] - 1);
+        for (std::uint64_t left = pawns[side]; left != 0; left &= left - 1) {
+            int q = std::countr_zero(left);
+            int f = FileOf(q) - 1;
+            int row = RowOf(q);
+            int rank = RankOf(q, side);
+            bool leftFile = f > 0 && board.pawnsOnFile[f - 1][side] > 0;
+            bool rightFile = f < 7 && board.pawnsOnFile[f + 1][side] > 0;
+            if (!leftFile && !rightFile)
+                t.Add(w.isolatedPawn);
+            bool defended = AttackerCount(board.attacks[q][side], Pawn) > 0;
+            if (defended)
+                t.Add(w.defendedPawn);
+            Piece mine = MakePiece(Pawn, side);
+            if ((f > 0 && board.squares[q - 1] == mine) ||
+                (f < 7 && board.squares[q + 1] == mine))
+                t.Add(w.phalanxPawn);
+            int stop = q + PawnStep(side);
+            // Backward: every pawn beside it has gone past, and its stop square is
+            // held by an enemy pawn.
+            if ((leftFile || rightFile) && !defended &&
+                AttackerCount(board.attacks[stop][other], Pawn) > 0) {
+                bool behind = false;
+                for (int g = std::max(f - 1, 0); g <= std::min(f + 1, 7); g += 2) {
+                    if (g == f)
+                        continue;
+                    if (side == White ? own.towardRank1[g] >= row : own.towardRank8[g] <= row)
+                        behind = true;
+                }
+                if (!behind)
+                    t.Add(w.backwardPawn);
+            }
+            if (!NoEnemyPawnAhead(enemy, side, f, row))
+                continue;
+            // Passed, unless an own pawn ahead on the file blocks it.
+            if (side == White ? own.towardRank8[f] < row : own.towardRank1[f] > row)
+                continue;
+            t.Add(w.passedPawn[rank - 1]);
+            entry.passed[side] |= Bit(q);
+        }
+    }
+}
+
+// The pawn entries of the default weights, one table per thread. Other weights
+// (the tuner's, changed in place between calls) are never cached.
+constexpr int PawnCacheBits = 13;
+
+PawnEntry& FindPawnEntry(const std::uint64_t pawns[2])
+{
+    thread_local std::unique_ptr<PawnEntry[]> cache;
+    if (!cache)
+        cache = std::make_unique<PawnEntry[]>(std::size_t{1} << PawnCacheBits);
+    std::uint64_t h = pawns[White] * 0x9E3779B97F4A7C15ull ^ pawns[Black] * 0xC2B2AE3D27D4EB4Full;
+    return cache[h >> (64 - PawnCacheBits)];
+}
+
+// The per-position part of the passed pawns' terms.
+void AddPassedPawns(
+    const Board& board, Side side, std::uint64_t passed, const StrongWeights& w, Total& t)
+{
+    Side other = Opponent(side);
+    for (; passed != 0; passed &= passed - 1) {
+        int q = std::countr_zero(passed);
+        int rank = RankOf(q, side);
+        int stop = q + PawnStep(side);
+        if (board.squares[stop] == Empty)
+            t.Add(w.passedFreePath, rank - 1);
+        int urgency = std::max(rank - 3, 0);
+        t.Add(w.passedOwnKing, Distance(board.kingSquare[side], stop) * urgency);
+        t.Add(w.passedEnemyKing, Distance(board.kingSquare[other], stop) * urgency);
+    }
 }
 
 int MobilityOf(const Board& board, int q, PieceType type, Side side)
@@ -183,60 +308,8 @@ int MobilityOf(const Board& board, int q, PieceType type, Side side)
     return n;
 }
 
-void AddPawns(const Board& board, Side side, const PawnRows& own, const PawnRows& enemy,
-    const StrongWeights& w, Total& t)
-{
-    Side other = Opponent(side);
-    for (int f = 0; f < 8; ++f)
-        if (board.pawnsOnFile[f][side] > 1)
-            t.Add(w.doubledPawn, board.pawnsOnFile[f][side] - 1);
-    for (int slot = 0; slot < PieceSlots; ++slot) {
-        int q = board.pieceList[slot][side];
-        if (q == InvalidSquare || TypeOf(board.squares[q]) != Pawn)
-            continue;
-        int f = FileOf(q) - 1;
-        int row = RowOf(q);
-        int rank = RankOf(q, side);
-        bool left = f > 0 && board.pawnsOnFile[f - 1][side] > 0;
-        bool right = f < 7 && board.pawnsOnFile[f + 1][side] > 0;
-        if (!left && !right)
-            t.Add(w.isolatedPawn);
-        bool defended = AttackerCount(board.attacks[q][side], Pawn) > 0;
-        if (defended)
-            t.Add(w.defendedPawn);
-        Piece mine = MakePiece(Pawn, side);
-        if ((f > 0 && board.squares[q - 1] == mine) || (f < 7 && board.squares[q + 1] == mine))
-            t.Add(w.phalanxPawn);
-        int stop = q + PawnStep(side);
-        // Backward: every pawn beside it has gone past, and its stop square is
-        // held by an enemy pawn.
-        if ((left || right) && !defended && AttackerCount(board.attacks[stop][other], Pawn) > 0) {
-            bool behind = false;
-            for (int g = std::max(f - 1, 0); g <= std::min(f + 1, 7); g += 2) {
-                if (g == f)
-                    continue;
-                if (side == White ? own.towardRank1[g] >= row : own.towardRank8[g] <= row)
-                    behind = true;
-            }
-            if (!behind)
-                t.Add(w.backwardPawn);
-        }
-        if (!NoEnemyPawnAhead(enemy, side, f, row))
-            continue;
-        // Passed, unless an own pawn ahead on the file blocks it.
-        if (side == White ? own.towardRank8[f] < row : own.towardRank1[f] > row)
-            continue;
-        t.Add(w.passedPawn[rank - 1]);
-        if (board.squares[stop] == Empty)
-            t.Add(w.passedFreePath, rank - 1);
-        int urgency = std::max(rank - 3, 0);
-        t.Add(w.passedOwnKing, Distance(board.kingSquare[side], stop) * urgency);
-        t.Add(w.passedEnemyKing, Distance(board.kingSquare[other], stop) * urgency);
-    }
-}
-
 void AddKing(
-    const Board& board, Side side, const PawnRows& enemyPawns, const StrongWeights& w, Total& t)
+    const Board& board, Side side, std::uint64_t enemyPawns, const StrongWeights& w, Total& t)
 {
     int k = board.kingSquare[side];
     if (!OnBoard(k))
@@ -257,9 +330,12 @@ void AddKing(
             }
             if (board.pawnsOnFile[f][side] == 0 && board.pawnsOnFile[f][enemy] == 0)
                 t.Add(w.kingOpenFile);
-            int row = side == White ? enemyPawns.towardRank1[f] : enemyPawns.towardRank8[f];
-            if (row >= 1 && row <= 8)
-                t.Add(w.pawnStorm[RankOf((row - 1) * 8, side) - 1]);
+            // The enemy pawn on the file that has come furthest toward the king.
+            std::uint64_t storm = enemyPawns & (FileA << f);
+            if (storm != 0) {
+                int q = side == White ? 63 - std::countl_zero(storm) : std::countr_zero(storm);
+                t.Add(w.pawnStorm[RankOf(q, side) - 1]);
+            }
         }
     }
 
@@ -324,7 +400,7 @@ void AddKing(
     t.Add(w.kingAttackSquare, units * units / 16);
 }
 
-void AddPieces(const Board& board, Side side, const PawnRows& enemyPawns, const StrongWeights& w,
+void AddPieces(const Board& board, Side side, std::uint64_t enemyPawns, const StrongWeights& w,
     Total& t, int& phase)
 {
     Side enemy = Opponent(side);
@@ -351,7 +427,7 @@ void AddPieces(const Board& board, Side side, const PawnRows& enemyPawns, const 
             t.Add(board.pawnsOnFile[f][enemy] == 0 ? w.rookOpenFile : w.rookHalfOpenFile);
         if (type == Knight && rank >= 4 && rank <= 6 &&
             AttackerCount(board.attacks[q][side], Pawn) > 0 &&
-            NoEnemyPawnAhead(enemyPawns, side, f, RowOf(q)))
+            (Spans.ahead[side][q] & enemyPawns) == 0)
             t.Add(w.knightOutpost);
 
         // Threats against this piece, counted against its owner.
@@ -421,12 +497,29 @@ const StrongWeights& DefaultStrongWeights() { return Defaults; }
 
 int StrongEvaluate(const Board& board, const StrongWeights& w)
 {
-    PawnRows pawns[2] = {ScanPawns(board, Black), ScanPawns(board, White)};
-    Total side[2];
+    std::uint64_t pawns[2] = {};
+    for (Side s : {Black, White}) {
+        for (int slot = 0; slot < PieceSlots; ++slot) {
+            int q = board.pieceList[slot][s];
+            if (q != InvalidSquare && TypeOf(board.squares[q]) == Pawn)
+                pawns[s] |= Bit(q);
+        }
+    }
+    PawnEntry local;
+    PawnEntry* entry = &local;
+    if (&w == &Defaults) {
+        entry = &FindPawnEntry(pawns);
+        if (entry->pawns[White] != pawns[White] || entry->pawns[Black] != pawns[Black])
+            ScorePawns(board, pawns, w, *entry);
+    } else {
+        ScorePawns(board, pawns, w, local);
+    }
+
+    Total side[2] = {entry->score[Black], entry->score[White]};
     int phase = 0;
     for (Side s : {Black, White}) {
         AddPieces(board, s, pawns[Opponent(s)], w, side[s], phase);
-        AddPawns(board, s, pawns[s], pawns[Opponent(s)], w, side[s]);
+        AddPassedPawns(board, s, entry->passed[s], w, side[s]);
         AddKing(board, s, pawns[Opponent(s)], w, side[s]);
     }
     side[board.sideToMove].Add(w.tempo);
