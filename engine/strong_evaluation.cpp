@@ -281,31 +281,63 @@ void AddPassedPawns(
     }
 }
 
-int MobilityOf(const Board& board, int q, PieceType type, Side side)
+// Per square, the squares a knight there reaches.
+struct KnightTargets {
+    std::uint64_t mask[64];
+};
+
+constexpr KnightTargets MakeKnightTargets()
 {
-    Side enemy = Opponent(side);
-    auto counts = [&](int v) {
-        Piece p = board.squares[v];
-        if (p != Empty && SideOf(p) == side)
-            return false;
-        return AttackerCount(board.attacks[v][enemy], Pawn) == 0;
-    };
-    int n = 0;
-    if (type == Knight) {
-        for (const Square* v = Tables.knight[q]; *v != InvalidSquare; ++v)
-            n += counts(*v);
-        return n;
-    }
-    int first = type == Rook ? 4 : 0;
-    int last = type == Bishop ? 3 : 7;
-    for (int dir = first; dir <= last; ++dir) {
-        for (const Square* v = Tables.ray[q][dir]; *v != InvalidSquare; ++v) {
-            n += counts(*v);
-            if (board.squares[*v] != Empty)
-                break;
+    constexpr int Jumps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1},
+        {-1, 2}};
+    KnightTargets targets{};
+    for (int q = 0; q < 64; ++q) {
+        for (const auto& jump : Jumps) {
+            int file = q % 8 + jump[0], row = q / 8 + jump[1];
+            if (file >= 0 && file < 8 && row >= 0 && row < 8)
+                targets.mask[q] |= Bit(row * 8 + file);
         }
     }
-    return n;
+    return targets;
+}
+constexpr KnightTargets Knights = MakeKnightTargets();
+
+// The squares a slider on q reaches along dir, up to and including the first piece.
+std::uint64_t RayTargets(std::uint64_t occupied, int q, int dir)
+{
+    std::uint64_t ray = Tables.rayMask[q][dir];
+    std::uint64_t blockers = ray & occupied;
+    if (blockers == 0)
+        return ray;
+    // A ray of a positive step goes up the square numbers: its nearest piece is the
+    // lowest bit set.
+    int first = DirectionStep[dir] > 0 ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
+    return ray ^ Tables.rayMask[first][dir];
+}
+
+// The squares a side's pawns attack.
+std::uint64_t PawnTargets(std::uint64_t pawns, Side side)
+{
+    // White's pawns go toward square 0: up-right is 7 less, up-left 9 less.
+    if (side == White)
+        return ((pawns & ~FileH) >> 7) | ((pawns & ~FileA) >> 9);
+    return ((pawns & ~FileA) << 7) | ((pawns & ~FileH) << 9);
+}
+
+// The squares the piece on q reaches that count: those in counted (neither an own
+// piece's nor attacked by an enemy pawn).
+int MobilityOf(const Board& board, int q, PieceType type, std::uint64_t counted)
+{
+    std::uint64_t reached = 0;
+    if (type == Knight) {
+        reached = Knights.mask[q];
+    } else {
+        int first = type == Rook ? 4 : 0;
+        int last = type == Bishop ? 3 : 7;
+        for (int dir = first; dir <= last; ++dir)
+            reached |= RayTargets(board.occupied, q, dir);
+    }
+    return std::popcount(reached & counted);
 }
 
 void AddKing(
@@ -400,10 +432,11 @@ void AddKing(
     t.Add(w.kingAttackSquare, units * units / 16);
 }
 
-void AddPieces(const Board& board, Side side, std::uint64_t enemyPawns, const StrongWeights& w,
-    Total& t, int& phase)
+void AddPieces(const Board& board, Side side, std::uint64_t own, std::uint64_t enemyPawns,
+    const StrongWeights& w, Total& t, int& phase)
 {
     Side enemy = Opponent(side);
+    std::uint64_t counted = ~own & ~PawnTargets(enemyPawns, enemy);
     for (int slot = 0; slot < PieceSlots; ++slot) {
         int q = board.pieceList[slot][side];
         if (q == InvalidSquare)
@@ -419,7 +452,7 @@ void AddPieces(const Board& board, Side side, std::uint64_t enemyPawns, const St
         phase += PhaseUnit[type];
         if (type == Pawn || type == King)
             continue;
-        int reached = MobilityOf(board, q, type, side);
+        int reached = MobilityOf(board, q, type, counted);
         t.Add(w.mobility[type], reached - UsualMobility[type]);
         t.Add(w.mobilityCount[type - Knight][std::min(reached, MobilityCap[type])]);
 
@@ -497,11 +530,14 @@ const StrongWeights& DefaultStrongWeights() { return Defaults; }
 
 int StrongEvaluate(const Board& board, const StrongWeights& w)
 {
-    std::uint64_t pawns[2] = {};
+    std::uint64_t pieces[2] = {}, pawns[2] = {};
     for (Side s : {Black, White}) {
         for (int slot = 0; slot < PieceSlots; ++slot) {
             int q = board.pieceList[slot][s];
-            if (q != InvalidSquare && TypeOf(board.squares[q]) == Pawn)
+            if (q == InvalidSquare)
+                continue;
+            pieces[s] |= Bit(q);
+            if (TypeOf(board.squares[q]) == Pawn)
                 pawns[s] |= Bit(q);
         }
     }
@@ -518,7 +554,7 @@ int StrongEvaluate(const Board& board, const StrongWeights& w)
     Total side[2] = {entry->score[Black], entry->score[White]};
     int phase = 0;
     for (Side s : {Black, White}) {
-        AddPieces(board, s, pawns[Opponent(s)], w, side[s], phase);
+        AddPieces(board, s, pieces[s], pawns[Opponent(s)], w, side[s], phase);
         AddPassedPawns(board, s, entry->passed[s], w, side[s]);
         AddKing(board, s, pawns[Opponent(s)], w, side[s]);
     }
