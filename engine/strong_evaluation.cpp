@@ -371,19 +371,13 @@ void AddKing(
         }
     }
 
-    // The attacks on the king's square, its neighbours and three squares ahead.
-    int units = 0;
+    // The attacks on the king's square, its neighbours and three squares ahead,
+    // summed by the attacker's type.
+    int attackers[7] = {};
     auto count = [&](int v) {
         AttackWord a = board.attacks[v][enemy];
-        if (AttackCount(a) == 0)
-            return;
-        for (PieceType type = Pawn; type <= Queen; ++type) {
-            int n = AttackerCount(a, type);
-            if (n != 0) {
-                t.Add(w.kingAttack[type], n);
-                units += n * AttackUnits[type];
-            }
-        }
+        for (PieceType type = Pawn; type <= Queen; ++type)
+            attackers[type] += AttackerCount(a, type);
     };
     count(k);
     for (const Square* v = Tables.king[k]; *v != InvalidSquare; ++v)
@@ -395,6 +389,11 @@ void AddKing(
             if (file >= 1 && file <= 8)
                 count(ahead + f);
         }
+    }
+    int units = 0;
+    for (PieceType type = Pawn; type <= Queen; ++type) {
+        t.Add(w.kingAttack[type], attackers[type]);
+        units += attackers[type] * AttackUnits[type];
     }
 
     // Checks the enemy could give from squares we do not guard.
