@@ -222,8 +222,7 @@ void ScorePawns(
             if (defended)
                 t.Add(w.defendedPawn);
             Piece mine = MakePiece(Pawn, side);
-            if ((f > 0 && board.squares[q - 1] == mine) ||
-                (f < 7 && board.squares[q + 1] == mine))
+            if ((f > 0 && board.squares[q - 1] == mine) || (f < 7 && board.squares[q + 1] == mine))
                 t.Add(w.phalanxPawn);
             int stop = q + PawnStep(side);
             // Backward: every pawn beside it has gone past, and its stop square is
@@ -288,8 +287,8 @@ struct KnightTargets {
 
 constexpr KnightTargets MakeKnightTargets()
 {
-    constexpr int Jumps[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1},
-        {-1, 2}};
+    constexpr int Jumps[8][2] = {
+        {1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
     KnightTargets targets{};
     for (int q = 0; q < 64; ++q) {
         for (const auto& jump : Jumps) {
@@ -311,7 +310,8 @@ std::uint64_t RayTargets(std::uint64_t occupied, int q, int dir)
         return ray;
     // A ray of a positive step goes up the square numbers: its nearest piece is the
     // lowest bit set.
-    int first = DirectionStep[dir] > 0 ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
+    int first =
+        DirectionStep[dir] > 0 ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
     return ray ^ Tables.rayMask[first][dir];
 }
 
@@ -431,8 +431,55 @@ void AddKing(
     t.Add(w.kingAttackSquare, units * units / 16);
 }
 
+// A piece's material and its placement by rank and file (a king's on its first
+// four ranks also by both together).
+constexpr PhaseWeight PlacementOf(const StrongWeights& w, PieceType type, Side side, int q)
+{
+    int rank = RankOf(q, side);
+    int f = FileOf(q) - 1;
+    int edge = std::min(f, 7 - f);
+    PhaseWeight sum = w.material[type];
+    for (const PhaseWeight& term : {w.rank[type][rank - 1], w.file[type][edge],
+             type == King && rank <= 4 ? w.kingSquare[(rank - 1) * 4 + edge] : PhaseWeight{}}) {
+        sum.mg += term.mg;
+        sum.eg += term.eg;
+    }
+    return sum;
+}
+
+// Both mobility terms of a knight, bishop, rook or queen that reaches that many squares.
+constexpr PhaseWeight MobilityWeightOf(const StrongWeights& w, PieceType type, int reached)
+{
+    const PhaseWeight& each = w.mobility[type];
+    const PhaseWeight& count = w.mobilityCount[type - Knight][std::min(reached, MobilityCap[type])];
+    int beyond = reached - UsualMobility[type];
+    return {each.mg * beyond + count.mg, each.eg * beyond + count.eg};
+}
+
+// The default weights folded into one weight per piece and square, and one per
+// piece and number of squares reached.
+struct FoldedWeights {
+    PhaseWeight placement[2][7][64];
+    PhaseWeight mobility[7][28];
+};
+
+constexpr FoldedWeights Fold(const StrongWeights& w)
+{
+    FoldedWeights folded{};
+    for (Side side : {Black, White})
+        for (PieceType type = Pawn; type <= King; ++type)
+            for (int q = 0; q < 64; ++q)
+                folded.placement[side][type][q] = PlacementOf(w, type, side, q);
+    for (PieceType type = Knight; type <= Queen; ++type)
+        for (int reached = 0; reached < 28; ++reached)
+            folded.mobility[type][reached] = MobilityWeightOf(w, type, reached);
+    return folded;
+}
+constexpr FoldedWeights FoldedDefaults = Fold(Defaults);
+
+// folded is FoldedDefaults when w is Defaults, else null.
 void AddPieces(const Board& board, Side side, std::uint64_t own, std::uint64_t enemyPawns,
-    const StrongWeights& w, Total& t, int& phase)
+    const StrongWeights& w, const FoldedWeights* folded, Total& t, int& phase)
 {
     Side enemy = Opponent(side);
     std::uint64_t counted = ~own & ~PawnTargets(enemyPawns, enemy);
@@ -443,17 +490,13 @@ void AddPieces(const Board& board, Side side, std::uint64_t own, std::uint64_t e
         PieceType type = TypeOf(board.squares[q]);
         int rank = RankOf(q, side);
         int f = FileOf(q) - 1;
-        t.Add(w.material[type]);
-        t.Add(w.rank[type][rank - 1]);
-        t.Add(w.file[type][std::min(f, 7 - f)]);
-        if (type == King && rank <= 4)
-            t.Add(w.kingSquare[(rank - 1) * 4 + std::min(f, 7 - f)]);
+        t.Add(folded != nullptr ? folded->placement[side][type][q] : PlacementOf(w, type, side, q));
         phase += PhaseUnit[type];
         if (type == Pawn || type == King)
             continue;
         int reached = MobilityOf(board, q, type, counted);
-        t.Add(w.mobility[type], reached - UsualMobility[type]);
-        t.Add(w.mobilityCount[type - Knight][std::min(reached, MobilityCap[type])]);
+        t.Add(folded != nullptr ? folded->mobility[type][reached]
+                                : MobilityWeightOf(w, type, reached));
 
         if (type == Rook && board.pawnsOnFile[f][side] == 0)
             t.Add(board.pawnsOnFile[f][enemy] == 0 ? w.rookOpenFile : w.rookHalfOpenFile);
@@ -553,7 +596,8 @@ int StrongEvaluate(const Board& board, const StrongWeights& w)
     Total side[2] = {entry->score[Black], entry->score[White]};
     int phase = 0;
     for (Side s : {Black, White}) {
-        AddPieces(board, s, pieces[s], pawns[Opponent(s)], w, side[s], phase);
+        AddPieces(board, s, pieces[s], pawns[Opponent(s)], w,
+            &w == &Defaults ? &FoldedDefaults : nullptr, side[s], phase);
         AddPassedPawns(board, s, entry->passed[s], w, side[s]);
         AddKing(board, s, pawns[Opponent(s)], w, side[s]);
     }
