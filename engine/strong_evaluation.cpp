@@ -122,6 +122,11 @@ struct Total {
         mg += w.mg * times;
         eg += w.eg * times;
     }
+    void Add(const Total& other)
+    {
+        mg += other.mg;
+        eg += other.eg;
+    }
 };
 
 // Per file, the rows of a side's pawns nearest to rank 8 and to rank 1 (rows count
@@ -583,25 +588,32 @@ int StrongEvaluate(const Board& board, const StrongWeights& w)
                 pawns[s] |= Bit(q);
         }
     }
+    bool defaults = &w == &Defaults;
     PawnEntry local;
     PawnEntry* entry = &local;
-    if (&w == &Defaults) {
+    // The pawn entry is read last, so that the pieces are scored while it is fetched.
+    if (defaults) {
         entry = &FindPawnEntry(pawns);
-        if (entry->pawns[White] != pawns[White] || entry->pawns[Black] != pawns[Black])
-            ScorePawns(board, pawns, w, *entry);
-    } else {
-        ScorePawns(board, pawns, w, local);
+#if defined(__GNUC__)
+        __builtin_prefetch(entry);
+#endif
     }
 
-    Total side[2] = {entry->score[Black], entry->score[White]};
+    Total side[2];
     int phase = 0;
     for (Side s : {Black, White}) {
-        AddPieces(board, s, pieces[s], pawns[Opponent(s)], w,
-            &w == &Defaults ? &FoldedDefaults : nullptr, side[s], phase);
-        AddPassedPawns(board, s, entry->passed[s], w, side[s]);
+        AddPieces(board, s, pieces[s], pawns[Opponent(s)], w, defaults ? &FoldedDefaults : nullptr,
+            side[s], phase);
         AddKing(board, s, pawns[Opponent(s)], w, side[s]);
     }
     side[board.sideToMove].Add(w.tempo);
+
+    if (entry->pawns[White] != pawns[White] || entry->pawns[Black] != pawns[Black])
+        ScorePawns(board, pawns, w, *entry);
+    for (Side s : {Black, White}) {
+        side[s].Add(entry->score[s]);
+        AddPassedPawns(board, s, entry->passed[s], w, side[s]);
+    }
 
     int mg = side[White].mg - side[Black].mg;
     int eg = side[White].eg - side[Black].eg;
