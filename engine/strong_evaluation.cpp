@@ -187,8 +187,25 @@ constexpr ForwardSpans MakeForwardSpans()
 }
 constexpr ForwardSpans Spans = MakeForwardSpans();
 
-// What the pawns alone decide, for both sides: the pawn-structure terms (a passed
-// pawn's weight by rank included) and which pawns are passed. A passed pawn's free
+// A piece's material and its placement by rank and file (a king's on its first
+// four ranks also by both together).
+constexpr PhaseWeight PlacementOf(const StrongWeights& w, PieceType type, Side side, int q)
+{
+    int rank = RankOf(q, side);
+    int f = FileOf(q) - 1;
+    int edge = std::min(f, 7 - f);
+    PhaseWeight sum = w.material[type];
+    for (const PhaseWeight& term : {w.rank[type][rank - 1], w.file[type][edge],
+             type == King && rank <= 4 ? w.kingSquare[(rank - 1) * 4 + edge] : PhaseWeight{}}) {
+        sum.mg += term.mg;
+        sum.eg += term.eg;
+    }
+    return sum;
+}
+
+// What the pawns alone decide, for both sides: the pawns' material and placement,
+// the pawn-structure terms (a passed pawn's weight by rank included) and which pawns
+// are passed. A passed pawn's free
 // path and the kings' distances to it read other pieces and are added per position.
 struct PawnEntry {
     std::uint64_t pawns[2] = {~std::uint64_t{0}, ~std::uint64_t{0}};  // no position's
@@ -219,6 +236,7 @@ void ScorePawns(
             int f = FileOf(q) - 1;
             int row = RowOf(q);
             int rank = RankOf(q, side);
+            t.Add(PlacementOf(w, Pawn, side, q));
             bool leftFile = f > 0 && board.pawnsOnFile[f - 1][side] > 0;
             bool rightFile = f < 7 && board.pawnsOnFile[f + 1][side] > 0;
             if (!leftFile && !rightFile)
@@ -436,22 +454,6 @@ void AddKing(
     t.Add(w.kingAttackSquare, units * units / 16);
 }
 
-// A piece's material and its placement by rank and file (a king's on its first
-// four ranks also by both together).
-constexpr PhaseWeight PlacementOf(const StrongWeights& w, PieceType type, Side side, int q)
-{
-    int rank = RankOf(q, side);
-    int f = FileOf(q) - 1;
-    int edge = std::min(f, 7 - f);
-    PhaseWeight sum = w.material[type];
-    for (const PhaseWeight& term : {w.rank[type][rank - 1], w.file[type][edge],
-             type == King && rank <= 4 ? w.kingSquare[(rank - 1) * 4 + edge] : PhaseWeight{}}) {
-        sum.mg += term.mg;
-        sum.eg += term.eg;
-    }
-    return sum;
-}
-
 // Both mobility terms of a knight, bishop, rook or queen that reaches that many squares.
 constexpr PhaseWeight MobilityWeightOf(const StrongWeights& w, PieceType type, int reached)
 {
@@ -482,22 +484,29 @@ constexpr FoldedWeights Fold(const StrongWeights& w)
 }
 constexpr FoldedWeights FoldedDefaults = Fold(Defaults);
 
-// folded is FoldedDefaults when w is Defaults, else null.
-void AddPieces(const Board& board, Side side, std::uint64_t own, std::uint64_t enemyPawns,
-    const StrongWeights& w, const FoldedWeights* folded, Total& t, int& phase)
+// A side's pieces other than its pawns, as the evaluation walks them.
+struct PieceSet {
+    Square square[PieceSlots];
+    PieceType type[PieceSlots];
+    int count = 0;
+};
+
+// The pieces of pieces, the king included, all of side's pieces in own; folded is
+// FoldedDefaults when w is Defaults, else null.
+void AddPieces(const Board& board, Side side, const PieceSet& pieces, std::uint64_t own,
+    std::uint64_t enemyPawns, const StrongWeights& w, const FoldedWeights* folded, Total& t,
+    int& phase)
 {
     Side enemy = Opponent(side);
     std::uint64_t counted = ~own & ~PawnTargets(enemyPawns, enemy);
-    for (int slot = 0; slot < PieceSlots; ++slot) {
-        int q = board.pieceList[slot][side];
-        if (q == InvalidSquare)
-            continue;
-        PieceType type = TypeOf(board.squares[q]);
+    for (int i = 0; i < pieces.count; ++i) {
+        int q = pieces.square[i];
+        PieceType type = pieces.type[i];
         int rank = RankOf(q, side);
         int f = FileOf(q) - 1;
         t.Add(folded != nullptr ? folded->placement[side][type][q] : PlacementOf(w, type, side, q));
         phase += PhaseUnit[type];
-        if (type == Pawn || type == King)
+        if (type == King)
             continue;
         int reached = MobilityOf(board, q, type, counted);
         t.Add(folded != nullptr ? folded->mobility[type][reached]
@@ -577,15 +586,21 @@ const StrongWeights& DefaultStrongWeights() { return Defaults; }
 
 int StrongEvaluate(const Board& board, const StrongWeights& w)
 {
-    std::uint64_t pieces[2] = {}, pawns[2] = {};
+    std::uint64_t own[2] = {}, pawns[2] = {};
+    PieceSet pieces[2];
     for (Side s : {Black, White}) {
         for (int slot = 0; slot < PieceSlots; ++slot) {
             int q = board.pieceList[slot][s];
             if (q == InvalidSquare)
                 continue;
-            pieces[s] |= Bit(q);
-            if (TypeOf(board.squares[q]) == Pawn)
+            own[s] |= Bit(q);
+            PieceType type = TypeOf(board.squares[q]);
+            if (type == Pawn) {
                 pawns[s] |= Bit(q);
+            } else {
+                pieces[s].square[pieces[s].count] = static_cast<Square>(q);
+                pieces[s].type[pieces[s].count++] = type;
+            }
         }
     }
     bool defaults = &w == &Defaults;
@@ -602,8 +617,8 @@ int StrongEvaluate(const Board& board, const StrongWeights& w)
     Total side[2];
     int phase = 0;
     for (Side s : {Black, White}) {
-        AddPieces(board, s, pieces[s], pawns[Opponent(s)], w, defaults ? &FoldedDefaults : nullptr,
-            side[s], phase);
+        AddPieces(board, s, pieces[s], own[s], pawns[Opponent(s)], w,
+            defaults ? &FoldedDefaults : nullptr, side[s], phase);
         AddKing(board, s, pawns[Opponent(s)], w, side[s]);
     }
     side[board.sideToMove].Add(w.tempo);
