@@ -149,6 +149,7 @@ PawnRows ScanPawns(std::uint64_t pawns)
     }
     return rows;
 }
+
 // True when no pawn of the other side, on the pawn's file or beside it, stands ahead
 // of a pawn of side on row (ahead: toward the side's own promotion rank).
 bool NoEnemyPawnAhead(const PawnRows& enemy, Side side, int file, int row)
@@ -175,7 +176,7 @@ constexpr ForwardSpans MakeForwardSpans()
     ForwardSpans spans{};
     for (int q = 0; q < 64; ++q) {
         for (int v = 0; v < 64; ++v) {
-            if (std::abs(FileOf(v) - FileOf(q)) > 1)
+            if (FileOf(v) - FileOf(q) > 1 || FileOf(q) - FileOf(v) > 1)
                 continue;
             if (RowOf(v) < RowOf(q))
                 spans.ahead[White][q] |= Bit(v);
@@ -205,8 +206,8 @@ constexpr PhaseWeight PlacementOf(const StrongWeights& w, PieceType type, Side s
 
 // What the pawns alone decide, for both sides: the pawns' material and placement,
 // the pawn-structure terms (a passed pawn's weight by rank included) and which pawns
-// are passed. A passed pawn's free
-// path and the kings' distances to it read other pieces and are added per position.
+// are passed. A passed pawn's free path and the kings' distances to it read other
+// pieces and are added per position.
 struct PawnEntry {
     std::uint64_t pawns[2] = {~std::uint64_t{0}, ~std::uint64_t{0}};  // no position's
     std::uint64_t passed[2] = {};
