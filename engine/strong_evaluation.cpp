@@ -1,8 +1,10 @@
 #include "engine/strong_evaluation.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 
 #include "engine/evaluation.h"
 #include "rules/attack_table.h"
@@ -120,6 +122,11 @@ struct Total {
         mg += w.mg * times;
         eg += w.eg * times;
     }
+    void Add(const Total& other)
+    {
+        mg += other.mg;
+        eg += other.eg;
+    }
 };
 
 // Per file, the rows of a side's pawns nearest to rank 8 and to rank 1 (rows count
@@ -129,15 +136,13 @@ struct PawnRows {
     int towardRank1[8];
 };
 
-PawnRows ScanPawns(const Board& board, Side side)
+PawnRows ScanPawns(std::uint64_t pawns)
 {
     PawnRows rows;
     std::fill(std::begin(rows.towardRank8), std::end(rows.towardRank8), 9);
     std::fill(std::begin(rows.towardRank1), std::end(rows.towardRank1), 0);
-    for (int slot = 0; slot < PieceSlots; ++slot) {
-        int q = board.pieceList[slot][side];
-        if (q == InvalidSquare || TypeOf(board.squares[q]) != Pawn)
-            continue;
+    for (; pawns != 0; pawns &= pawns - 1) {
+        int q = std::countr_zero(pawns);
         int f = FileOf(q) - 1;
         rows.towardRank8[f] = std::min(rows.towardRank8[f], RowOf(q));
         rows.towardRank1[f] = std::max(rows.towardRank1[f], RowOf(q));
@@ -156,77 +161,141 @@ bool NoEnemyPawnAhead(const PawnRows& enemy, Side side, int file, int row)
     return true;
 }
 
-int MobilityOf(const Board& board, int q, PieceType type, Side side)
+constexpr std::uint64_t Bit(int sq) { return std::uint64_t{1} << sq; }
+constexpr std::uint64_t FileA = 0x0101010101010101ull;
+constexpr std::uint64_t FileH = FileA << 7;
+
+// Per side and square, the squares on its file and the files beside it that lie
+// ahead of it for that side: no enemy pawn there is what NoEnemyPawnAhead asks.
+struct ForwardSpans {
+    std::uint64_t ahead[2][64];
+};
+
+constexpr ForwardSpans MakeForwardSpans()
 {
-    Side enemy = Opponent(side);
-    auto counts = [&](int v) {
-        Piece p = board.squares[v];
-        if (p != Empty && SideOf(p) == side)
-            return false;
-        return AttackerCount(board.attacks[v][enemy], Pawn) == 0;
-    };
-    int n = 0;
-    if (type == Knight) {
-        for (const Square* v = Tables.knight[q]; *v != InvalidSquare; ++v)
-            n += counts(*v);
-        return n;
-    }
-    int first = type == Rook ? 4 : 0;
-    int last = type == Bishop ? 3 : 7;
-    for (int dir = first; dir <= last; ++dir) {
-        for (const Square* v = Tables.ray[q][dir]; *v != InvalidSquare; ++v) {
-            n += counts(*v);
-            if (board.squares[*v] != Empty)
-                break;
+    ForwardSpans spans{};
+    for (int q = 0; q < 64; ++q) {
+        for (int v = 0; v < 64; ++v) {
+            if (FileOf(v) - FileOf(q) > 1 || FileOf(q) - FileOf(v) > 1)
+                continue;
+            if (RowOf(v) < RowOf(q))
+                spans.ahead[White][q] |= Bit(v);
+            if (RowOf(v) > RowOf(q))
+                spans.ahead[Black][q] |= Bit(v);
         }
     }
-    return n;
+    return spans;
+}
+constexpr ForwardSpans Spans = MakeForwardSpans();
+
+// A piece's material and its placement by rank and file (a king's on its first
+// four ranks also by both together).
+constexpr PhaseWeight PlacementOf(const StrongWeights& w, PieceType type, Side side, int q)
+{
+    int rank = RankOf(q, side);
+    int f = FileOf(q) - 1;
+    int edge = std::min(f, 7 - f);
+    PhaseWeight sum = w.material[type];
+    for (const PhaseWeight& term : {w.rank[type][rank - 1], w.file[type][edge],
+             type == King && rank <= 4 ? w.kingSquare[(rank - 1) * 4 + edge] : PhaseWeight{}}) {
+        sum.mg += term.mg;
+        sum.eg += term.eg;
+    }
+    return sum;
 }
 
-void AddPawns(const Board& board, Side side, const PawnRows& own, const PawnRows& enemy,
-    const StrongWeights& w, Total& t)
+// What the pawns alone decide, for both sides: the pawns' material and placement,
+// the pawn-structure terms (a passed pawn's weight by rank included) and which pawns
+// are passed. A passed pawn's free path and the kings' distances to it read other
+// pieces and are added per position.
+struct PawnEntry {
+    std::uint64_t pawns[2] = {~std::uint64_t{0}, ~std::uint64_t{0}};  // no position's
+    std::uint64_t passed[2] = {};
+    Total score[2];
+};
+
+// The pawn terms of both sides into entry, keyed by pawns (by side, as bits). Of the
+// board it reads only what the pawns decide: the pawns on each file, the pawns'
+// attacks in the table and the squares the pawns stand on.
+void ScorePawns(
+    const Board& board, const std::uint64_t pawns[2], const StrongWeights& w, PawnEntry& entry)
+{
+    PawnRows rows[2] = {ScanPawns(pawns[Black]), ScanPawns(pawns[White])};
+    for (Side side : {Black, White}) {
+        Side other = Opponent(side);
+        const PawnRows& own = rows[side];
+        const PawnRows& enemy = rows[other];
+        Total& t = entry.score[side];
+        t = Total{};
+        entry.pawns[side] = pawns[side];
+        entry.passed[side] = 0;
+        for (int f = 0; f < 8; ++f)
+            if (board.pawnsOnFile[f][side] > 1)
+                t.Add(w.doubledPawn, board.pawnsOnFile[f][side] - 1);
+        for (std::uint64_t left = pawns[side]; left != 0; left &= left - 1) {
+            int q = std::countr_zero(left);
+            int f = FileOf(q) - 1;
+            int row = RowOf(q);
+            int rank = RankOf(q, side);
+            t.Add(PlacementOf(w, Pawn, side, q));
+            bool leftFile = f > 0 && board.pawnsOnFile[f - 1][side] > 0;
+            bool rightFile = f < 7 && board.pawnsOnFile[f + 1][side] > 0;
+            if (!leftFile && !rightFile)
+                t.Add(w.isolatedPawn);
+            bool defended = AttackerCount(board.attacks[q][side], Pawn) > 0;
+            if (defended)
+                t.Add(w.defendedPawn);
+            Piece mine = MakePiece(Pawn, side);
+            if ((f > 0 && board.squares[q - 1] == mine) || (f < 7 && board.squares[q + 1] == mine))
+                t.Add(w.phalanxPawn);
+            int stop = q + PawnStep(side);
+            // Backward: every pawn beside it has gone past, and its stop square is
+            // held by an enemy pawn.
+            if ((leftFile || rightFile) && !defended &&
+                AttackerCount(board.attacks[stop][other], Pawn) > 0) {
+                bool behind = false;
+                for (int g = std::max(f - 1, 0); g <= std::min(f + 1, 7); g += 2) {
+                    if (g == f)
+                        continue;
+                    if (side == White ? own.towardRank1[g] >= row : own.towardRank8[g] <= row)
+                        behind = true;
+                }
+                if (!behind)
+                    t.Add(w.backwardPawn);
+            }
+            if (!NoEnemyPawnAhead(enemy, side, f, row))
+                continue;
+            // Passed, unless an own pawn ahead on the file blocks it.
+            if (side == White ? own.towardRank8[f] < row : own.towardRank1[f] > row)
+                continue;
+            t.Add(w.passedPawn[rank - 1]);
+            entry.passed[side] |= Bit(q);
+        }
+    }
+}
+
+// The pawn entries of the default weights, one table per thread. Other weights
+// (the tuner's, changed in place between calls) are never cached.
+constexpr int PawnCacheBits = 13;
+
+PawnEntry& FindPawnEntry(const std::uint64_t pawns[2])
+{
+    thread_local std::unique_ptr<PawnEntry[]> cache;
+    if (!cache)
+        cache = std::make_unique<PawnEntry[]>(std::size_t{1} << PawnCacheBits);
+    std::uint64_t h = pawns[White] * 0x9E3779B97F4A7C15ull ^ pawns[Black] * 0xC2B2AE3D27D4EB4Full;
+    return cache[h >> (64 - PawnCacheBits)];
+}
+
+// The per-position part of the passed pawns' terms.
+void AddPassedPawns(
+    const Board& board, Side side, std::uint64_t passed, const StrongWeights& w, Total& t)
 {
     Side other = Opponent(side);
-    for (int f = 0; f < 8; ++f)
-        if (board.pawnsOnFile[f][side] > 1)
-            t.Add(w.doubledPawn, board.pawnsOnFile[f][side] - 1);
-    for (int slot = 0; slot < PieceSlots; ++slot) {
-        int q = board.pieceList[slot][side];
-        if (q == InvalidSquare || TypeOf(board.squares[q]) != Pawn)
-            continue;
-        int f = FileOf(q) - 1;
-        int row = RowOf(q);
+    for (; passed != 0; passed &= passed - 1) {
+        int q = std::countr_zero(passed);
         int rank = RankOf(q, side);
-        bool left = f > 0 && board.pawnsOnFile[f - 1][side] > 0;
-        bool right = f < 7 && board.pawnsOnFile[f + 1][side] > 0;
-        if (!left && !right)
-            t.Add(w.isolatedPawn);
-        bool defended = AttackerCount(board.attacks[q][side], Pawn) > 0;
-        if (defended)
-            t.Add(w.defendedPawn);
-        Piece mine = MakePiece(Pawn, side);
-        if ((f > 0 && board.squares[q - 1] == mine) || (f < 7 && board.squares[q + 1] == mine))
-            t.Add(w.phalanxPawn);
         int stop = q + PawnStep(side);
-        // Backward: every pawn beside it has gone past, and its stop square is
-        // held by an enemy pawn.
-        if ((left || right) && !defended && AttackerCount(board.attacks[stop][other], Pawn) > 0) {
-            bool behind = false;
-            for (int g = std::max(f - 1, 0); g <= std::min(f + 1, 7); g += 2) {
-                if (g == f)
-                    continue;
-                if (side == White ? own.towardRank1[g] >= row : own.towardRank8[g] <= row)
-                    behind = true;
-            }
-            if (!behind)
-                t.Add(w.backwardPawn);
-        }
-        if (!NoEnemyPawnAhead(enemy, side, f, row))
-            continue;
-        // Passed, unless an own pawn ahead on the file blocks it.
-        if (side == White ? own.towardRank8[f] < row : own.towardRank1[f] > row)
-            continue;
-        t.Add(w.passedPawn[rank - 1]);
         if (board.squares[stop] == Empty)
             t.Add(w.passedFreePath, rank - 1);
         int urgency = std::max(rank - 3, 0);
@@ -235,8 +304,68 @@ void AddPawns(const Board& board, Side side, const PawnRows& own, const PawnRows
     }
 }
 
+// Per square, the squares a knight there reaches.
+struct KnightTargets {
+    std::uint64_t mask[64];
+};
+
+constexpr KnightTargets MakeKnightTargets()
+{
+    constexpr int Jumps[8][2] = {
+        {1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+    KnightTargets targets{};
+    for (int q = 0; q < 64; ++q) {
+        for (const auto& jump : Jumps) {
+            int file = q % 8 + jump[0], row = q / 8 + jump[1];
+            if (file >= 0 && file < 8 && row >= 0 && row < 8)
+                targets.mask[q] |= Bit(row * 8 + file);
+        }
+    }
+    return targets;
+}
+constexpr KnightTargets Knights = MakeKnightTargets();
+
+// The squares a slider on q reaches along dir, up to and including the first piece.
+std::uint64_t RayTargets(std::uint64_t occupied, int q, int dir)
+{
+    std::uint64_t ray = Tables.rayMask[q][dir];
+    std::uint64_t blockers = ray & occupied;
+    if (blockers == 0)
+        return ray;
+    // A ray of a positive step goes up the square numbers: its nearest piece is the
+    // lowest bit set.
+    int first =
+        DirectionStep[dir] > 0 ? std::countr_zero(blockers) : 63 - std::countl_zero(blockers);
+    return ray ^ Tables.rayMask[first][dir];
+}
+
+// The squares a side's pawns attack.
+std::uint64_t PawnTargets(std::uint64_t pawns, Side side)
+{
+    // White's pawns go toward square 0: up-right is 7 less, up-left 9 less.
+    if (side == White)
+        return ((pawns & ~FileH) >> 7) | ((pawns & ~FileA) >> 9);
+    return ((pawns & ~FileA) << 7) | ((pawns & ~FileH) << 9);
+}
+
+// The squares the piece on q reaches that count: those in counted (neither an own
+// piece's nor attacked by an enemy pawn).
+int MobilityOf(const Board& board, int q, PieceType type, std::uint64_t counted)
+{
+    std::uint64_t reached = 0;
+    if (type == Knight) {
+        reached = Knights.mask[q];
+    } else {
+        int first = type == Rook ? 4 : 0;
+        int last = type == Bishop ? 3 : 7;
+        for (int dir = first; dir <= last; ++dir)
+            reached |= RayTargets(board.occupied, q, dir);
+    }
+    return std::popcount(reached & counted);
+}
+
 void AddKing(
-    const Board& board, Side side, const PawnRows& enemyPawns, const StrongWeights& w, Total& t)
+    const Board& board, Side side, std::uint64_t enemyPawns, const StrongWeights& w, Total& t)
 {
     int k = board.kingSquare[side];
     if (!OnBoard(k))
@@ -257,25 +386,22 @@ void AddKing(
             }
             if (board.pawnsOnFile[f][side] == 0 && board.pawnsOnFile[f][enemy] == 0)
                 t.Add(w.kingOpenFile);
-            int row = side == White ? enemyPawns.towardRank1[f] : enemyPawns.towardRank8[f];
-            if (row >= 1 && row <= 8)
-                t.Add(w.pawnStorm[RankOf((row - 1) * 8, side) - 1]);
+            // The enemy pawn on the file that has come furthest toward the king.
+            std::uint64_t storm = enemyPawns & (FileA << f);
+            if (storm != 0) {
+                int q = side == White ? 63 - std::countl_zero(storm) : std::countr_zero(storm);
+                t.Add(w.pawnStorm[RankOf(q, side) - 1]);
+            }
         }
     }
 
-    // The attacks on the king's square, its neighbours and three squares ahead.
-    int units = 0;
+    // The attacks on the king's square, its neighbours and three squares ahead,
+    // summed by the attacker's type.
+    int attackers[7] = {};
     auto count = [&](int v) {
         AttackWord a = board.attacks[v][enemy];
-        if (AttackCount(a) == 0)
-            return;
-        for (PieceType type = Pawn; type <= Queen; ++type) {
-            int n = AttackerCount(a, type);
-            if (n != 0) {
-                t.Add(w.kingAttack[type], n);
-                units += n * AttackUnits[type];
-            }
-        }
+        for (PieceType type = Pawn; type <= Queen; ++type)
+            attackers[type] += AttackerCount(a, type);
     };
     count(k);
     for (const Square* v = Tables.king[k]; *v != InvalidSquare; ++v)
@@ -287,6 +413,11 @@ void AddKing(
             if (file >= 1 && file <= 8)
                 count(ahead + f);
         }
+    }
+    int units = 0;
+    for (PieceType type = Pawn; type <= Queen; ++type) {
+        t.Add(w.kingAttack[type], attackers[type]);
+        units += attackers[type] * AttackUnits[type];
     }
 
     // Checks the enemy could give from squares we do not guard.
@@ -324,34 +455,69 @@ void AddKing(
     t.Add(w.kingAttackSquare, units * units / 16);
 }
 
-void AddPieces(const Board& board, Side side, const PawnRows& enemyPawns, const StrongWeights& w,
-    Total& t, int& phase)
+// Both mobility terms of a knight, bishop, rook or queen that reaches that many squares.
+constexpr PhaseWeight MobilityWeightOf(const StrongWeights& w, PieceType type, int reached)
+{
+    const PhaseWeight& each = w.mobility[type];
+    const PhaseWeight& count = w.mobilityCount[type - Knight][std::min(reached, MobilityCap[type])];
+    int beyond = reached - UsualMobility[type];
+    return {each.mg * beyond + count.mg, each.eg * beyond + count.eg};
+}
+
+// The default weights folded into one weight per piece and square, and one per
+// piece and number of squares reached.
+struct FoldedWeights {
+    PhaseWeight placement[2][7][64];
+    PhaseWeight mobility[7][28];
+};
+
+constexpr FoldedWeights Fold(const StrongWeights& w)
+{
+    FoldedWeights folded{};
+    for (Side side : {Black, White})
+        for (PieceType type = Pawn; type <= King; ++type)
+            for (int q = 0; q < 64; ++q)
+                folded.placement[side][type][q] = PlacementOf(w, type, side, q);
+    for (PieceType type = Knight; type <= Queen; ++type)
+        for (int reached = 0; reached < 28; ++reached)
+            folded.mobility[type][reached] = MobilityWeightOf(w, type, reached);
+    return folded;
+}
+constexpr FoldedWeights FoldedDefaults = Fold(Defaults);
+
+// A side's pieces other than its pawns, as the evaluation walks them.
+struct PieceSet {
+    Square square[PieceSlots];
+    PieceType type[PieceSlots];
+    int count = 0;
+};
+
+// The pieces of pieces, the king included, all of side's pieces in own; folded is
+// FoldedDefaults when w is Defaults, else null.
+void AddPieces(const Board& board, Side side, const PieceSet& pieces, std::uint64_t own,
+    std::uint64_t enemyPawns, const StrongWeights& w, const FoldedWeights* folded, Total& t,
+    int& phase)
 {
     Side enemy = Opponent(side);
-    for (int slot = 0; slot < PieceSlots; ++slot) {
-        int q = board.pieceList[slot][side];
-        if (q == InvalidSquare)
-            continue;
-        PieceType type = TypeOf(board.squares[q]);
+    std::uint64_t counted = ~own & ~PawnTargets(enemyPawns, enemy);
+    for (int i = 0; i < pieces.count; ++i) {
+        int q = pieces.square[i];
+        PieceType type = pieces.type[i];
         int rank = RankOf(q, side);
         int f = FileOf(q) - 1;
-        t.Add(w.material[type]);
-        t.Add(w.rank[type][rank - 1]);
-        t.Add(w.file[type][std::min(f, 7 - f)]);
-        if (type == King && rank <= 4)
-            t.Add(w.kingSquare[(rank - 1) * 4 + std::min(f, 7 - f)]);
+        t.Add(folded != nullptr ? folded->placement[side][type][q] : PlacementOf(w, type, side, q));
         phase += PhaseUnit[type];
-        if (type == Pawn || type == King)
+        if (type == King)
             continue;
-        int reached = MobilityOf(board, q, type, side);
-        t.Add(w.mobility[type], reached - UsualMobility[type]);
-        t.Add(w.mobilityCount[type - Knight][std::min(reached, MobilityCap[type])]);
+        int reached = MobilityOf(board, q, type, counted);
+        t.Add(folded != nullptr ? folded->mobility[type][reached]
+                                : MobilityWeightOf(w, type, reached));
 
         if (type == Rook && board.pawnsOnFile[f][side] == 0)
             t.Add(board.pawnsOnFile[f][enemy] == 0 ? w.rookOpenFile : w.rookHalfOpenFile);
         if (type == Knight && rank >= 4 && rank <= 6 &&
             AttackerCount(board.attacks[q][side], Pawn) > 0 &&
-            NoEnemyPawnAhead(enemyPawns, side, f, RowOf(q)))
+            (Spans.ahead[side][q] & enemyPawns) == 0)
             t.Add(w.knightOutpost);
 
         // Threats against this piece, counted against its owner.
@@ -421,15 +587,49 @@ const StrongWeights& DefaultStrongWeights() { return Defaults; }
 
 int StrongEvaluate(const Board& board, const StrongWeights& w)
 {
-    PawnRows pawns[2] = {ScanPawns(board, Black), ScanPawns(board, White)};
+    std::uint64_t own[2] = {}, pawns[2] = {};
+    PieceSet pieces[2];
+    for (Side s : {Black, White}) {
+        for (int slot = 0; slot < PieceSlots; ++slot) {
+            int q = board.pieceList[slot][s];
+            if (q == InvalidSquare)
+                continue;
+            own[s] |= Bit(q);
+            PieceType type = TypeOf(board.squares[q]);
+            if (type == Pawn) {
+                pawns[s] |= Bit(q);
+            } else {
+                pieces[s].square[pieces[s].count] = static_cast<Square>(q);
+                pieces[s].type[pieces[s].count++] = type;
+            }
+        }
+    }
+    bool defaults = &w == &Defaults;
+    PawnEntry local;
+    PawnEntry* entry = &local;
+    // The pawn entry is read last, so that the pieces are scored while it is fetched.
+    if (defaults) {
+        entry = &FindPawnEntry(pawns);
+#if defined(__GNUC__)
+        __builtin_prefetch(entry);
+#endif
+    }
+
     Total side[2];
     int phase = 0;
     for (Side s : {Black, White}) {
-        AddPieces(board, s, pawns[Opponent(s)], w, side[s], phase);
-        AddPawns(board, s, pawns[s], pawns[Opponent(s)], w, side[s]);
+        AddPieces(board, s, pieces[s], own[s], pawns[Opponent(s)], w,
+            defaults ? &FoldedDefaults : nullptr, side[s], phase);
         AddKing(board, s, pawns[Opponent(s)], w, side[s]);
     }
     side[board.sideToMove].Add(w.tempo);
+
+    if (entry->pawns[White] != pawns[White] || entry->pawns[Black] != pawns[Black])
+        ScorePawns(board, pawns, w, *entry);
+    for (Side s : {Black, White}) {
+        side[s].Add(entry->score[s]);
+        AddPassedPawns(board, s, entry->passed[s], w, side[s]);
+    }
 
     int mg = side[White].mg - side[Black].mg;
     int eg = side[White].eg - side[Black].eg;

@@ -67,5 +67,7 @@ inline constexpr int WeightCount = sizeof(StrongWeights) / sizeof(std::int32_t);
 
 // The weights the game plays with.
 const StrongWeights& DefaultStrongWeights();
-// For the side to move, 64 to a pawn.
+// For the side to move, 64 to a pawn. With the default weights the terms that the
+// pawns alone decide come from a table of the calling thread's, keyed by the pawns;
+// with any other weights object (a copy of the defaults too) nothing is kept.
 int StrongEvaluate(const Board& board, const StrongWeights& weights = DefaultStrongWeights());

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "tests/rules/rules_test_util.h"
 
@@ -165,4 +169,59 @@ TEST(StrongEvaluation, CountsTheChecksTheEnemyCanGiveFromUnguardedSquares)
         weights.safeCheck[c.type] = {-100, -100};
         EXPECT_EQ(StrongEvaluate(FromFen(c.fen), weights), c.checks * PieceValue[Pawn]) << c.why;
     }
+}
+
+TEST(StrongEvaluation, KeptPawnTermsGiveTheValueComputedAfresh)
+{
+    // A copy of the default weights is never cached, so it scores every term anew.
+    // Random legal games from each start: the cache meets the same pawns with other
+    // pieces, pawns that captured and pawns that promoted, and other pawns on the
+    // same entry.
+    const StrongWeights fresh = DefaultStrongWeights();
+    const char* starts[] = {
+        "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+    };
+    auto pawnsOf = [](const Board& board) {
+        std::pair<std::uint64_t, std::uint64_t> pawns{0, 0};
+        for (int sq = 0; sq < 64; ++sq) {
+            if (board.squares[sq] == MakePiece(Pawn, White))
+                pawns.first |= std::uint64_t{1} << sq;
+            if (board.squares[sq] == MakePiece(Pawn, Black))
+                pawns.second |= std::uint64_t{1} << sq;
+        }
+        return pawns;
+    };
+    std::mt19937 random(20270104);
+    std::set<std::pair<std::uint64_t, std::uint64_t>> seenPawns;
+    int positions = 0, samePawns = 0, pawnCaptures = 0, promotions = 0;
+    for (const char* fen : starts) {
+        for (int game = 0; game < 4; ++game) {
+            Board board = FromFen(fen);
+            for (int ply = 0; ply < 80; ++ply) {
+                ASSERT_EQ(StrongEvaluate(board), StrongEvaluate(board, fresh)) << WriteFen(board);
+                ++positions;
+                samePawns += !seenPawns.insert(pawnsOf(board)).second;
+                Move moves[MoveCapacity];
+                int n = MoveGenerator(board).GenerateMoves(moves, false);
+                Move legal[MoveCapacity];
+                int count = 0;
+                for (int i = 0; i < n; ++i)
+                    if (KeepsKingSafe(board, moves[i]))
+                        legal[count++] = moves[i];
+                if (count == 0)
+                    break;
+                ReversibleMove move(board, legal[random() % count]);
+                pawnCaptures += TypeOf(move.movedPiece) == Pawn && move.IsCapture();
+                promotions += move.kind == Promotion;
+                MakeMove(board, move);
+            }
+        }
+    }
+    EXPECT_GT(positions, 500);
+    EXPECT_GT(samePawns, 100);
+    EXPECT_GT(pawnCaptures, 10);
+    EXPECT_GT(promotions, 3);
 }
