@@ -215,6 +215,7 @@ private:
     {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, acceleration);
         SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+        PassLateWakeupsOnX11();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
             return Fail(error);
         // With no display SDL falls back to a driver of its own that shows nothing: the
@@ -227,7 +228,6 @@ private:
                          "WAYLAND_DISPLAY names one); PALLOMAR_BACKEND=offscreen runs without one";
             return false;
         }
-        PassLateWakeupsOnX11(SDL_GetCurrentVideoDriver());
         SDL_Rect bounds;
         if (SDL_GetDisplayBounds(0, &bounds) != 0)
             return Fail(error);

@@ -4,7 +4,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
-#include <cstring>
 #include <mutex>
 #endif
 
@@ -24,15 +23,13 @@ int PassLateWakeups(Display* display, XErrorEvent* error)
 
 }  // namespace
 
-void PassLateWakeupsOnX11(const char* videoDriver)
+void PassLateWakeupsOnX11()
 {
-    if (videoDriver == nullptr || std::strcmp(videoDriver, "x11") != 0)
-        return;
     static std::once_flag once;
     std::call_once(once, [] { previousHandler = XSetErrorHandler(&PassLateWakeups); });
 }
 #else
-void PassLateWakeupsOnX11(const char*) { }
+void PassLateWakeupsOnX11() { }
 #endif
 
 }  // namespace platform

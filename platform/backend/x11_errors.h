@@ -8,7 +8,10 @@
 
 namespace platform {
 
-// Once the video driver is up; does nothing off X or without the X library.
-void PassLateWakeupsOnX11(const char* videoDriver);
+// Before SDL's video starts: SDL's X driver keeps the handler it finds and puts it
+// back as it closes its connections, when such an error is read, so ours must be
+// the one it finds. Off X no Xlib connection reports to it; without the X library
+// it does nothing.
+void PassLateWakeupsOnX11();
 
 }  // namespace platform

@@ -151,19 +151,27 @@ TEST(SdlOnX, AnEventSentToAWindowAlreadyGoneDoesNotEndTheProgram)
             std::unique_ptr<Backend> backend = CreateSdlBackend(100, &error);
             if (!backend)
                 _exit(2);
-            ::Display* other = XOpenDisplay(name.c_str());
-            if (other == nullptr)
-                _exit(3);
-            Window gone =
-                XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
-            XDestroyWindow(other, gone);
-            XEvent event{};
-            event.xclient.type = ClientMessage;
-            event.xclient.window = gone;
-            event.xclient.format = 32;
-            XSendEvent(other, gone, False, NoEventMask, &event);
-            XSync(other, False);
-            XCloseDisplay(other);
+            auto sendToAWindowGone = [&name] {
+                ::Display* other = XOpenDisplay(name.c_str());
+                if (other == nullptr)
+                    _exit(3);
+                Window gone =
+                    XCreateSimpleWindow(other, DefaultRootWindow(other), 0, 0, 10, 10, 0, 0, 0);
+                XDestroyWindow(other, gone);
+                XEvent event{};
+                event.xclient.type = ClientMessage;
+                event.xclient.window = gone;
+                event.xclient.format = 32;
+                XSendEvent(other, gone, False, NoEventMask, &event);
+                XSync(other, False);
+                XCloseDisplay(other);
+            };
+            sendToAWindowGone();
+            // SDL's last act on X puts back the error handler it found: the error of a
+            // wake-up that reaches the server while SDL closes its connections must
+            // still pass then.
+            backend.reset();
+            sendToAWindowGone();
             _exit(0);
         },
         ::testing::ExitedWithCode(0), "");
