@@ -150,23 +150,14 @@ PawnRows ScanPawns(std::uint64_t pawns)
     return rows;
 }
 
-// True when no pawn of the other side, on the pawn's file or beside it, stands ahead
-// of a pawn of side on row (ahead: toward the side's own promotion rank).
-bool NoEnemyPawnAhead(const PawnRows& enemy, Side side, int file, int row)
-{
-    for (int f = std::max(file - 1, 0); f <= std::min(file + 1, 7); ++f) {
-        if (side == White ? enemy.towardRank8[f] < row : enemy.towardRank1[f] > row)
-            return false;
-    }
-    return true;
-}
-
 constexpr std::uint64_t Bit(int sq) { return std::uint64_t{1} << sq; }
 constexpr std::uint64_t FileA = 0x0101010101010101ull;
 constexpr std::uint64_t FileH = FileA << 7;
 
 // Per side and square, the squares on its file and the files beside it that lie
-// ahead of it for that side: no enemy pawn there is what NoEnemyPawnAhead asks.
+// ahead of it for that side (toward its promotion rank): a pawn with no enemy pawn
+// there is passed unless an own pawn blocks it, and a knight with none there (and a
+// pawn guarding it) holds an outpost.
 struct ForwardSpans {
     std::uint64_t ahead[2][64];
 };
@@ -224,7 +215,6 @@ void ScorePawns(
     for (Side side : {Black, White}) {
         Side other = Opponent(side);
         const PawnRows& own = rows[side];
-        const PawnRows& enemy = rows[other];
         Total& t = entry.score[side];
         t = Total{};
         entry.pawns[side] = pawns[side];
@@ -263,7 +253,7 @@ void ScorePawns(
                 if (!behind)
                     t.Add(w.backwardPawn);
             }
-            if (!NoEnemyPawnAhead(enemy, side, f, row))
+            if ((Spans.ahead[side][q] & pawns[other]) != 0)
                 continue;
             // Passed, unless an own pawn ahead on the file blocks it.
             if (side == White ? own.towardRank8[f] < row : own.towardRank1[f] > row)
