@@ -44,6 +44,9 @@ StrongFeatures MeasuredFeatures(StrongFeatures features)
     features.improving = false;
     features.multiCut = false;
     features.cutNode = false;
+    features.continuation = false;
+    features.counterMove = false;
+    features.correction = false;
     return features;
 }
 

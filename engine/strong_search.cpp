@@ -42,11 +42,20 @@ constexpr int SingularMargin = 2;  // per ply of depth
 // Below this times the depth a shallow quiet move's history is not worth a look.
 constexpr int HistoryPruningLimit = -3000;
 constexpr int HistoryLimit = 16384;
+// A late quiet move is reduced a ply less (more) for each step of history above
+// (below) nothing.
+constexpr int HistoryReductionStep = 8192;
 // The positional terms seldom pass two pawns: a quiescence node whose material
 // alone is that far outside the window needs no full evaluation. Not where a side
 // is down to king, queen and two pawns, where the endgame rules score high.
 constexpr int LazyMargin = 128;
 constexpr int LazyMaterial = 2704;
+
+// The correction to the evaluation counts this much to a point, is learnt from at
+// most this weight (of 256) per node, and stays within two pawns.
+constexpr int CorrectionGrain = 256;
+constexpr int CorrectionWeight = 16;
+constexpr int CorrectionLimit = 128 * CorrectionGrain;
 
 // Ordering classes, above and below the history scores of quiet moves.
 constexpr int TableMoveScore = 1 << 30;
@@ -99,6 +108,22 @@ int FromTable(int score, int ply)
     return score >= MateBound ? score - ply : score <= -MateBound ? score + ply : score;
 }
 
+// Both sides' pawns, by the book's hash codes of their squares; the search keeps it
+// up to date move by move.
+std::uint32_t PawnKey(const Board& board)
+{
+    std::uint32_t key = 0;
+    for (Side side : {Black, White}) {
+        Piece pawn = MakePiece(Pawn, side);
+        for (int slot = 0; slot < PieceSlots; ++slot) {
+            int q = board.pieceList[slot][side];
+            if (OnBoard(q) && board.squares[q] == pawn)
+                key ^= HashCodes[q][pawn];
+        }
+    }
+    return key;
+}
+
 bool IsIrreversible(const HistoryEntry& e)
 {
     return IsPiece(e.capturedPiece) || TypeOf(e.movedPiece) == Pawn;
@@ -110,6 +135,7 @@ StrongSearch::StrongSearch(std::size_t hashMegabytes)
     : table_(hashMegabytes)
     , plies_(std::make_unique<PlyState[]>(StrongPlies + 1))
     , evaluations_(std::make_unique<EvaluationSlot[]>(EvaluationSlots))
+    , followUps_(std::make_unique<FollowUpScores[][64]>(16))
 {
 }
 
@@ -135,6 +161,23 @@ int StrongSearch::NodeEvaluation(const Board& board, std::uint64_t key, const Ta
     return StaticEvaluation(board, key);
 }
 
+int StrongSearch::Corrected(const Board& board, int evaluation, int ply) const
+{
+    if (!features.correction)
+        return evaluation;
+    int c = corrections_[board.sideToMove][plies_[ply].pawnKey & (CorrectionSlots - 1)];
+    return std::clamp(evaluation + c / CorrectionGrain, -MateBound + 1, MateBound - 1);
+}
+
+void StrongSearch::UpdateCorrection(
+    const Board& board, int evaluation, int best, int depth, int ply)
+{
+    int& c = corrections_[board.sideToMove][plies_[ply].pawnKey & (CorrectionSlots - 1)];
+    int weight = std::min(depth + 1, CorrectionWeight);
+    int target = (best - evaluation) * CorrectionGrain;
+    c = std::clamp((c * (256 - weight) + target * weight) / 256, -CorrectionLimit, CorrectionLimit);
+}
+
 void StrongSearch::ClearHash()
 {
     table_.Clear();
@@ -142,6 +185,11 @@ void StrongSearch::ClearHash()
     for (auto& side : historyScores_)
         for (auto& from : side)
             std::fill(std::begin(from), std::end(from), 0);
+    std::fill_n(&followUps_[0][0][0][0], 16 * 64 * 16 * 64, std::int16_t{0});
+    for (auto& piece : counterMoves_)
+        std::fill(std::begin(piece), std::end(piece), NullMove);
+    for (auto& side : corrections_)
+        std::fill(std::begin(side), std::end(side), 0);
 }
 
 std::int64_t StrongSearch::Elapsed() const { return NowMs() - startMs_; }
@@ -169,6 +217,9 @@ Move StrongSearch::FindMove(const Board& position, const StrongLimits& limits, S
         for (auto& from : side)
             for (int& h : from)
                 h /= 8;
+    std::int16_t* followUp = &followUps_[0][0][0][0];
+    for (int k = 0; k < 16 * 64 * 16 * 64; ++k)
+        followUp[k] = static_cast<std::int16_t>(followUp[k] / 8);
     info = StrongInfo{};
 
     // 2. The root's half-move clock: the game's reversible moves since the last
@@ -184,6 +235,7 @@ Move StrongSearch::FindMove(const Board& position, const StrongLimits& limits, S
     //    an iteration finds better, so that even a search stopped at once has one.
     Board board = position;
     plies_[0].key = SearchKey(board);
+    plies_[0].pawnKey = PawnKey(board);
     Move list[MoveCapacity];
     int count = MoveGenerator(board).GenerateMoves(list, false);
     int legal = 0;
@@ -293,6 +345,16 @@ bool StrongSearch::Make(Board& board, const Move& move, int ply)
 {
     ReversibleMove& undo = plies_[ply].undo;
     std::construct_at(&undo, board, move);
+    std::uint32_t pawnKey = plies_[ply].pawnKey;
+    if (TypeOf(undo.movedPiece) == Pawn) {
+        pawnKey ^= HashCodes[move.start][undo.movedPiece];
+        if (move.promotion == NoPiece)
+            pawnKey ^= HashCodes[move.dest][undo.movedPiece];
+    }
+    if (TypeOf(undo.capturedPiece) == Pawn) {
+        int taken = undo.kind == EnPassant ? move.start / 8 * 8 + move.dest % 8 : move.dest;
+        pawnKey ^= HashCodes[taken][undo.capturedPiece];
+    }
     bool resets = undo.IsCapture() || TypeOf(undo.movedPiece) == Pawn;
     MakeMove(board, undo);
     if (!move.IsNull() && !LeftKingSafe(board)) {
@@ -300,8 +362,9 @@ bool StrongSearch::Make(Board& board, const Move& move, int ply)
         return false;
     }
     plies_[ply + 1].halfmoves = resets || move.IsNull() ? 0 : plies_[ply].halfmoves + 1;
-    std::uint64_t key = SearchKey(board);
+    std::uint64_t key = NextSearchKey(board, undo, plies_[ply].key);
     plies_[ply + 1].key = key;
+    plies_[ply + 1].pawnKey = pawnKey;
     table_.Prefetch(key);
     if (move.IsNull()) {
         // The history's scan for repetitions stops at an irreversible move: the
@@ -325,7 +388,7 @@ void StrongSearch::ScoreMoves(const Board& board, const Move* moves, int count,
     const Move& tableMove, int ply, int* scores) const
 {
     const PlyState& state = plies_[ply];
-    Side side = board.sideToMove;
+    const Move counter = CounterMove(ply);
     for (int k = 0; k < count; ++k) {
         const Move& m = moves[k];
         if (m == tableMove) {
@@ -344,10 +407,42 @@ void StrongSearch::ScoreMoves(const Board& board, const Move* moves, int count,
             scores[k] = KillerScore + 1;
         } else if (features.killers && m == state.killers[1]) {
             scores[k] = KillerScore;
+        } else if (m == counter) {
+            scores[k] = KillerScore - 1;
         } else {
-            scores[k] = features.history ? historyScores_[side][m.start][m.dest] : 0;
+            scores[k] = QuietScore(board, m, ply);
         }
     }
+}
+
+StrongSearch::FollowUpScores* StrongSearch::FollowUps(int ply, int back) const
+{
+    if (!features.continuation || ply < back)
+        return nullptr;
+    const ReversibleMove& made = plies_[ply - back].undo;
+    if (made.IsNull())
+        return nullptr;
+    return &followUps_[made.movedPiece][made.dest];
+}
+
+Move StrongSearch::CounterMove(int ply) const
+{
+    if (!features.counterMove || ply < 1 || plies_[ply - 1].undo.IsNull())
+        return NullMove;
+    const ReversibleMove& made = plies_[ply - 1].undo;
+    return counterMoves_[made.movedPiece][made.dest];
+}
+
+int StrongSearch::QuietScore(const Board& board, const Move& move, int ply) const
+{
+    if (!features.history)
+        return 0;
+    int score = historyScores_[board.sideToMove][move.start][move.dest];
+    Piece piece = board.squares[move.start];
+    for (int back = 1; back <= 2; ++back)
+        if (FollowUpScores* followUps = FollowUps(ply, back))
+            score += (*followUps)[piece][move.dest];
+    return score;
 }
 
 void StrongSearch::UpdateHistory(
@@ -358,6 +453,10 @@ void StrongSearch::UpdateHistory(
         state.killers[1] = state.killers[0];
         state.killers[0] = move;
     }
+    if (ply >= 1 && !plies_[ply - 1].undo.IsNull()) {
+        const ReversibleMove& made = plies_[ply - 1].undo;
+        counterMoves_[made.movedPiece][made.dest] = move;
+    }
     // Gravity: a score moves toward the limit by less the nearer it already is.
     int bonus = std::min(depth * depth, 400);
     auto add = [](int& h, int b) { h += b - h * std::abs(b) / HistoryLimit; };
@@ -366,6 +465,18 @@ void StrongSearch::UpdateHistory(
     for (int k = 0; k < triedCount; ++k)
         if (!(tried[k] == move))
             add(historyScores_[side][tried[k].start][tried[k].dest], -bonus);
+    auto addFollowUp = [](std::int16_t& h, int b) {
+        h = static_cast<std::int16_t>(h + b - h * std::abs(b) / HistoryLimit);
+    };
+    for (int back = 1; back <= 2; ++back) {
+        FollowUpScores* followUps = FollowUps(ply, back);
+        if (followUps == nullptr)
+            continue;
+        addFollowUp((*followUps)[board.squares[move.start]][move.dest], bonus);
+        for (int k = 0; k < triedCount; ++k)
+            if (!(tried[k] == move))
+                addFollowUp((*followUps)[board.squares[tried[k].start]][tried[k].dest], -bonus);
+    }
 }
 
 int StrongSearch::Search(
@@ -427,9 +538,12 @@ int StrongSearch::Search(
 
     // 5. The static evaluation, for the pruning below. A position the table has
     //    no move for is searched a ply less: its ordering is a guess anyway.
+    int rawEvaluation = -Infinite;
     int evaluation = -Infinite;
-    if (!inCheck)
-        evaluation = NodeEvaluation(board, key, entry);
+    if (!inCheck) {
+        rawEvaluation = NodeEvaluation(board, key, entry);
+        evaluation = Corrected(board, rawEvaluation, ply);
+    }
     state.staticEvaluation = evaluation;
     // Better than two plies ago, when the same side was to move: the line is
     // going its way, and its moves deserve a closer look.
@@ -522,6 +636,11 @@ int StrongSearch::Search(
             StaticExchange(board, ExtendedMove(board, move)) < -(quiet ? 32 : 64) * depth)
             continue;
 
+        // The history the cuts and reductions below weigh: with the follow-ups, a
+        // quiet move's own, not its place among the killers.
+        const int history = !quiet  ? 0
+            : features.continuation ? QuietScore(board, move, ply)
+                                    : historyScores_[side][move.start][move.dest];
         if (!Make(board, move, ply))
             continue;
         ++legal;
@@ -533,7 +652,7 @@ int StrongSearch::Search(
             depth <= 3 && std::abs(alpha) < MateBound &&
             (canPruneQuiet || legal > lateMoveCount ||
                 (features.historyPruning && depth <= 2 && !killer &&
-                    historyScores_[side][move.start][move.dest] < HistoryPruningLimit * depth))) {
+                    history < HistoryPruningLimit * depth))) {
             Unmake(board, ply);
             continue;
         }
@@ -555,7 +674,9 @@ int StrongSearch::Search(
                     ++reduction;
                 if (features.cutNode && cutNode)
                     ++reduction;
-                if (features.history && historyScores_[side][move.start][move.dest] > 4000)
+                if (features.continuation)
+                    reduction -= history / HistoryReductionStep;
+                else if (features.history && history > 4000)
                     --reduction;
                 reduction = std::clamp(reduction, 0, newDepth - 1);
             }
@@ -599,13 +720,17 @@ int StrongSearch::Search(
     if (legal == 0)
         return excluding ? alpha : inCheck ? -MateValue + ply : 0;
 
-    if (features.table && !excluding) {
-        Bound bound = best >= beta  ? Bound::Lower
-            : alpha > originalAlpha ? Bound::Exact
-                                    : Bound::Upper;
+    Bound bound = best >= beta ? Bound::Lower : alpha > originalAlpha ? Bound::Exact : Bound::Upper;
+    // 13. What the search found beside the evaluation, where the evaluation could
+    //     have seen it: no capture decided it, and the bound says on which side.
+    if (features.correction && !inCheck && !excluding && std::abs(best) < MateBound &&
+        (bestMove.IsNull() || !IsCaptureOrPromotion(board, bestMove)) &&
+        !(bound == Bound::Lower && best <= evaluation) &&
+        !(bound == Bound::Upper && best >= evaluation))
+        UpdateCorrection(board, evaluation, best, depth, ply);
+    if (features.table && !excluding)
         table_.Store(key, bound == Bound::Upper ? NullMove : bestMove, ToTable(best, ply),
-            evaluation, depth, bound);
-    }
+            rawEvaluation, depth, bound);
     return best;
 }
 
@@ -646,6 +771,7 @@ int StrongSearch::Quiesce(Board& board, int alpha, int beta, int ply, bool first
     bool inCheck = InCheck(board);
     int best = -Infinite;
     int standPat = -Infinite;
+    int rawStandPat = -Infinite;
     if (!inCheck) {
         Side side = board.sideToMove;
         bool lazy = features.lazyEvaluation && board.material[side].value > LazyMaterial &&
@@ -653,7 +779,8 @@ int StrongSearch::Quiesce(Board& board, int alpha, int beta, int ply, bool first
         int material = lazy ? MaterialScore(board, side) : 0;
         if (lazy && material - LazyMargin >= beta)
             return material - LazyMargin;
-        standPat = NodeEvaluation(board, key, entry);
+        rawStandPat = NodeEvaluation(board, key, entry);
+        standPat = Corrected(board, rawStandPat, ply);
         if (standPat >= beta)
             return standPat;
         alpha = std::max(alpha, standPat);
@@ -715,7 +842,7 @@ int StrongSearch::Quiesce(Board& board, int alpha, int beta, int ply, bool first
         Bound bound = best >= beta  ? Bound::Lower
             : alpha > originalAlpha ? Bound::Exact
                                     : Bound::Upper;
-        table_.Store(key, bestMove, ToTable(best, ply), inCheck ? -Infinite : standPat, 0, bound);
+        table_.Store(key, bestMove, ToTable(best, ply), rawStandPat, 0, bound);
     }
     return best;
 }

@@ -57,10 +57,13 @@ struct StrongFeatures {
     bool razoring = true;           // shallow nodes far below alpha go straight to the quiescence
     bool deepFutility = true;       // the cut far above beta from deeper nodes too
     bool historyPruning = true;     // shallow quiet moves that have failed often are left out
-    bool singular = true;   // a table move far better than every other searches a ply deeper
-    bool improving = true;  // cuts and reductions weigh whether the evaluation has risen
-    bool multiCut = true;   // a node where other moves than the table's also beat beta is cut
-    bool cutNode = true;    // late moves are reduced more where a cut-off is expected
+    bool singular = true;      // a table move far better than every other searches a ply deeper
+    bool improving = true;     // cuts and reductions weigh whether the evaluation has risen
+    bool multiCut = true;      // a node where other moves than the table's also beat beta is cut
+    bool cutNode = true;       // late moves are reduced more where a cut-off is expected
+    bool continuation = true;  // quiet moves ordered also by how they did after the last two moves
+    bool counterMove = true;   // the quiet move that last refuted the opponent's move goes early
+    bool correction = true;    // the evaluation is moved by how far searches ran from it, by pawns
 };
 
 struct StrongInfo {
@@ -107,6 +110,8 @@ private:
         int halfmoves = 0;
         // The position's table key, worked out once by the move that led here.
         std::uint64_t key = 0;
+        // Both sides' pawns alone, the same way.
+        std::uint32_t pawnKey = 0;
         int staticEvaluation = 0;
         // Left out of this ply's moves: the search that asks whether the table's
         // move is the only good one.
@@ -139,9 +144,22 @@ private:
     // The same, read from the node's table entry when that keeps one (not where the
     // node was in check).
     int NodeEvaluation(const Board& board, std::uint64_t key, const TableEntry* entry);
+    // The evaluation moved by what searches of positions with the same pawns found.
+    int Corrected(const Board& board, int evaluation, int ply) const;
+    // Learns from a finished node how far its search ran from its evaluation.
+    void UpdateCorrection(const Board& board, int evaluation, int best, int depth, int ply);
     void CheckLimits();
     void UpdateHistory(const Move& move, int depth, const Move* tried, int triedCount, int ply,
         const Board& board);
+    // [piece][dest] of the moves that followed one move.
+    using FollowUpScores = std::int16_t[16][64];
+    // The scores of the moves that followed the move made back plies above ply, or
+    // nullptr where there is none: above the root, or a null move.
+    FollowUpScores* FollowUps(int ply, int back) const;
+    // The quiet move that last refuted the move leading to ply, or the null move.
+    Move CounterMove(int ply) const;
+    // A quiet move's history, with the scores it earned after the last two moves.
+    int QuietScore(const Board& board, const Move& move, int ply) const;
     std::int64_t Elapsed() const;
 
     TranspositionTable table_;
@@ -149,6 +167,15 @@ private:
     std::unique_ptr<EvaluationSlot[]> evaluations_;
     // [side][start][dest]: how often a quiet move caused a cut-off, by depth squared.
     int historyScores_[2][64][64] = {};
+    // [piece][dest] of a move, then [piece][dest] of a quiet move that followed it
+    // one or two plies later: how often that one caused a cut-off.
+    std::unique_ptr<FollowUpScores[][64]> followUps_;
+    // [side][the pawns' key, its low bits]: how far searches of positions with these
+    // pawns came out from their evaluation, CorrectionGrain to a point of the score.
+    static constexpr std::size_t CorrectionSlots = std::size_t{1} << 14;
+    int corrections_[2][CorrectionSlots] = {};
+    // [piece][dest] of a move: the quiet move that last refuted it.
+    Move counterMoves_[16][64];
     // Which evaluation the kept scores (the table's and the cache's) come from.
     bool evaluatedByOwn_ = true;
     StrongLimits limits_;

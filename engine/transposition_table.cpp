@@ -39,6 +39,16 @@ constexpr KeyCodes MakeKeyCodes()
 
 constexpr KeyCodes Codes = MakeKeyCodes();
 
+std::uint32_t CastleCode(Side side, int status)
+{
+    return Codes.castle[side][status >= 0 && status < 6 ? status : CannotCastle];
+}
+
+std::uint32_t EnPassantCode(Side side, int square)
+{
+    return Codes.enPassant[side][OnBoard(square) ? square : 64];
+}
+
 }  // namespace
 
 std::uint64_t SearchKey(const Board& board)
@@ -50,12 +60,41 @@ std::uint64_t SearchKey(const Board& board)
             if (OnBoard(q))
                 low ^= Codes.piece[q][board.squares[q]];
         }
-        int status = board.castleStatus[side];
-        low ^= Codes.castle[side][status >= 0 && status < 6 ? status : CannotCastle];
-        int ep = board.epSquare[side];
-        low ^= Codes.enPassant[side][OnBoard(ep) ? ep : 64];
+        low ^= CastleCode(side, board.castleStatus[side]);
+        low ^= EnPassantCode(side, board.epSquare[side]);
     }
     return static_cast<std::uint64_t>(board.hash) << 32 | low;
+}
+
+std::uint64_t NextSearchKey(const Board& after, const ReversibleMove& made, std::uint64_t before)
+{
+    std::uint32_t low = static_cast<std::uint32_t>(before);
+    if (!made.IsNull()) {
+        // The piece leaves its square for its destination, a promotion as the new
+        // piece; the taken one leaves its own (for en passant beside the destination),
+        // and in castling the rook goes over the king.
+        Piece moved = made.movedPiece;
+        Piece placed = made.promotion != NoPiece ? MakePiece(made.promotion, SideOf(moved)) : moved;
+        low ^= Codes.piece[made.start][moved] ^ Codes.piece[made.dest][placed];
+        if (IsPiece(made.capturedPiece)) {
+            int taken = made.kind == EnPassant ? made.start / 8 * 8 + made.dest % 8 : made.dest;
+            low ^= Codes.piece[taken][made.capturedPiece];
+        }
+        if (made.kind == KingsideCastle || made.kind == QueensideCastle) {
+            bool kingside = made.kind == KingsideCastle;
+            int rookFrom = kingside ? made.start + 3 : made.start - 4;
+            int rookTo = kingside ? made.start + 1 : made.start - 1;
+            Piece rook = MakePiece(Rook, SideOf(moved));
+            low ^= Codes.piece[rookFrom][rook] ^ Codes.piece[rookTo][rook];
+        }
+    }
+    for (Side side : {Black, White}) {
+        low ^= CastleCode(side, made.savedCastleStatus[side]) ^
+            CastleCode(side, after.castleStatus[side]);
+        low ^= EnPassantCode(side, made.savedEpSquare[side]) ^
+            EnPassantCode(side, after.epSquare[side]);
+    }
+    return static_cast<std::uint64_t>(after.hash) << 32 | low;
 }
 
 TranspositionTable::TranspositionTable(std::size_t megabytes) { Resize(megabytes); }

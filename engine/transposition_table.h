@@ -23,6 +23,9 @@ enum class Bound : std::uint8_t {
 // is that hash in the upper half and a second code over the pieces, the castle
 // statuses and the en-passant squares in the lower half.
 std::uint64_t SearchKey(const Board& board);
+// The same key of the board after made, from the key before it: only what the move
+// changed is worked out again.
+std::uint64_t NextSearchKey(const Board& after, const ReversibleMove& made, std::uint64_t before);
 
 // A move in 16 bits: start, destination and promotion (NoPiece fits in 3 bits).
 inline std::uint16_t PackMove(const Move& move)
@@ -92,7 +95,8 @@ public:
     void SetKeyMask(std::uint64_t mask) { keyMask_ = mask; }
 
 private:
-    struct Bucket {
+    // One cache line, so that a probe (and the prefetch before it) reads one.
+    struct alignas(64) Bucket {
         TableEntry entries[BucketSize];
     };
 

@@ -572,6 +572,9 @@ void Console::SetOption(const std::vector<std::string>& words)
                 : item == "improving"    ? &features.improving
                 : item == "multicut"     ? &features.multiCut
                 : item == "cutnode"      ? &features.cutNode
+                : item == "continuation" ? &features.continuation
+                : item == "countermove"  ? &features.counterMove
+                : item == "correction"   ? &features.correction
                                          : nullptr;
             if (flag != nullptr)
                 *flag = false;

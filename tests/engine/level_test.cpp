@@ -193,7 +193,8 @@ TEST_F(LevelTest, LevelsPlayTheSearchTheyWereMeasuredWith)
     measured.poll = [] { return false; };
     StrongFeatures& f = measured.features;
     f.ownEvaluation = f.internalReduction = f.quietExchange = f.razoring = f.deepFutility =
-        f.historyPruning = f.singular = f.improving = f.multiCut = f.cutNode = false;
+        f.historyPruning = f.singular = f.improving = f.multiCut = f.cutNode = f.continuation =
+            f.counterMove = f.correction = false;
     StrongLimits limits;
     limits.nodes = expert.nodes;
     StrongInfo measuredInfo;

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <random>
 #include <string>
 
 #include "engine/search_engine.h"
+#include "engine/transposition_table.h"
+#include "rules/attack_table.h"
 #include "rules/fen.h"
 #include "tests/engine/test_host.h"
 #include "tests/engine/test_position.h"
@@ -155,6 +158,55 @@ TEST_F(StrongSearchTest, CollidingTableNeverLeadsToAnIllegalMove)
         }
     }
     EXPECT_GT(searched, 40);
+}
+
+// The search keeps its table key move by move: random games with castling on both
+// wings, en passant, promotions with and without a capture, and passes between.
+TEST(SearchKey, KeptMoveByMoveIsTheKeyWorkedOutAfresh)
+{
+    const char* starts[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+        "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1",
+        "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 3",
+    };
+    std::mt19937 random(20270104);
+    int kinds[5] = {}, passes = 0;
+    for (const char* fen : starts) {
+        for (int game = 0; game < 12; ++game) {
+            Board board = FromFen(fen);
+            std::uint64_t key = SearchKey(board);
+            for (int ply = 0; ply < 60; ++ply) {
+                Move moves[MoveCapacity];
+                int n = MoveGenerator(board).GenerateMoves(moves, false);
+                Move legal[MoveCapacity];
+                int count = 0;
+                for (int i = 0; i < n; ++i)
+                    if (KeepsKingSafe(board, moves[i]))
+                        legal[count++] = moves[i];
+                if (count == 0)
+                    break;
+                // Special moves first where there are any, so that each kind is met.
+                Move chosen = legal[random() % count];
+                for (int i = 0; i < count; ++i)
+                    if (ExtendedMove(board, legal[i]).kind != Normal && random() % 2 == 0)
+                        chosen = legal[i];
+                bool pass = ply % 7 == 6 &&
+                    AttackCount(board.attacks[board.kingSquare[board.sideToMove]]
+                                             [Opponent(board.sideToMove)]) == 0;
+                ReversibleMove made(board, pass ? NullMove : chosen);
+                MakeMove(board, made);
+                key = NextSearchKey(board, made, key);
+                ASSERT_EQ(key, SearchKey(board)) << WriteFen(board);
+                passes += pass;
+                if (!pass)
+                    ++kinds[made.kind];
+            }
+        }
+    }
+    for (int kind : {KingsideCastle, QueensideCastle, EnPassant, Promotion})
+        EXPECT_GT(kinds[kind], 0) << kind;
+    EXPECT_GT(passes, 0);
 }
 
 TEST_F(StrongSearchTest, StopsAtTheNodeBudgetAndOnPoll)
