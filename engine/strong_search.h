@@ -4,12 +4,14 @@
 // one at a switch): a principal-variation search with a transposition table,
 // iterative deepening inside aspiration windows, null-move pruning, late-move
 // reductions (larger at nodes expected to fail high and where the evaluation has
-// not risen), futility cuts and razoring near the horizon, killer and history
-// ordering, check and singular extensions (a cut where the singular search finds
-// other moves that hold too) and a quiescence search that leaves out losing
-// captures. Mates count their distance; repetitions, the fifty-move rule
-// and dead material are draws inside the tree. It runs on the caller's thread and
-// asks its poll function between nodes whether to stop.
+// not risen, less for a move whose history is good), futility cuts and razoring
+// near the horizon, killer, counter-move and history ordering (a quiet move's
+// history counted also after the last two moves), an evaluation corrected by what
+// searches found with the same pawns, check and singular extensions (a cut where
+// the singular search finds other moves that hold too) and a quiescence search
+// that leaves out losing captures. Mates count their distance; repetitions, the
+// fifty-move rule and dead material are draws inside the tree. It runs on the
+// caller's thread and asks its poll function between nodes whether to stop.
 
 #include <cstdint>
 #include <functional>
