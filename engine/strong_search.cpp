@@ -536,8 +536,9 @@ int StrongSearch::Search(
             return s;
     }
 
-    // 5. The static evaluation, for the pruning below. A position the table has
-    //    no move for is searched a ply less: its ordering is a guess anyway.
+    // 5. The static evaluation, corrected by what searches found with these pawns,
+    //    for the pruning below. A position the table has no move for is searched a
+    //    ply less: its ordering is a guess anyway.
     int rawEvaluation = -Infinite;
     int evaluation = -Infinite;
     if (!inCheck) {
