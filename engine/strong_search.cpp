@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 #include "engine/evaluation.h"
 #include "engine/search_engine.h"
@@ -459,23 +460,24 @@ void StrongSearch::UpdateHistory(
     }
     // Gravity: a score moves toward the limit by less the nearer it already is.
     int bonus = std::min(depth * depth, 400);
-    auto add = [](int& h, int b) { h += b - h * std::abs(b) / HistoryLimit; };
+    // For the int scores and the 16-bit follow-ups alike: the limit keeps both in range.
+    auto add = [](auto& h, int b) {
+        h = static_cast<std::remove_reference_t<decltype(h)>>(
+            h + b - h * std::abs(b) / HistoryLimit);
+    };
     Side side = board.sideToMove;
     add(historyScores_[side][move.start][move.dest], bonus);
     for (int k = 0; k < triedCount; ++k)
         if (!(tried[k] == move))
             add(historyScores_[side][tried[k].start][tried[k].dest], -bonus);
-    auto addFollowUp = [](std::int16_t& h, int b) {
-        h = static_cast<std::int16_t>(h + b - h * std::abs(b) / HistoryLimit);
-    };
     for (int back = 1; back <= 2; ++back) {
         FollowUpScores* followUps = FollowUps(ply, back);
         if (followUps == nullptr)
             continue;
-        addFollowUp((*followUps)[board.squares[move.start]][move.dest], bonus);
+        add((*followUps)[board.squares[move.start]][move.dest], bonus);
         for (int k = 0; k < triedCount; ++k)
             if (!(tried[k] == move))
-                addFollowUp((*followUps)[board.squares[tried[k].start]][tried[k].dest], -bonus);
+                add((*followUps)[board.squares[tried[k].start]][tried[k].dest], -bonus);
     }
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <utility>
 
-#include "tests/rules/rules_test_util.h"
+#include "tests/engine/test_position.h"
 
 namespace {
 
@@ -204,13 +204,8 @@ TEST(StrongEvaluation, KeptPawnTermsGiveTheValueComputedAfresh)
                 ASSERT_EQ(StrongEvaluate(board), StrongEvaluate(board, fresh)) << WriteFen(board);
                 ++positions;
                 samePawns += !seenPawns.insert(pawnsOf(board)).second;
-                Move moves[MoveCapacity];
-                int n = MoveGenerator(board).GenerateMoves(moves, false);
                 Move legal[MoveCapacity];
-                int count = 0;
-                for (int i = 0; i < n; ++i)
-                    if (KeepsKingSafe(board, moves[i]))
-                        legal[count++] = moves[i];
+                int count = LegalMoves(board, legal);
                 if (count == 0)
                     break;
                 ReversibleMove move(board, legal[random() % count]);

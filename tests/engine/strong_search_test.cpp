@@ -177,13 +177,8 @@ TEST(SearchKey, KeptMoveByMoveIsTheKeyWorkedOutAfresh)
             Board board = FromFen(fen);
             std::uint64_t key = SearchKey(board);
             for (int ply = 0; ply < 60; ++ply) {
-                Move moves[MoveCapacity];
-                int n = MoveGenerator(board).GenerateMoves(moves, false);
                 Move legal[MoveCapacity];
-                int count = 0;
-                for (int i = 0; i < n; ++i)
-                    if (KeepsKingSafe(board, moves[i]))
-                        legal[count++] = moves[i];
+                int count = LegalMoves(board, legal);
                 if (count == 0)
                     break;
                 // Special moves first where there are any, so that each kind is met.
@@ -191,9 +186,7 @@ TEST(SearchKey, KeptMoveByMoveIsTheKeyWorkedOutAfresh)
                 for (int i = 0; i < count; ++i)
                     if (ExtendedMove(board, legal[i]).kind != Normal && random() % 2 == 0)
                         chosen = legal[i];
-                bool pass = ply % 7 == 6 &&
-                    AttackCount(board.attacks[board.kingSquare[board.sideToMove]]
-                                             [Opponent(board.sideToMove)]) == 0;
+                bool pass = ply % 7 == 6 && NotInCheck(board) != 0;
                 ReversibleMove made(board, pass ? NullMove : chosen);
                 MakeMove(board, made);
                 key = NextSearchKey(board, made, key);
