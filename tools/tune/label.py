@@ -5,8 +5,8 @@ Reads lines "FEN;result" (the output of `pallomar_tune play`, result 1, 0.5 or 0
 for White) and writes "FEN;result;score": score is the engine's score of its search
 of NODES nodes, in centipawns for White (a mate counts as 3000). Several engine
 processes (one thread and 16 MB of table each) share the work; the output keeps the
-input's order and leaves out a position the engine gave no score for (an engine that
-ends on one, as on a broken line, is started again).
+input's order and leaves out a line that is not a position and a position the
+engine gave no score for (an engine that ends on one is started again).
 
     tools/tune/label.py ENGINE NODES PROCESSES IN OUT
 
@@ -68,13 +68,38 @@ class Engine:
         self.process.wait()
 
 
+# The shape of a position line: eight ranks of eight squares, one king a side and a
+# side to move. An engine may hang or end on a broken one (two lines run together)
+# and take the positions after it down with it, so those are never sent.
+def looks_like_fen(fen):
+    fields = fen.split()
+    if len(fields) < 2 or fields[1] not in ("w", "b"):
+        return False
+    ranks = fields[0].split("/")
+    if len(ranks) != 8:
+        return False
+    for rank in ranks:
+        squares = 0
+        for c in rank:
+            if c in "12345678":
+                squares += int(c)
+            elif c in "pnbrqkPNBRQK":
+                squares += 1
+            else:
+                return False
+        if squares != 8:
+            return False
+    return fields[0].count("K") == 1 and fields[0].count("k") == 1
+
+
 def label_chunk(args):
     command, nodes, lines = args
     engine = Engine(command)
     out = []
     for n, line in enumerate(lines):
         fen, _, result = line.strip().rpartition(";")
-        if not fen:
+        if not looks_like_fen(fen):
+            print("not a position: " + line.strip(), file=sys.stderr, flush=True)
             continue
         if n % 200 == 0:
             engine.send("ucinewgame")
