@@ -17,11 +17,13 @@ def main():
     weight, scale = float(sys.argv[1]), float(sys.argv[2])
     for line in sys.stdin:
         parts = line.strip().split(";")
-        if len(parts) != 3:
+        try:
+            fen, result, score = parts[0], float(parts[1]), int(parts[2])
+        except (IndexError, ValueError):
+            print("not a labelled position: " + line.strip(), file=sys.stderr)
             continue
-        fen, result, score = parts
-        expected = 1.0 / (1.0 + 10.0 ** (-int(score) / scale))
-        target = weight * float(result) + (1.0 - weight) * expected
+        expected = 1.0 / (1.0 + 10.0 ** (-score / scale))
+        target = weight * result + (1.0 - weight) * expected
         sys.stdout.write("%s;%.4f\n" % (fen, target))
 
 

@@ -69,8 +69,8 @@ class Engine:
 
 
 # The shape of a position line: eight ranks of eight squares, one king a side and a
-# side to move. An engine may hang or end on a broken one (two lines run together)
-# and take the positions after it down with it, so those are never sent.
+# side to move. Given a broken one (two lines run together), an engine may stop
+# scoring the positions after it and then end, so those are never sent.
 def looks_like_fen(fen):
     fields = fen.split()
     if len(fields) < 2 or fields[1] not in ("w", "b"):
