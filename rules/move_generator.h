@@ -46,3 +46,16 @@ inline bool KeepsKingSafe(const Board& board, const Move& move)
     MakeMove(trial, ReversibleMove(trial, move));
     return LeftKingSafe(trial);
 }
+
+// The generated moves of board that pass KeepsKingSafe, into legal (MoveCapacity
+// long), in the generator's order; their count.
+inline int LegalMoves(const Board& board, Move* legal)
+{
+    Move moves[MoveCapacity];
+    int n = MoveGenerator(board).GenerateMoves(moves, false);
+    int count = 0;
+    for (int i = 0; i < n; ++i)
+        if (KeepsKingSafe(board, moves[i]))
+            legal[count++] = moves[i];
+    return count;
+}

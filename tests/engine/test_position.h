@@ -23,15 +23,3 @@ inline bool IsLegal(const Board& board, const Move& move)
     }
     return false;
 }
-
-// The generated moves of board that leave the mover's king safe, into legal; their count.
-inline int LegalMoves(const Board& board, Move* legal)
-{
-    Move moves[MoveCapacity];
-    int n = MoveGenerator(board).GenerateMoves(moves, false);
-    int count = 0;
-    for (int i = 0; i < n; ++i)
-        if (KeepsKingSafe(board, moves[i]))
-            legal[count++] = moves[i];
-    return count;
-}

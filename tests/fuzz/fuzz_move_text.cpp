@@ -53,13 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);  // ends in '\0'
 
     // The legal list: generated, and the king safe after the move.
-    Move generated[MoveCapacity];
     Move legal[MoveCapacity];
-    int count = 0;
-    int n = MoveGenerator(board).GenerateMoves(generated, false);
-    for (int i = 0; i < n; ++i)
-        if (KeepsKingSafe(board, generated[i]))
-            legal[count++] = generated[i];
+    int count = LegalMoves(board, legal);
 
     Move unchecked = ParseMove(board, board.sideToMove, text.c_str());
     Move checked = ParseLegalMove(board, text.c_str());

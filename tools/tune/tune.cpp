@@ -39,17 +39,6 @@ constexpr int MaxPlies = 400;
 constexpr int DecidedScore = 1000;
 constexpr int DecidedPlies = 4;
 
-int LegalMoves(const Board& board, Move* legal)
-{
-    Move list[MoveCapacity];
-    int n = MoveGenerator(board).GenerateMoves(list, false);
-    int count = 0;
-    for (int i = 0; i < n; ++i)
-        if (KeepsKingSafe(board, list[i]))
-            legal[count++] = list[i];
-    return count;
-}
-
 // One game; its quiet positions go to out with the result once it is known.
 void PlayGame(StrongSearch& search, std::mt19937_64& random, std::int64_t nodes, FILE* out)
 {
