@@ -34,78 +34,83 @@ constexpr int OppositeBishopsScale = 32;
 // clang-format off
 constexpr StrongWeights Defaults = {
     // material: -, pawn, knight, bishop, rook, queen, king
-    {{0, 0}, {80, 101}, {356, 316}, {352, 332}, {491, 559}, {944, 1077}, {0, 0}},
+    {{0, 0}, {80, 93}, {357, 305}, {360, 330}, {471, 545}, {1031, 958}, {0, 0}},
     // rank 1..8
     {
         {},
-        {{0, 0}, {4, -2}, {2, -8}, {4, -1}, {0, 12}, {11, 19}, {37, 11}, {0, 0}},
-        {{0, -11}, {-6, -16}, {-2, 10}, {11, 25}, {19, 23}, {38, 14}, {-4, -1}, {-107, 1}},
-        {{-11, -7}, {8, -6}, {10, 8}, {1, 21}, {17, 26}, {20, 12}, {-24, 18}, {-31, 4}},
-        {{14, -4}, {2, -6}, {-11, -5}, {5, 9}, {17, 24}, {39, 23}, {25, 40}, {58, 13}},
-        {{5, -23}, {1, -22}, {2, 21}, {-9, 54}, {-10, 82}, {-15, 74}, {-6, 89}, {-22, 70}},
-        {{24, -40}, {11, -15}, {-50, -4}, {-65, 8}, {-69, 27}, {-108, 46}, {-3, 11}, {25, -44}},
+        {{0, 0}, {0, 0}, {-1, -4}, {8, -1}, {10, 3}, {24, 21}, {86, 3}, {0, 0}},
+        {{-13, -18}, {-1, -16}, {1, 8}, {11, 24}, {17, 23}, {20, 13}, {-24, 7}, {-98, 1}},
+        {{-17, -7}, {4, -8}, {6, 8}, {7, 13}, {17, 18}, {24, 5}, {-29, 14}, {-37, 3}},
+        {{10, -12}, {-6, -12}, {-9, -1}, {-5, 17}, {18, 20}, {36, 23}, {37, 36}, {70, 11}},
+        {{3, -35}, {8, -27}, {-2, 35}, {-11, 69}, {-10, 72}, {-11, 67}, {-21, 89}, {1, 53}},
+        {{26, -44}, {11, -15}, {-58, -4}, {-72, 8}, {-49, 34}, {-87, 53}, {-23, 22}, {38, -48}},
     },
     // file, edge to centre
     {
         {},
-        {{-19, -2}, {-2, -8}, {2, 1}, {4, 1}},
-        {{-15, 3}, {-7, 5}, {6, 17}, {12, 30}},
-        {{6, -6}, {10, 7}, {12, 14}, {10, 12}},
-        {{-8, 23}, {0, 20}, {12, 22}, {18, 19}},
-        {{-1, 11}, {-3, 20}, {-5, 64}, {7, 42}},
-        {{26, -12}, {33, 6}, {-4, 12}, {-13, 16}},
+        {{-15, -2}, {2, -2}, {2, 1}, {6, 1}},
+        {{-21, 1}, {-3, 2}, {8, 15}, {14, 26}},
+        {{-6, 2}, {10, 7}, {12, 12}, {14, 12}},
+        {{-10, 21}, {-3, 24}, {17, 20}, {22, 17}},
+        {{-5, 26}, {-1, 27}, {0, 51}, {7, 46}},
+        {{17, -12}, {21, 6}, {-12, 16}, {-6, 10}},
     },
     // mobility
-    {{0, 0}, {0, 0}, {6, 6}, {5, 5}, {5, 5}, {2, -2}, {0, 0}},
-    {51, 71},   // bishop pair
-    {-18, 11},  // doubled
-    {-4, -21},  // isolated
-    {-1, -20},  // backward
-    {11, 10},   // defended
-    {6, 6},     // phalanx
+    {{0, 0}, {0, 0}, {6, 6}, {5, 5}, {5, 5}, {2, 2}, {0, 0}},
+    {49, 63},   // bishop pair
+    {-22, 5},   // doubled
+    {-4, -19},  // isolated
+    {-7, -18},  // backward
+    {15, 10},   // defended
+    {9, 5},     // phalanx
     // passed pawn by rank
-    {{0, 0}, {-12, 21}, {-23, 15}, {-20, 5}, {3, -3}, {27, 29}, {55, 85}, {0, 0}},
+    {{0, 0}, {-8, 15}, {-18, 11}, {-28, 1}, {-5, 8}, {29, 19}, {53, 79}, {0, 0}},
     {4, 11},    // free path
     {-1, -4},   // own king's distance
-    {3, 11},    // enemy king's distance
-    {36, -2},   // rook on an open file
-    {14, 16},   // half-open
-    {44, 5},    // knight outpost
-    {-11, -2},  // shelter missing
-    {-2, 0},    // shelter advanced
-    {-24, 10},  // king's open file
+    {2, 11},    // enemy king's distance
+    {46, -10},  // rook on an open file
+    {21, 14},   // half-open
+    {27, 7},    // knight outpost
+    {-18, 0},   // shelter missing
+    {-6, -1},   // shelter advanced
+    {-37, 15},  // king's open file
     // king attack per attacker type
-    {{0, 0}, {-10, 10}, {4, 0}, {0, -6}, {5, 0}, {16, 14}, {0, 0}},
+    {{0, 0}, {-7, 10}, {-2, 0}, {-4, -1}, {3, 1}, {16, 21}, {0, 0}},
     {-4, -2},   // attack units squared / 16
-    {-50, -36}, // threat by a pawn
-    {-40, -12}, // threat by a minor
-    {-54, -12}, // threat by a rook
-    {-18, -13}, // hanging
-    {16, 4},    // tempo
+    {-41, -20}, // threat by a pawn
+    {-37, -20}, // threat by a minor
+    {-64, -9},  // threat by a rook
+    {-4, -4},   // hanging
+    {36, 10},   // tempo
     // mobility by count: knight, bishop, rook, queen
     {
-        {{-30, -40}, {-4, -25}, {-2, -3}, {0, -4}, {2, 8}, {2, 8}, {2, 2},
-         {-2, -7}, {-57, -10}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0},
+        {{-22, -74}, {-8, -27}, {-3, -4}, {0, -4}, {1, 0}, {1, 6}, {2, -7},
+         {-1, -12}, {-45, -20}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0},
          {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
-        {{-6, -34}, {2, -6}, {6, -6}, {10, 0}, {8, 4}, {2, 12}, {0, 8},
-         {-8, 8}, {-10, 9}, {-20, 1}, {-38, -7}, {0, 0}, {0, 0}, {0, 0},
+        {{-12, -50}, {-2, -4}, {0, 6}, {10, 4}, {11, 11}, {8, 8}, {4, 8},
+         {1, 8}, {1, 1}, {-10, -2}, {-37, -5}, {0, 0}, {0, 0}, {0, 0},
          {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
-        {{-11, -43}, {0, -20}, {-2, 6}, {2, 4}, {0, 4}, {0, 10}, {-2, 10},
-         {0, 10}, {4, 8}, {-6, 14}, {-2, 4}, {-20, 12}, {-30, 1}, {0, 0},
+        {{-11, -52}, {0, -24}, {-2, 2}, {2, 4}, {-2, 10}, {-2, 11}, {-2, 10},
+         {-2, 10}, {-3, 11}, {-5, 11}, {0, 2}, {-4, -1}, {-6, -11}, {0, 0},
          {0, 0}, {0, 0}, {0, 0}, {0, 0}, {0, 0}},
-        {{-13, -69}, {-16, 23}, {-10, -19}, {-9, -15}, {-6, -34}, {-3, -24}, {0, 4},
-         {6, -3}, {3, -1}, {6, -13}, {6, 28}, {0, 25}, {4, 16}, {-6, 27},
-         {-9, 35}, {-12, 38}, {-10, 26}, {2, 16}, {-49, 17}},
+        {{-33, -29}, {-24, -16}, {-16, -35}, {-11, -44}, {-8, -25}, {-3, -21}, {2, -7},
+         {6, -2}, {7, 0}, {10, -2}, {10, 12}, {4, 31}, {4, 22}, {1, 23},
+         {-4, 32}, {1, 22}, {-6, 26}, {6, 10}, {26, -46}},
     },
     // safe checks by type
-    {{0, 0}, {0, 0}, {-23, 4}, {-2, -24}, {-14, -12}, {2, -16}, {0, 0}},
+    {{0, 0}, {0, 0}, {-31, 6}, {-6, -18}, {2, -17}, {-10, -4}, {0, 0}},
     // pawn storm by the enemy pawn's rank
-    {{0, 0}, {13, 83}, {-70, 8}, {-12, 2}, {-16, 6}, {2, -4}, {-6, 2}, {0, 0}},
+    {{0, 0}, {-17, 95}, {-52, 12}, {-15, 0}, {-17, 8}, {4, -4}, {-5, 3}, {0, 0}},
     // king square: rank 1..4, each by the file's distance from the edge
-    {{-8, -4}, {0, 0}, {-8, -2}, {0, -4},
-     {0, 4}, {-4, -4}, {4, -2}, {1, -8},
-     {3, -6}, {4, 0}, {-8, 3}, {-10, 0},
-     {-16, 4}, {-3, 2}, {39, -4}, {-39, 8}},
+    {{-18, 8}, {-2, -4}, {-12, 0}, {-5, -6},
+     {6, -4}, {3, -4}, {12, -14}, {11, -8},
+     {-53, 13}, {-4, 3}, {-6, 4}, {10, 2},
+     {-28, 5}, {-5, 6}, {30, -3}, {-17, 13}},
+    // threats to the side to move's pieces, and to the other side's, by type
+    {{0, 0}, {0, 0}, {-29, -16}, {-34, -18}, {-19, 6}, {-20, 18}, {0, 0}},
+    {{0, 0}, {0, 0}, {-43, -44}, {-37, -40}, {-38, -73}, {-30, -136}, {0, 0}},
+    {-12, -15}, // two threats to the side to move
+    {0, -6},    // own pawns on the bishop's colour
 };
 // clang-format on
 
@@ -315,6 +320,17 @@ constexpr KnightTargets MakeKnightTargets()
 }
 constexpr KnightTargets Knights = MakeKnightTargets();
 
+// The squares of SquareColor 1 (a8 and h1 among them).
+constexpr std::uint64_t MakeColourSquares()
+{
+    std::uint64_t squares = 0;
+    for (int q = 0; q < 64; ++q)
+        if (SquareColor(q) == 1)
+            squares |= Bit(q);
+    return squares;
+}
+constexpr std::uint64_t ColourSquares = MakeColourSquares();
+
 // The squares a slider on q reaches along dir, up to and including the first piece.
 std::uint64_t RayTargets(std::uint64_t occupied, int q, int dir)
 {
@@ -482,13 +498,15 @@ struct PieceSet {
     int count = 0;
 };
 
-// The pieces of pieces, the king included, all of side's pieces in own; folded is
-// FoldedDefaults when w is Defaults, else null.
+// The pieces of pieces, the king included, all of side's pieces in own, its pawns in
+// ownPawns; folded is FoldedDefaults when w is Defaults, else null.
 void AddPieces(const Board& board, Side side, const PieceSet& pieces, std::uint64_t own,
-    std::uint64_t enemyPawns, const StrongWeights& w, const FoldedWeights* folded, Total& t,
-    int& phase)
+    std::uint64_t ownPawns, std::uint64_t enemyPawns, const StrongWeights& w,
+    const FoldedWeights* folded, Total& t, int& phase)
 {
     Side enemy = Opponent(side);
+    const bool toMove = side == board.sideToMove;
+    int threatened = 0;
     std::uint64_t counted = ~own & ~PawnTargets(enemyPawns, enemy);
     for (int i = 0; i < pieces.count; ++i) {
         int q = pieces.square[i];
@@ -509,6 +527,10 @@ void AddPieces(const Board& board, Side side, const PieceSet& pieces, std::uint6
             AttackerCount(board.attacks[q][side], Pawn) > 0 &&
             (Spans.ahead[side][q] & enemyPawns) == 0)
             t.Add(w.knightOutpost);
+        if (type == Bishop) {
+            std::uint64_t colour = SquareColor(q) == 1 ? ColourSquares : ~ColourSquares;
+            t.Add(w.bishopPawns, std::popcount(ownPawns & colour));
+        }
 
         // Threats against this piece, counted against its owner.
         AttackWord a = board.attacks[q][enemy];
@@ -520,9 +542,16 @@ void AddPieces(const Board& board, Side side, const PieceSet& pieces, std::uint6
             t.Add(w.minorThreat);
         else if (type == Queen && AttackerCount(a, Rook) > 0)
             t.Add(w.rookThreat);
-        if (AttackCount(board.attacks[q][side]) == 0)
+        bool defended = AttackCount(board.attacks[q][side]) > 0;
+        if (!defended)
             t.Add(w.hanging);
+        if (!defended || PieceValue[LeastValuableAttacker(a)] < PieceValue[type]) {
+            t.Add(toMove ? w.threatToMover[type] : w.threatToWaiting[type]);
+            ++threatened;
+        }
     }
+    if (toMove && threatened >= 2)
+        t.Add(w.doubleThreat);
     if (board.material[side].Count(Bishop) >= 2)
         t.Add(w.bishopPair);
 }
@@ -608,7 +637,7 @@ int StrongEvaluate(const Board& board, const StrongWeights& w)
     Total side[2];
     int phase = 0;
     for (Side s : {Black, White}) {
-        AddPieces(board, s, pieces[s], own[s], pawns[Opponent(s)], w,
+        AddPieces(board, s, pieces[s], own[s], pawns[s], pawns[Opponent(s)], w,
             defaults ? &FoldedDefaults : nullptr, side[s], phase);
         AddKing(board, s, pawns[Opponent(s)], w, side[s]);
     }

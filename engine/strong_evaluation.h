@@ -3,9 +3,10 @@
 // middlegame and an endgame weight, blended by the material left on the board.
 // Material, placement by rank and file, mobility, pawn structure and passed
 // pawns, rooks on open files, the king's shelter, the pawns storming it, the
-// attacks on its surroundings and the checks it faces, threats against pieces, and
-// the endings where material alone does not win. Scores come out as the original's
-// do: for the side to move, a pawn worth 64.
+// attacks on its surroundings and the checks it faces, threats against pieces (by
+// whether their side is to move, and two at once), the bishop's own pawns on its
+// colour, and the endings where material alone does not win. Scores come out as
+// the original's do: for the side to move, a pawn worth 64.
 
 #include <cstdint>
 
@@ -62,6 +63,14 @@ struct StrongWeights {
     // Beside the king's rank and file, by both together on its first four ranks: the
     // rank and the distance of the file from the edge (index (rank - 1) * 4 + distance).
     PhaseWeight kingSquare[16];
+    // By the piece's type: a piece attacked by a cheaper one, or attacked and not
+    // defended, whose side is to move (it can still get away) or has just moved.
+    PhaseWeight threatToMover[7];
+    PhaseWeight threatToWaiting[7];
+    // Two or more such pieces of the side to move: one of them is lost.
+    PhaseWeight doubleThreat;
+    // Per own pawn on the squares of a bishop's colour.
+    PhaseWeight bishopPawns;
 };
 inline constexpr int WeightCount = sizeof(StrongWeights) / sizeof(std::int32_t);
 

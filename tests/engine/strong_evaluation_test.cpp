@@ -171,6 +171,45 @@ TEST(StrongEvaluation, CountsTheChecksTheEnemyCanGiveFromUnguardedSquares)
     }
 }
 
+TEST(StrongEvaluation, CountsThePiecesThatAreLostUnlessTheyMove)
+{
+    // Only the threat weights are set: a pawn against each threatened piece of the
+    // side to move, two against each of the other side's, three more for two of the
+    // side to move's at once. The score is for the side to move, in pawns.
+    struct Case {
+        const char* fen;
+        int pawns;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"4k3/p7/8/3p4/4N3/8/P7/4K3 w - - 0 1", -1, "the knight attacked by a pawn can move away"},
+        {"4k3/p7/8/3p4/4N3/8/P7/4K3 b - - 0 1", 2, "the pawn takes it now"},
+        {"4k3/p7/8/3n4/8/4N3/3P4/4K3 w - - 0 1", 2,
+            "a knight attacked by a knight counts when nothing defends it, not otherwise"},
+        {"4k3/p7/8/4p3/3N1B2/8/P7/4K3 w - - 0 1", -5, "a pawn forking two pieces"},
+    };
+    for (const Case& c : cases) {
+        StrongWeights weights{};
+        for (PieceType type = Knight; type <= Queen; ++type) {
+            weights.threatToMover[type] = {-100, -100};
+            weights.threatToWaiting[type] = {-200, -200};
+        }
+        weights.doubleThreat = {-300, -300};
+        EXPECT_EQ(StrongEvaluate(FromFen(c.fen), weights), c.pawns * PieceValue[Pawn]) << c.why;
+    }
+}
+
+TEST(StrongEvaluation, CountsTheOwnPawnsOnTheBishopsColour)
+{
+    // Only that weight is set, a pawn against each; White's bishop stands on d2.
+    StrongWeights weights{};
+    weights.bishopPawns = {-100, -100};
+    EXPECT_EQ(StrongEvaluate(FromFen("4k3/p7/8/8/8/2P1P3/3B4/4K3 w - - 0 1"), weights),
+        -2 * PieceValue[Pawn]);
+    EXPECT_EQ(StrongEvaluate(FromFen("4k3/p7/8/8/8/2PP4/3B4/4K3 w - - 0 1"), weights),
+        -1 * PieceValue[Pawn]);
+}
+
 TEST(StrongEvaluation, KeptPawnTermsGiveTheValueComputedAfresh)
 {
     // A copy of the default weights is never cached, so it scores every term anew.

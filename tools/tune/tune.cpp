@@ -232,6 +232,10 @@ void PrintWeights(const StrongWeights& w)
     line("    ", w.safeCheck, 7);
     line("    ", w.pawnStorm, 8);
     line("    ", w.kingSquare, 16);
+    line("    ", w.threatToMover, 7);
+    line("    ", w.threatToWaiting, 7);
+    line("    ", &w.doubleThreat, 1);
+    line("    ", &w.bishopPawns, 1);
 }
 
 int Fit(int argc, char** argv)
