@@ -104,11 +104,13 @@ public:
     {
         // The server takes the first free display itself and writes its number to the
         // pipe: tests running at once (and other programs) cannot take the same one.
+        // Without -noreset it starts afresh whenever its last client leaves, and turns
+        // away a program that connects just then.
         int fds[2];
         if (pipe(fds) != 0)
             return false;
-        std::vector<std::string> args = {
-            xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"};
+        std::vector<std::string> args = {xvfb, "-displayfd", std::to_string(fds[1]), "-screen", "0",
+            screen, "-nolisten", "tcp", "-noreset"};
         if (!fbDir.empty()) {
             args.insert(args.end(), {"-fbdir", fbDir.string()});
             screenFile_ = fbDir / "Xvfb_screen0";
