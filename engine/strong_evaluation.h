@@ -1,12 +1,14 @@
 #pragma once
 // The strong search's own evaluation, beside the original one: every term has a
 // middlegame and an endgame weight, blended by the material left on the board.
-// Material, placement by rank and file, mobility, pawn structure and passed
-// pawns, rooks on open files, the king's shelter, the pawns storming it, the
-// attacks on its surroundings and the checks it faces, threats against pieces (by
-// whether their side is to move, and two at once), the bishop's own pawns on its
-// colour, and the endings where material alone does not win. Scores come out as
-// the original's do: for the side to move, a pawn worth 64.
+// Material, placement by rank, by file and by both together, mobility, pawn
+// structure and passed pawns, rooks on open files, the king's shelter, the pawns
+// storming it, the attacks on its surroundings and the checks it faces, threats
+// against pieces (by whether their side is to move, and two at once), the bishop's
+// own pawns on its colour, minors a pawn defends, the squares by the king that only
+// it guards, a king with no pawns by it, and the endings where material alone does
+// not win. Scores come out as the original's do: for the side to move, a pawn worth
+// 64.
 
 #include <cstdint>
 
@@ -71,6 +73,16 @@ struct StrongWeights {
     PhaseWeight doubleThreat;
     // Per own pawn on the squares of a bishop's colour.
     PhaseWeight bishopPawns;
+    // A knight or bishop defended by an own pawn.
+    PhaseWeight minorDefended;
+    // Per square beside the king that the enemy attacks and only the king defends.
+    PhaseWeight weakKingRing;
+    // No pawn of either side on the king's file or the files beside it.
+    PhaseWeight pawnlessFlank;
+    // Beside the rank and the file, by both together, for the pawn, knight, bishop,
+    // rook and queen (index type - Pawn): the owner's rank and the distance of the
+    // file from the edge (index (rank - 1) * 4 + distance).
+    PhaseWeight square[5][32];
 };
 inline constexpr int WeightCount = sizeof(StrongWeights) / sizeof(std::int32_t);
 

@@ -210,6 +210,45 @@ TEST(StrongEvaluation, CountsTheOwnPawnsOnTheBishopsColour)
         -1 * PieceValue[Pawn]);
 }
 
+TEST(StrongEvaluation, CountsDefendedMinorsAndTheKingsWeakSurroundings)
+{
+    // Each row sets one weight, a pawn (for White's side of the board); the score is
+    // for White, to move, in pawns.
+    struct Case {
+        PhaseWeight StrongWeights::*weight;
+        const char* fen;
+        int pawns;
+        const char* why;
+    };
+    const Case cases[] = {
+        {&StrongWeights::minorDefended, "4k3/p7/8/8/3N4/4P3/8/4K3 w - - 0 1", 1,
+            "the knight on d4 defended by the e3 pawn"},
+        {&StrongWeights::minorDefended, "4k3/p7/8/8/3N4/3P4/8/4K3 w - - 0 1", 0,
+            "the pawn in front of the knight does not defend it"},
+        {&StrongWeights::weakKingRing, "4k3/p7/8/8/8/8/r6P/4K3 w - - 0 1", 3,
+            "the rook on the second rank attacks d2, e2 and f2, which only the king guards"},
+        {&StrongWeights::pawnlessFlank, "4k3/3p4/8/8/8/8/P7/6K1 w - - 0 1", 1,
+            "no pawn on the f-, g- or h-file; the d-pawn stands by Black's king"},
+    };
+    for (const Case& c : cases) {
+        StrongWeights weights{};
+        weights.*c.weight = {100, 100};
+        EXPECT_EQ(StrongEvaluate(FromFen(c.fen), weights), c.pawns * PieceValue[Pawn]) << c.why;
+    }
+}
+
+TEST(StrongEvaluation, ReadsThePieceSquareByTheOwnersRankAndTheFilesDistanceFromTheEdge)
+{
+    // Only a knight's weight on its fourth rank on the d- or e-file is set, a pawn.
+    StrongWeights weights{};
+    weights.square[Knight - Pawn][(4 - 1) * 4 + 3] = {100, 100};
+    EXPECT_EQ(StrongEvaluate(FromFen("4k3/p7/8/8/3N4/8/P7/4K3 w - - 0 1"), weights),
+        1 * PieceValue[Pawn]);
+    EXPECT_EQ(StrongEvaluate(FromFen("4k3/p7/8/8/2N5/8/P7/4K3 w - - 0 1"), weights), 0);
+    EXPECT_EQ(StrongEvaluate(FromFen("4k3/p7/8/4n3/3N4/8/P7/4K3 w - - 0 1"), weights), 0)
+        << "Black's knight on e5 stands on its own fourth rank";
+}
+
 TEST(StrongEvaluation, KeptPawnTermsGiveTheValueComputedAfresh)
 {
     // A copy of the default weights is never cached, so it scores every term anew.

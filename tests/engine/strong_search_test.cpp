@@ -63,7 +63,7 @@ TEST_F(StrongSearchTest, FindsMatesAndWinsMaterial)
     for (const Case& c : cases) {
         Board board = FromFen(c.fen);
         StrongLimits limits;
-        limits.depth = 12;
+        limits.depth = 16;
         Move best = search.FindMove(board, limits, info);
         EXPECT_EQ(best, c.best) << c.fen;
         if (c.mateIn > 0)

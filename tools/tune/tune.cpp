@@ -235,7 +235,13 @@ void PrintWeights(const StrongWeights& w)
     line("    ", w.threatToMover, 7);
     line("    ", w.threatToWaiting, 7);
     line("    ", &w.doubleThreat, 1);
-    line("    ", &w.bishopPawns, 1);
+    for (const PhaseWeight* p :
+        {&w.bishopPawns, &w.minorDefended, &w.weakKingRing, &w.pawnlessFlank})
+        line("    ", p, 1);
+    std::printf("    {\n");
+    for (const PhaseWeight* row : w.square)
+        line("        ", row, 32);
+    std::printf("    },\n");
 }
 
 int Fit(int argc, char** argv)
