@@ -47,6 +47,7 @@ StrongFeatures MeasuredFeatures(StrongFeatures features)
     features.continuation = false;
     features.counterMove = false;
     features.correction = false;
+    features.network = false;
     return features;
 }
 

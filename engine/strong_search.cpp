@@ -10,6 +10,7 @@
 #include "engine/search_engine.h"
 #include "engine/search_host.h"
 #include "engine/strong_evaluation.h"
+#include "engine/strong_network.h"
 #include "rules/attack_table.h"
 #include "rules/board_history.h"
 
@@ -140,13 +141,15 @@ StrongSearch::StrongSearch(std::size_t hashMegabytes)
 {
 }
 
-int StrongSearch::StaticEvaluation(const Board& board, std::uint64_t key)
+int StrongSearch::StaticEvaluation(const Board& board, std::uint64_t key, int ply)
 {
     // Randomized evaluations differ every time: those are not kept.
     EvaluationSlot& slot = evaluations_[key & (EvaluationSlots - 1)];
     if (slot.key == key && key != 0 && !RandomizeMoves())
         return slot.value;
-    int value = features.ownEvaluation ? StrongEvaluate(board) : Evaluate(board).value;
+    int value = !features.ownEvaluation ? Evaluate(board).value
+        : UsesNetwork()                 ? NetworkValue(board, ply)
+                                        : StrongEvaluate(board);
     if (features.ownEvaluation && RandomizeMoves())
         value += RandomOffset();
     value = std::clamp(value, -MateBound + 1, MateBound - 1);
@@ -155,11 +158,32 @@ int StrongSearch::StaticEvaluation(const Board& board, std::uint64_t key)
     return value;
 }
 
-int StrongSearch::NodeEvaluation(const Board& board, std::uint64_t key, const TableEntry* entry)
+int StrongSearch::NodeEvaluation(
+    const Board& board, std::uint64_t key, const TableEntry* entry, int ply)
 {
     if (entry != nullptr && entry->evaluation != -Infinite)
         return entry->evaluation;
-    return StaticEvaluation(board, key);
+    return StaticEvaluation(board, key, ply);
+}
+
+int StrongSearch::NetworkValue(const Board& board, int ply)
+{
+    // The nearest ply on the path whose layers are known, if it is near enough that
+    // its moves cost less than adding up every piece again.
+    const StrongNetwork& network = *DefaultStrongNetwork();
+    int known = ply;
+    while (known > 0 && !plies_[known].layered && ply - known < NetworkRefreshPlies)
+        --known;
+    if (!plies_[known].layered) {
+        Accumulate(board, network, plies_[ply].layers);
+        plies_[ply].layered = true;
+        known = ply;
+    }
+    for (; known < ply; ++known) {
+        AccumulateMove(plies_[known].layers, plies_[known].undo, network, plies_[known + 1].layers);
+        plies_[known + 1].layered = true;
+    }
+    return NetworkEvaluate(plies_[ply].layers, board.sideToMove, network);
 }
 
 int StrongSearch::Corrected(const Board& board, int evaluation, int ply) const
@@ -199,9 +223,10 @@ Move StrongSearch::FindMove(const Board& position, const StrongLimits& limits, S
 {
     // 1. The limits, and a fresh start of the per-search state. Kept scores of the
     //    other evaluation would mislead this one.
-    if (features.ownEvaluation != evaluatedByOwn_) {
+    int evaluation = !features.ownEvaluation ? 0 : UsesNetwork() ? 2 : 1;
+    if (evaluation != evaluatedBy_) {
         ClearHash();
-        evaluatedByOwn_ = features.ownEvaluation;
+        evaluatedBy_ = evaluation;
     }
     limits_ = limits;
     startMs_ = NowMs();
@@ -237,6 +262,7 @@ Move StrongSearch::FindMove(const Board& position, const StrongLimits& limits, S
     Board board = position;
     plies_[0].key = SearchKey(board);
     plies_[0].pawnKey = PawnKey(board);
+    plies_[0].layered = false;
     Move list[MoveCapacity];
     int count = MoveGenerator(board).GenerateMoves(list, false);
     int legal = 0;
@@ -363,6 +389,7 @@ bool StrongSearch::Make(Board& board, const Move& move, int ply)
         return false;
     }
     plies_[ply + 1].halfmoves = resets || move.IsNull() ? 0 : plies_[ply].halfmoves + 1;
+    plies_[ply + 1].layered = false;
     std::uint64_t key = NextSearchKey(board, undo, plies_[ply].key);
     plies_[ply + 1].key = key;
     plies_[ply + 1].pawnKey = pawnKey;
@@ -497,7 +524,7 @@ int StrongSearch::Search(
     if (stopped_)
         return 0;
     if (ply >= StrongPlies - 1)
-        return StaticEvaluation(board, state.key);
+        return StaticEvaluation(board, state.key, ply);
 
     // 2. Draws, then the mate-distance bounds: no line can mate sooner than this.
     if (!root) {
@@ -544,7 +571,7 @@ int StrongSearch::Search(
     int rawEvaluation = -Infinite;
     int evaluation = -Infinite;
     if (!inCheck) {
-        rawEvaluation = NodeEvaluation(board, key, entry);
+        rawEvaluation = NodeEvaluation(board, key, entry, ply);
         evaluation = Corrected(board, rawEvaluation, ply);
     }
     state.staticEvaluation = evaluation;
@@ -751,7 +778,7 @@ int StrongSearch::Quiesce(Board& board, int alpha, int beta, int ply, bool first
     selectiveDepth_ = std::max(selectiveDepth_, ply);
     const std::uint64_t key = state.key;
     if (ply >= StrongPlies - 1)
-        return StaticEvaluation(board, key);
+        return StaticEvaluation(board, key, ply);
     if (SearchEngine::IsDraw(board))
         return 0;
 
@@ -782,7 +809,7 @@ int StrongSearch::Quiesce(Board& board, int alpha, int beta, int ply, bool first
         int material = lazy ? MaterialScore(board, side) : 0;
         if (lazy && material - LazyMargin >= beta)
             return material - LazyMargin;
-        rawStandPat = NodeEvaluation(board, key, entry);
+        rawStandPat = NodeEvaluation(board, key, entry, ply);
         standPat = Corrected(board, rawStandPat, ply);
         if (standPat >= beta)
             return standPat;

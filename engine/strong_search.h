@@ -1,7 +1,8 @@
 #pragma once
 // The strong search, beside the original one and sharing its board, move
-// generator and the game's history, with an evaluation of its own (the original
-// one at a switch): a principal-variation search with a transposition table,
+// generator and the game's history, with an evaluation of its own (a network whose
+// layers it keeps move by move; at switches the hand-written strong evaluation or
+// the original one): a principal-variation search with a transposition table,
 // iterative deepening inside aspiration windows, null-move pruning, late-move
 // reductions (larger at nodes expected to fail high and where the evaluation has
 // not risen, less for a move whose history is good), futility cuts and razoring
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+#include "engine/strong_network.h"
 #include "engine/transposition_table.h"
 #include "rules/board.h"
 #include "rules/move.h"
@@ -66,6 +68,7 @@ struct StrongFeatures {
     bool continuation = true;  // quiet moves ordered also by how they did after the last two moves
     bool counterMove = true;   // the quiet move that last refuted the opponent's move goes early
     bool correction = true;    // the evaluation is moved by how far searches ran from it, by pawns
+    bool network = true;       // the strong evaluation is the network's, where the build has one
 };
 
 struct StrongInfo {
@@ -119,6 +122,9 @@ private:
         // move is the only good one.
         Move excluded;
         ReversibleMove undo;
+        // The network's layers for this ply's position, once worked out.
+        NetworkAccumulator layers;
+        bool layered = false;
     };
 
     // Positions already evaluated, by key: the quiescence meets the same ones often.
@@ -127,6 +133,8 @@ private:
         int value = 0;
     };
     static constexpr std::size_t EvaluationSlots = std::size_t{1} << 16;
+    // Past this many moves back, the network's layers are added up afresh.
+    static constexpr int NetworkRefreshPlies = 8;
 
     // cutNode: a null-window node expected to fail high, as a late move's node is;
     // the first move below such a node leads to one expected to fail low, and so on.
@@ -142,10 +150,13 @@ private:
     void Unmake(Board& board, int ply);
     bool IsDrawn(const Board& board, int ply) const;
     // The evaluation for the side to move, kept inside the mate scores.
-    int StaticEvaluation(const Board& board, std::uint64_t key);
+    int StaticEvaluation(const Board& board, std::uint64_t key, int ply);
     // The same, read from the node's table entry when that keeps one (not where the
     // node was in check).
-    int NodeEvaluation(const Board& board, std::uint64_t key, const TableEntry* entry);
+    int NodeEvaluation(const Board& board, std::uint64_t key, const TableEntry* entry, int ply);
+    bool UsesNetwork() const { return features.network && DefaultStrongNetwork() != nullptr; }
+    // The network's evaluation, from the layers kept ply by ply.
+    int NetworkValue(const Board& board, int ply);
     // The evaluation moved by what searches of positions with the same pawns found.
     int Corrected(const Board& board, int evaluation, int ply) const;
     // Learns from a finished node how far its search ran from its evaluation.
@@ -179,7 +190,9 @@ private:
     // [piece][dest] of a move: the quiet move that last refuted it.
     Move counterMoves_[16][64];
     // Which evaluation the kept scores (the table's and the cache's) come from.
-    bool evaluatedByOwn_ = true;
+    // Which evaluation the kept scores are of: 0 the original, 1 the hand-written
+    // strong one, 2 the network.
+    int evaluatedBy_ = 1;
     StrongLimits limits_;
     std::int64_t startMs_ = 0;
     std::int64_t nodes_ = 0;

@@ -15,6 +15,7 @@
 
 #include "engine/evaluation.h"
 #include "engine/strong_evaluation.h"
+#include "engine/strong_network.h"
 #include "engine/time_control.h"
 #include "rules/attack_table.h"
 #include "rules/fen.h"
@@ -575,6 +576,7 @@ void Console::SetOption(const std::vector<std::string>& words)
                 : item == "continuation" ? &features.continuation
                 : item == "countermove"  ? &features.counterMove
                 : item == "correction"   ? &features.correction
+                : item == "network"      ? &features.network
                                          : nullptr;
             if (flag != nullptr)
                 *flag = false;
@@ -1007,6 +1009,8 @@ void Console::Evaluation()
         evaluationState.endgamePhase ? "yes" : "no", evaluationState.threatenedCount,
         evaluationState.trappedFlag ? "yes" : "no");
     Print("strong search's evaluation: %d\n", StrongEvaluate(board));
+    if (const StrongNetwork* network = DefaultStrongNetwork())
+        Print("strong search's network: %d\n", NetworkEvaluate(board, *network));
 }
 
 void Console::Bench(const std::vector<std::string>& words)

@@ -2,79 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <cstdint>
 #include <random>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 
 #include "tests/engine/test_position.h"
 
 namespace {
-
-// The same position with the colours exchanged: the ranks turned over, the pieces'
-// cases and the side to move swapped. Castling rights are left out.
-std::string SwapColours(const std::string& fen)
-{
-    std::istringstream in(fen);
-    std::string placement, side;
-    in >> placement >> side;
-    std::string ranks[8];
-    int r = 0;
-    for (char c : placement) {
-        if (c == '/')
-            ++r;
-        else
-            ranks[r] += static_cast<char>(std::isupper(c) ? std::tolower(c) : std::toupper(c));
-    }
-    std::string out;
-    for (int i = 7; i >= 0; --i)
-        out += ranks[i] + (i > 0 ? "/" : "");
-    return out + (side == "w" ? " b" : " w") + " - - 0 1";
-}
-
-// The same position seen in a mirror between the d- and e-files.
-std::string MirrorFiles(const std::string& fen)
-{
-    std::istringstream in(fen);
-    std::string placement, side;
-    in >> placement >> side;
-    std::string out, rank;
-    auto flush = [&] {
-        std::string expanded;
-        for (char c : rank)
-            expanded += std::isdigit(c) ? std::string(c - '0', '1') : std::string(1, c);
-        std::string reversed(expanded.rbegin(), expanded.rend());
-        std::string packed;
-        int empty = 0;
-        for (char c : reversed) {
-            if (c == '1') {
-                ++empty;
-                continue;
-            }
-            if (empty > 0)
-                packed += static_cast<char>('0' + empty);
-            empty = 0;
-            packed += c;
-        }
-        if (empty > 0)
-            packed += static_cast<char>('0' + empty);
-        out += packed;
-        rank.clear();
-    };
-    for (char c : placement) {
-        if (c == '/') {
-            flush();
-            out += '/';
-        } else {
-            rank += c;
-        }
-    }
-    flush();
-    return out + " " + side + " - - 0 1";
-}
 
 const char* const Positions[] = {
     "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1",

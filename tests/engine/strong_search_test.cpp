@@ -219,28 +219,35 @@ TEST_F(StrongSearchTest, StopsAtTheNodeBudgetAndOnPoll)
     EXPECT_EQ(polls, 1);
 }
 
-// The levels switch between the two evaluations: after a switch the search is the
-// one a fresh search with that evaluation makes, not one misled by kept scores of
-// the other.
+// The levels switch between the evaluations (the original one, the hand-written
+// strong one and the network): after a switch the search is the one a fresh search
+// with that evaluation makes, not one misled by kept scores of the other.
 TEST_F(StrongSearchTest, AfterASwitchOfEvaluationNoKeptScoreOfTheOtherIsUsed)
 {
     Board board = FromFen("r1bq1rk1/pp2bppp/2n1pn2/2pp4/3P4/2PBPN2/PP1N1PPP/R1BQ1RK1 w - - 0 8");
     search.poll = [] { return false; };
     StrongLimits limits;
     limits.depth = 6;
-    for (bool own : {true, false, true}) {
-        search.features.ownEvaluation = !own;
+    struct Evaluation {
+        bool own, network;
+    };
+    const Evaluation order[] = {{true, true}, {false, false}, {true, false}, {true, true}};
+    for (std::size_t k = 1; k < std::size(order); ++k) {
+        search.features.ownEvaluation = order[k - 1].own;
+        search.features.network = order[k - 1].network;
         search.FindMove(board, limits, info);
-        search.features.ownEvaluation = own;
+        search.features.ownEvaluation = order[k].own;
+        search.features.network = order[k].network;
         Move best = search.FindMove(board, limits, info);
 
         StrongSearch fresh{8};
         fresh.poll = [] { return false; };
-        fresh.features.ownEvaluation = own;
+        fresh.features.ownEvaluation = order[k].own;
+        fresh.features.network = order[k].network;
         StrongInfo freshInfo;
-        EXPECT_EQ(fresh.FindMove(board, limits, freshInfo), best) << own;
-        EXPECT_EQ(info.score, freshInfo.score) << own;
-        EXPECT_EQ(info.nodes, freshInfo.nodes) << own;
+        EXPECT_EQ(fresh.FindMove(board, limits, freshInfo), best) << k;
+        EXPECT_EQ(info.score, freshInfo.score) << k;
+        EXPECT_EQ(info.nodes, freshInfo.nodes) << k;
     }
 }
 

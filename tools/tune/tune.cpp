@@ -7,6 +7,9 @@
 //   pallomar_tune fit FILE... [--passes N]  finds the weights that predict those
 //                                           results best and prints them as the
 //                                           evaluation's table of defaults
+//   pallomar_tune train NETWORK FILE...     fits the strong search's network to
+//                                           positions with a stronger engine's
+//                                           scores and writes its file
 //
 // The fit is the usual one for hand-written evaluations: the score is turned into
 // an expected result by a logistic curve whose scale is fitted first, then every
@@ -30,6 +33,7 @@
 #include "rules/fen.h"
 #include "rules/game_result.h"
 #include "rules/move_generator.h"
+#include "tools/tune/network_training.h"
 
 namespace {
 
@@ -326,6 +330,10 @@ int main(int argc, char** argv)
         return Play(argc, argv);
     if (mode == "fit")
         return Fit(argc, argv);
-    std::fprintf(stderr, "usage: %s play SEED GAMES NODES | fit FILE... [--passes N]\n", argv[0]);
+    if (mode == "train")
+        return TrainNetwork(argc, argv);
+    std::fprintf(stderr,
+        "usage: %s play SEED GAMES NODES | fit FILE... [--passes N] | train NETWORK FILE...\n",
+        argv[0]);
     return 2;
 }
