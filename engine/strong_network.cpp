@@ -53,6 +53,10 @@ std::unique_ptr<StrongNetwork> ReadStrongNetwork(const unsigned char* data, std:
     read16(network->hiddenBias, NetworkHidden);
     read16(&network->outputWeights[0][0], 2 * NetworkHidden);
     network->outputBias = static_cast<std::int32_t>(Read32(at));
+    for (const auto& side : network->outputWeights)
+        for (std::int16_t weight : side)
+            if (weight < -MaxOutputWeight || weight > MaxOutputWeight)
+                return nullptr;
     return network;
 }
 

@@ -21,6 +21,8 @@ inline constexpr int NetworkHidden = 128;
 inline constexpr int HiddenScale = 255;
 inline constexpr int OutputScale = 64;
 inline constexpr int ScoreScale = 400;
+// The fit keeps every weight inside +-1.98.
+inline constexpr int MaxOutputWeight = 127;
 
 struct StrongNetwork {
     alignas(64) std::int16_t inputWeights[NetworkInputs][NetworkHidden];
@@ -40,11 +42,13 @@ constexpr int NetworkInput(Side perspective, Piece piece, int sq)
 
 // A network file as the tuning tool writes it: "PNET", the number of hidden units
 // as a 32-bit word, then the weights in the order of StrongNetwork, little-endian.
-// Null when the file is not one of this shape.
+// Null when the file is not one of this shape, or an output weight is past
+// MaxOutputWeight, beyond which the score's sums would overflow.
 std::unique_ptr<StrongNetwork> ReadStrongNetwork(const unsigned char* data, std::size_t size);
 // The network the game plays with; null when the program was built without a
 // readable one, and the hand-written evaluation plays instead.
 const StrongNetwork* DefaultStrongNetwork();
+
 // Both sides' hidden layers before the clip, by Side: what a move changes in them
 // is a few rows of weights, so a search keeps them move by move.
 struct NetworkAccumulator {

@@ -223,10 +223,12 @@ Move StrongSearch::FindMove(const Board& position, const StrongLimits& limits, S
 {
     // 1. The limits, and a fresh start of the per-search state. Kept scores of the
     //    other evaluation would mislead this one.
-    int evaluation = !features.ownEvaluation ? 0 : UsesNetwork() ? 2 : 1;
-    if (evaluation != evaluatedBy_) {
+    Evaluator evaluator = !features.ownEvaluation ? Evaluator::Original
+        : UsesNetwork()                           ? Evaluator::Network
+                                                  : Evaluator::HandWritten;
+    if (evaluator != evaluatedBy_) {
         ClearHash();
-        evaluatedBy_ = evaluation;
+        evaluatedBy_ = evaluator;
     }
     limits_ = limits;
     startMs_ = NowMs();

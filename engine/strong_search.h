@@ -190,9 +190,8 @@ private:
     // [piece][dest] of a move: the quiet move that last refuted it.
     Move counterMoves_[16][64];
     // Which evaluation the kept scores (the table's and the cache's) come from.
-    // Which evaluation the kept scores are of: 0 the original, 1 the hand-written
-    // strong one, 2 the network.
-    int evaluatedBy_ = 1;
+    enum class Evaluator { Original, HandWritten, Network };
+    Evaluator evaluatedBy_ = Evaluator::HandWritten;
     StrongLimits limits_;
     std::int64_t startMs_ = 0;
     std::int64_t nodes_ = 0;

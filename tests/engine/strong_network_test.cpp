@@ -140,13 +140,16 @@ TEST(StrongNetwork, AFileOfAnotherShapeIsRefused)
 {
     std::vector<unsigned char> good = EmptyNetworkFile();
     EXPECT_NE(ReadStrongNetwork(good.data(), good.size()), nullptr);
-    std::vector<unsigned char> longer = good, magic = good, hidden = good;
+    std::vector<unsigned char> longer = good, magic = good, hidden = good, heavy = good;
     longer.push_back(0);
     magic[0] = 'X';
     hidden[4] = NetworkHidden / 2;
+    // The first output weight, 128 (past the limit the sums are safe under).
+    heavy[8 + 2 * (NetworkInputs * NetworkHidden + NetworkHidden)] = 128;
     EXPECT_EQ(ReadStrongNetwork(good.data(), good.size() - 1), nullptr);
     EXPECT_EQ(ReadStrongNetwork(good.data(), 0), nullptr);
     EXPECT_EQ(ReadStrongNetwork(longer.data(), longer.size()), nullptr);
     EXPECT_EQ(ReadStrongNetwork(magic.data(), magic.size()), nullptr);
     EXPECT_EQ(ReadStrongNetwork(hidden.data(), hidden.size()), nullptr);
+    EXPECT_EQ(ReadStrongNetwork(heavy.data(), heavy.size()), nullptr);
 }

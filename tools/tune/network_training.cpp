@@ -1,7 +1,6 @@
 #include "tools/tune/network_training.h"
 
 #include <algorithm>
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdio>
