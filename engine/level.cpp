@@ -22,7 +22,7 @@ const LevelRecipe Levels[LevelCount] = {
     {"Strong club",   LevelSearch::Strong,    1500, 0,   32,    4,     32,   false,  1169},
     {"Original",      LevelSearch::Original,     0, 0,    0,    0,      0,   false,  1390},
     {"Expert",        LevelSearch::Strong,    1000, 0,    0,    0,      0,   false,  1577},
-    {"Master",        LevelSearch::Strong,       0, 500,  0,    0,      0,   true,   2258},
+    {"Master",        LevelSearch::Strong,       0, 500,  0,    0,      0,   true,   2364},
 };
 // clang-format on
 
