@@ -1,5 +1,6 @@
 #pragma once
-// The strong search's own evaluation, beside the original one: every term has a
+// The strong search's hand-written evaluation, beside the original one (the network
+// of strong_network.h plays in its place where the build has one): every term has a
 // middlegame and an endgame weight, blended by the material left on the board.
 // Material, placement by rank, by file and by both together, mobility, pawn
 // structure and passed pawns, rooks on open files, the king's shelter, the pawns
