@@ -84,11 +84,7 @@ TEST(StrongNetwork, LayersKeptMoveByMoveAreTheLayersAddedUpAfresh)
                 int count = LegalMoves(board, legal);
                 if (count == 0)
                     break;
-                // An en passant capture, rare in random games, is taken when there is one.
-                Move chosen = legal[random() % count];
-                for (int k = 0; k < count; ++k)
-                    if (ExtendedMove(board, legal[k]).kind == EnPassant)
-                        chosen = legal[k];
+                Move chosen = RandomMoveFavouringSpecial(board, legal, count, random);
                 ReversibleMove move(board, ply == 30 ? NullMove : chosen);
                 castles += move.kind == KingsideCastle || move.kind == QueensideCastle;
                 enPassants += move.kind == EnPassant;

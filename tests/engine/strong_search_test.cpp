@@ -181,11 +181,7 @@ TEST(SearchKey, KeptMoveByMoveIsTheKeyWorkedOutAfresh)
                 int count = LegalMoves(board, legal);
                 if (count == 0)
                     break;
-                // Special moves first where there are any, so that each kind is met.
-                Move chosen = legal[random() % count];
-                for (int i = 0; i < count; ++i)
-                    if (ExtendedMove(board, legal[i]).kind != Normal && random() % 2 == 0)
-                        chosen = legal[i];
+                Move chosen = RandomMoveFavouringSpecial(board, legal, count, random);
                 bool pass = ply % 7 == 6 && NotInCheck(board) != 0;
                 ReversibleMove made(board, pass ? NullMove : chosen);
                 MakeMove(board, made);

@@ -2,6 +2,7 @@
 // Positions and moves written the way the tests read them.
 
 #include <cctype>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -26,6 +27,18 @@ inline bool IsLegal(const Board& board, const Move& move)
         return KeepsKingSafe(board, move);
     }
     return false;
+}
+
+// One of legal's count moves (count > 0) at random, the special ones (castling, en
+// passant, promotion) preferred, so that short random games meet each kind.
+inline Move RandomMoveFavouringSpecial(
+    const Board& board, const Move* legal, int count, std::mt19937& random)
+{
+    Move chosen = legal[random() % count];
+    for (int i = 0; i < count; ++i)
+        if (ExtendedMove(board, legal[i]).kind != Normal && random() % 2 == 0)
+            chosen = legal[i];
+    return chosen;
 }
 
 // The same position with the colours exchanged: the ranks turned over, the pieces'
